@@ -120,6 +120,7 @@ void TvDBDesignWindow::SetModel(TvDBDCustomModel* model)
 void TvDBDesignWindow::DetachModel()
 {
     EndBands();
+    FPagePicture = QImage();
     FModel = nullptr;
     FPage = nullptr;
     FViewPort = nullptr;
@@ -175,10 +176,20 @@ void TvDBDesignWindow::InvalidateRegion(const QRegion& region)
         return;
     if (++FDirtyParts > kMaxDirtyParts) {
         FWholeViewDirty = true;
+        FPictureWhole = true;
         viewport()->update();
         return;
     }
+    if (!FPictureWhole)
+        FPictureDirty += visible;
     viewport()->update(visible);
+}
+
+bool TvDBDesignWindow::RepaintsWholeView() const
+{
+    // A whole repaint already due draws every object: a band picture drawn or being drawn is
+    // the exception, as a changed object must reach it.
+    return FWholeViewPass || (FWholeViewDirty && !FBandsHeld && !FBandPictureDone);
 }
 
 void TvDBDesignWindow::InvalidateWindow()
@@ -320,8 +331,12 @@ void TvDBDesignWindow::ContentPass()
 
 void TvDBDesignWindow::HoldPaints(bool hold)
 {
-    if (hold ? FPaintsHeld++ == 0 : --FPaintsHeld == 0)
+    if (hold ? FPaintsHeld++ == 0 : --FPaintsHeld == 0) {
+        // Repaints asked for meanwhile went nowhere: the release repaints the view whole.
+        if (!hold)
+            FPictureWhole = true;
         viewport()->setUpdatesEnabled(!hold);
+    }
 }
 
 // --- paints in bands
@@ -366,16 +381,7 @@ void TvDBDesignWindow::StartBands()
     } catch (...) {
     }
     const QSize size = viewport()->size();
-    const qreal ratio = viewport()->devicePixelRatioF();
-    // The picture has the screen's pixels: its format, ratio and resolution.
-    QImage::Format format = QImage::Format_RGB32;
-    if (QBackingStore* store = viewport()->backingStore())
-        if (auto* image = dynamic_cast<QImage*>(store->paintDevice()))
-            format = image->format();
-    FBandPicture = QImage(size * ratio, format);
-    FBandPicture.setDevicePixelRatio(ratio);
-    FBandPicture.setDotsPerMeterX(qRound(viewport()->logicalDpiX() / 0.0254));
-    FBandPicture.setDotsPerMeterY(qRound(viewport()->logicalDpiY() / 0.0254));
+    FBandPicture = NewViewPicture();
     FBands.clear();
     for (int i = 0; i < FBandCount; ++i) {
         const int top = size.height() * i / FBandCount,
@@ -412,11 +418,8 @@ void TvDBDesignWindow::BandStep()
         EndBands();
         return;
     }
-    QPainter painter(&FBandPicture);
-    // As a painter on the view starts.
-    painter.setFont(viewport()->font());
-    painter.setPen(QPen(viewport()->palette().brush(viewport()->foregroundRole()), 1));
-    painter.setBackground(viewport()->palette().brush(viewport()->backgroundRole()));
+    QPainter painter;
+    BeginViewPainter(painter, FBandPicture);
     if (band)
         painter.setClipRect(FBands[FBandNext++]);
     else
@@ -446,6 +449,30 @@ void TvDBDesignWindow::EndBands()
     }
 }
 
+QImage TvDBDesignWindow::NewViewPicture() const
+{
+    const qreal ratio = viewport()->devicePixelRatioF();
+    // The picture has the screen's pixels: its format, ratio and resolution.
+    QImage::Format format = QImage::Format_RGB32;
+    if (QBackingStore* store = viewport()->backingStore())
+        if (auto* image = dynamic_cast<QImage*>(store->paintDevice()))
+            format = image->format();
+    QImage picture(viewport()->size() * ratio, format);
+    picture.setDevicePixelRatio(ratio);
+    picture.setDotsPerMeterX(qRound(viewport()->logicalDpiX() / 0.0254));
+    picture.setDotsPerMeterY(qRound(viewport()->logicalDpiY() / 0.0254));
+    return picture;
+}
+
+void TvDBDesignWindow::BeginViewPainter(QPainter& painter, QImage& picture) const
+{
+    painter.begin(&picture);
+    // As a painter on the view starts.
+    painter.setFont(viewport()->font());
+    painter.setPen(QPen(viewport()->palette().brush(viewport()->foregroundRole()), 1));
+    painter.setBackground(viewport()->palette().brush(viewport()->backgroundRole()));
+}
+
 void TvDBDesignWindow::DropBandPicture()
 {
     FBandPictureDone = false;
@@ -458,6 +485,8 @@ void TvDBDesignWindow::UpdateWholeView()
         StartBands();
     else
         DropBandPicture();
+    FWholeViewDirty = true;
+    FPictureWhole = true;
     viewport()->update();
 }
 
@@ -670,8 +699,19 @@ int32_t TvDBDesignWindow::GetFitZoom() const
 
 void TvDBDesignWindow::InvalidateRubber()
 {
-    if (FViewPort)
-        viewport()->update(FrameRegion(FViewPort->Scaling.LtoDRect(FRubberRectL)));
+    if (!FViewPort)
+        return;
+    const QRegion region = FrameRegion(FViewPort->Scaling.LtoDRect(FRubberRectL));
+    AddOverlayDirty(region);
+    viewport()->update(region);
+}
+
+void TvDBDesignWindow::AddOverlayDirty(const QRegion& region)
+{
+    FOverlayDirty += region;
+    // Its parts are copied from the page's picture: past a few dozen, their bounds are.
+    if (FOverlayDirty.rectCount() > kMaxDirtyParts)
+        FOverlayDirty = FOverlayDirty.boundingRect();
 }
 
 void TvDBDesignWindow::InvalidateMoveFrame()
@@ -685,13 +725,16 @@ void TvDBDesignWindow::InvalidateMoveFrame()
     for (size_t i = 0; i < FMoveRectsL.size() && i < FMoveFrames.size(); ++i)
         frames += FMoveFrames[i] ? 1 : 0;
     if (frames > size_t(kMaxDirtyParts)) {
-        viewport()->update(bounds.Inflate(4, 4).ToQRect());
+        const QRect whole = bounds.Inflate(4, 4).ToQRect();
+        AddOverlayDirty(whole);
+        viewport()->update(whole);
         return;
     }
     QRegion region = FrameRegion(bounds);
     for (size_t i = 0; i < FMoveRectsL.size(); ++i)
         if (i < FMoveFrames.size() && FMoveFrames[i])
             region += FrameRegion(FViewPort->Scaling.LtoDRect(FMoveRectsL[i]));
+    AddOverlayDirty(region);
     viewport()->update(region);
 }
 
@@ -725,26 +768,42 @@ void TvDBDesignWindow::paintEvent(QPaintEvent* event)
     FDirtyParts = 0;
     FWholeViewDirty = false;
     QPainter painter(viewport());
+    const bool screen = PaintsScreen(painter);
     // While bands go, the screen keeps what it showed; a picture taken of the view is drawn.
-    if (FBandsHeld && PaintsScreen(painter))
+    if (FBandsHeld && screen)
         return;
+    const QRegion overlays = screen ? std::exchange(FOverlayDirty, QRegion()) : QRegion();
     if (FPage && FModel) {
         // The page-bound grid follows the printed page size (at most once per second).
         try {
-            if (FPage->Options()->UpdatePrintPageCount(false, true))
+            if (FPage->Options()->UpdatePrintPageCount(false, true)) {
+                FPictureWhole = true;
                 viewport()->update();
+            }
         } catch (...) {
         }
     }
     painter.setClipRegion(event->region());
     if (FModel && FPage && FViewPort) {
-        if (FModel->IsUpdating() || FPage->IsUpdating())
+        if (FModel->IsUpdating() || FPage->IsUpdating()) {
+            FOverlayDirty += overlays;
             return; // the screen stays as it was
-        // A picture drawn in bands for this view goes on the screen as it is, once.
-        if (FBandPictureDone && BandKey() == FBandKey)
+        }
+        // A picture drawn in bands for this view goes on the screen as it is, once; the
+        // view's paints go on from it.
+        if (FBandPictureDone && BandKey() == FBandKey) {
             painter.drawImage(QPoint(0, 0), FBandPicture);
-        else
+            if (screen) {
+                FPagePicture = FBandPicture;
+                FPictureKey = FBandKey;
+                FPictureDirty = QRegion();
+                FPictureWhole = false;
+            }
+        } else if (screen) {
+            PaintFromPicture(painter, event->region(), overlays);
+        } else {
             FPage->Paint(painter, FViewPort->Scaling, true, nullptr);
+        }
         if (FBandPictureDone)
             DropBandPicture();
     } else {
@@ -765,15 +824,45 @@ void TvDBDesignWindow::paintEvent(QPaintEvent* event)
         if (FRubberVisible && (FMode == wmSelecting || FMode == wmZoomRect))
             frame(s.LtoDRect(FRubberRectL), Qt::DotLine);
         if (FMoveFrameVisible && FMode == wmMoving) {
+            const TvDBDRect view = TvDBDRect::FromQRect(viewport()->rect());
             for (size_t i = 0; i < FMoveRectsL.size(); ++i)
-                if (i < FMoveFrames.size() && FMoveFrames[i])
-                    frame(s.LtoDRect(FMoveRectsL[i]), Qt::SolidLine);
+                if (i < FMoveFrames.size() && FMoveFrames[i]) {
+                    const TvDBDRect r = s.LtoDRect(FMoveRectsL[i]);
+                    if (r.Inflate(1, 1).Intersects(view))
+                        frame(r, Qt::SolidLine);
+                }
             frame(s.LtoDRect(FMoveBoundsL).Inflate(1, 1), Qt::DotLine);
         }
     }
     painter.end();
     if (OnPaint)
         OnPaint(this);
+}
+
+void TvDBDesignWindow::PaintFromPicture(QPainter& painter, const QRegion& region,
+                                        const QRegion& overlays)
+{
+    const TBandKey key = BandKey();
+    if (FPagePicture.isNull() || !(key == FPictureKey)) {
+        if (FPagePicture.isNull() || key.Size != FPictureKey.Size || key.Ratio != FPictureKey.Ratio)
+            FPagePicture = NewViewPicture();
+        FPictureKey = key;
+        FPictureWhole = true;
+    }
+    // What changed on the page, and what the view is painted for but the overlays (an
+    // exposed part, a repaint asked for by others): drawn into the picture first.
+    const QRect view = viewport()->rect();
+    const QRegion redraw =
+        FPictureWhole ? QRegion(view) : FPictureDirty.united(region.subtracted(overlays)).intersected(view);
+    FPictureDirty = QRegion();
+    FPictureWhole = false;
+    if (!redraw.isEmpty()) {
+        QPainter picture;
+        BeginViewPainter(picture, FPagePicture);
+        picture.setClipRegion(redraw);
+        FPage->Paint(picture, FViewPort->Scaling, true, nullptr);
+    }
+    painter.drawImage(QPoint(0, 0), FPagePicture);
 }
 
 void TvDBDesignWindow::resizeEvent(QResizeEvent* event)
@@ -788,6 +877,10 @@ bool TvDBDesignWindow::viewportEvent(QEvent* event)
         HideHint();
         FHintTimer.stop();
     }
+    // A new font, palette or style paints the objects otherwise.
+    if (event->type() == QEvent::FontChange || event->type() == QEvent::PaletteChange ||
+        event->type() == QEvent::StyleChange)
+        FPictureWhole = true;
     return QAbstractScrollArea::viewportEvent(event);
 }
 

@@ -114,7 +114,7 @@ public:
     const TvDBDScalingSystem* WindowScaling() const override;
     void InvalidateRegion(const QRegion& region) override;
     void InvalidateWindow() override;
-    bool RepaintsWholeView() const override { return FWholeViewPass; }
+    bool RepaintsWholeView() const override;
     void ObjectRemoved(TvDBDFloatObject* obj) override;
     void UpdateScrollBars() override;
     void SetPage(TvDBDCustomModelPage* page) override;
@@ -157,6 +157,7 @@ private:
     void ShowOverlays();
     void InvalidateRubber();
     void InvalidateMoveFrame();
+    void AddOverlayDirty(const QRegion& region);
     void ShowHintNow();
     void AutoScrollStep();
     void BarMoved(Qt::Orientation orientation, int value);
@@ -176,6 +177,14 @@ private:
     void DropBandPicture();
     // The whole view is repainted; bands under way start again.
     void UpdateWholeView();
+    // A painter on a picture of the view, set up as a painter on the view starts.
+    void BeginViewPainter(QPainter& painter, QImage& picture) const;
+    // A picture with the view's pixels: its size, format, ratio and resolution.
+    QImage NewViewPicture() const;
+    // The region of the view copied from the page's picture, after the parts of it that are
+    // due are drawn again into it; overlays are the parts invalidated for the frames and the
+    // rubber band only.
+    void PaintFromPicture(QPainter& painter, const QRegion& region, const QRegion& overlays);
 
     QPointer<TvDBDCustomModel> FModel;
     TvDBDCustomModelPage* FPage = nullptr;
@@ -224,6 +233,14 @@ private:
     int FDirtyParts = 0;
     bool FWholeViewDirty = false;
     bool FBandPictureDone = false; // whole, waiting for the view's next paint
+    // The page as the view shows it on the screen, without the frames and the rubber band: a
+    // paint of the view draws the parts of the page that changed into it and copies the rest
+    // from it, so that frames dragged over many boxes do not draw the boxes again.
+    QImage FPagePicture;
+    TBandKey FPictureKey;
+    QRegion FPictureDirty;      // parts of the page changed since they were drawn into it
+    bool FPictureWhole = true;  // all of it is due
+    QRegion FOverlayDirty;      // invalidated for the frames and the rubber band only
 };
 
 } // namespace harlock

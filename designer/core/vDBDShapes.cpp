@@ -246,6 +246,8 @@ void DrawStippledPolyline(QPainter& canvas, const TvDBDPoints& devicePoints, con
     bool open = false;
     QPoint start, last, step;
     bool stepped = false;
+    // The pixels that may show: the clip and one more around it.
+    const QRect shown = clip.adjusted(-1, -1, 1, 1);
     auto close = [&] {
         if (stepped)
             runs.emplace_back(start, last);
@@ -291,12 +293,25 @@ void DrawStippledPolyline(QPainter& canvas, const TvDBDPoints& devicePoints, con
         }
         // A level or upright segment goes by stretches of one pattern value: the first pixel of
         // each stretch as any pixel, the others continue it (a run along the segment, or none).
+        // Its pixels 0 .. length - 1 outside the clip only move the pattern on, and end the run.
         const int length = std::abs(b.x() - a.x()) + std::abs(b.y() - a.y());
         const QPoint unit(Sign(b.x() - a.x()), Sign(b.y() - a.y()));
-        if (length > 0)
-            pixel(a);
-        int at = 1;
-        while (at < length) {
+        const bool level = unit.x() != 0;
+        const int from = level ? a.x() : a.y(), forward = level ? unit.x() : unit.y();
+        const int low = level ? shown.left() : shown.top(), high = level ? shown.right() : shown.bottom();
+        const int first = std::clamp(forward > 0 ? low - from : from - high, 0, length);
+        const int end = std::clamp(forward > 0 ? high - from + 1 : from - low + 1, first, length);
+        if (first > 0) {
+            phase = (phase + size_t(first)) % pattern.size();
+            if (open)
+                close();
+        }
+        int at = first; // the pixels before it are walked
+        if (first < end) {
+            pixel(a + unit * first);
+            ++at;
+        }
+        while (at < end) {
             const bool on = pattern[phase];
             int stretch = 1;
             size_t next = phase + 1 == pattern.size() ? 0 : phase + 1;
@@ -312,6 +327,11 @@ void DrawStippledPolyline(QPainter& canvas, const TvDBDPoints& devicePoints, con
             }
             phase = next;
             at += stretch;
+        }
+        if (at < length) {
+            phase = (phase + size_t(length - at)) % pattern.size();
+            if (open)
+                close();
         }
     }
     pixel(devicePoints.back());

@@ -80,6 +80,16 @@ struct Canvas {
         QCoreApplication::sendEvent(window.get(), &e);
     }
     QImage Grab() const { return window->viewport()->grab().toImage(); }
+    // What the view shows on the screen, as painted there, once the pending paints are done.
+    QImage Screen() const
+    {
+        QCoreApplication::processEvents();
+        const QPoint at = vp()->mapTo(window.get(), QPoint(0, 0));
+        return window->screen()
+            ->grabWindow(window->winId(), at.x(), at.y(), vp()->width(), vp()->height())
+            .toImage()
+            .convertToFormat(QImage::Format_RGB32);
+    }
 };
 
 // Ten tables of a database model in a row, on a canvas.
@@ -433,6 +443,66 @@ TEST(DesignWindow, ADragOfManyFramesRepaintsTheirOldAndNewPlaces)
     c.Release(QPoint(45, 35));
 }
 
+// While only the frames of a drag move, the view copies the page from its picture instead of
+// drawing the boxes again; the screen shows what a paint of the view shows, also when the page
+// changes meanwhile, and after the drop.
+TEST(DesignWindow, ADragDrawsItsFramesOverAPictureOfThePage)
+{
+    using TBoxes = std::vector<TTestBox*>;
+    const struct {
+        const char* Name;
+        int Boxes;
+        std::function<void(Canvas&, TBoxes&)> Meanwhile;
+    } cases[] = {
+        {"many frames", 120, {}},
+        {"a few frames", 3, {}},
+        {"a dragged box changed", 120, [](Canvas&, TBoxes& b) { b[5]->SetBrushColor(0x00FF00); }},
+        {"a box left changed", 3, [](Canvas&, TBoxes& b) { b.back()->SetBrushColor(0x00FF00); }},
+        {"the grid shown", 120, [](Canvas& c, TBoxes&) { c.page->Options()->SetDrawGrid(true); }},
+        {"a scroll", 120, [](Canvas& c, TBoxes&) { c.window->SetOriginY(30); }},
+    };
+    for (const auto& t : cases) {
+        SCOPED_TRACE(t.Name);
+        Canvas c;
+        c.window->resize(600, 500);
+        c.page->Options()->SetDrawGrid(false);
+        AddDiagramSample(c.page);
+        TBoxes boxes;
+        for (int i = 0; i < t.Boxes; ++i) {
+            boxes.push_back(AddBox(c.page, 10 + (i % 12) * 30, 220 + (i / 12) * 30, 20, 20));
+            boxes.back()->SetSelected(true);
+        }
+        boxes.push_back(AddBox(c.page, 500, 400, 40, 40)); // not dragged
+        boxes.back()->SetBrushColor(0x0000FF);
+        // What the screen shows equals a paint of the view; the boxes the screen's paint drew.
+        auto check = [&](const char* when) {
+            for (TTestBox* box : boxes)
+                box->PaintCount = 0;
+            const QImage shown = c.Screen();
+            int drawn = 0;
+            for (TTestBox* box : boxes)
+                drawn += box->PaintCount;
+            EXPECT_EQ(shown, c.Grab().convertToFormat(QImage::Format_RGB32)) << when;
+            return drawn;
+        };
+        c.Screen();
+        c.Press(QPoint(15, 225));
+        c.Drag(QPoint(25, 235));
+        ASSERT_EQ(c.window->Mode(), wmMoving);
+        EXPECT_EQ(check("the drag's start"), 0);
+        c.Drag(QPoint(35, 240));
+        EXPECT_EQ(check("a step"), 0);
+        if (t.Meanwhile) {
+            t.Meanwhile(c, boxes);
+            c.Drag(QPoint(45, 250));
+            check("a step after the change");
+        }
+        c.Release(QPoint(45, 250));
+        EXPECT_GT(check("the drop"), 0);
+        EXPECT_NE(boxes.front()->GetBasePoint(), QPoint(10, 220));
+    }
+}
+
 TEST(DesignWindow, DraggingSnapsTheGroupToTheGrid)
 {
     Canvas c;
@@ -715,16 +785,7 @@ TEST(DesignWindow, APaintInBandsShowsWhatAPaintAtOnceShows)
     for (const TCase& t : cases) {
         SCOPED_TRACE(t.Name);
         Canvas c;
-        // What the window shows on the screen, as painted there.
-        auto screen = [&] {
-            QCoreApplication::processEvents();
-            const QPoint at = c.vp()->mapTo(c.window.get(), QPoint(0, 0));
-            return c.window->screen()
-                ->grabWindow(c.window->winId(), at.x(), at.y(), c.vp()->width(), c.vp()->height())
-                .toImage()
-                .convertToFormat(QImage::Format_RGB32);
-        };
-        const QImage before = screen();
+        const QImage before = c.Screen();
         AddDiagramSample(c.page);
         TTestBox* box = AddBox(c.page, 300, 10, 30, 30);
         box->SetBrushColor(0x0000FF);
@@ -736,15 +797,15 @@ TEST(DesignWindow, APaintInBandsShowsWhatAPaintAtOnceShows)
         QDeadlineTimer deadline(60000);
         while (c.window->BandsPending() && c.window->BandsLeft() > 4 && !deadline.hasExpired())
             QCoreApplication::processEvents();
-        EXPECT_EQ(screen(), before) << "nothing shows before the picture is whole";
+        EXPECT_EQ(c.Screen(), before) << "nothing shows before the picture is whole";
         ASSERT_TRUE(c.window->BandsPending());
         const QImage taken = c.Grab().convertToFormat(QImage::Format_RGB32);
-        EXPECT_EQ(screen(), before) << "a picture taken meanwhile leaves the screen";
+        EXPECT_EQ(c.Screen(), before) << "a picture taken meanwhile leaves the screen";
         paints = 0;
         t.Meanwhile(c, box);
         EXPECT_TRUE(c.window->BandsPending());
         ASSERT_EVENTUALLY(!c.window->BandsPending(), 60000);
-        const QImage shown = screen();
+        const QImage shown = c.Screen();
         EXPECT_EQ(paints, 1) << "the view is painted once";
         EXPECT_EQ(shown, c.Grab().convertToFormat(QImage::Format_RGB32));
         EXPECT_NE(shown, before);

@@ -283,6 +283,31 @@ TEST(Shapes, AStippledLineInAClipKeepsItsPixels)
     }
 }
 
+// A line that runs far out of the view on every side has in the view the pixels of the line
+// painted whole: the pixels of its segments outside move the pattern on as drawn ones do.
+TEST(Shapes, AStippledLineFarOutOfTheViewKeepsItsPixels)
+{
+    Fixture f;
+    const TvDBDPoints points{{0, 108}, {503, 108}, {503, 121}, {40, 121}, {40, 135},
+                             {251, 135}, {251, 0}, {263, 0}, {263, 300}, {240, 300}, {240, 110}};
+    const QPoint origins[] = {{230, 100}, {231, 101}, {0, 100}, {470, 90}, {220, 260}};
+    for (Qt::PenStyle style : {Qt::DotLine, Qt::DashLine, Qt::DashDotDotLine}) {
+        auto* line = AddLine(f.page, points, style);
+        const QImage whole = Paint(line, QSize(520, 310), true);
+        for (const QPoint& origin : origins) {
+            QImage view(50, 40, QImage::Format_RGB32);
+            view.fill(Qt::white);
+            QPainter p(&view);
+            line->Paint(p, QRegion(view.rect()), &view, true,
+                        TvDBDScalingSystem(100, origin.x(), origin.y()));
+            p.end();
+            EXPECT_EQ(view, whole.copy(QRect(origin, view.size())))
+                << style << " at " << origin.x() << "," << origin.y();
+        }
+        line->Free();
+    }
+}
+
 TEST(Shapes, PrintedDashesAreEightPixels)
 {
     Fixture f;

@@ -39,6 +39,7 @@ public:
     void Paint(QPainter& canvas, const QRegion& region, QImage* bitmap, bool onScreen,
                const TvDBDScalingSystem& scaling) override
     {
+        ++PaintCount;
         ApplyLook(canvas, lpPen | lpBrush, scaling);
         const TvDBDRect r = scaling.LtoDRect(GetObjRect());
         canvas.drawRect(QRect(r.Left, r.Top, r.Width() - 1, r.Height() - 1));
@@ -89,6 +90,7 @@ public:
     int CalcCount = 0;
     int DoChangedCount = 0;
     int DblClicks = 0;
+    int PaintCount = 0;
     TvDBDChangeFlags LastFlags = 0;
     std::vector<std::pair<TvDBDFloatObject*, int32_t>> Notified;
 };
