@@ -853,7 +853,8 @@ void TvDBDesignWindow::PaintFromPicture(QPainter& painter, const QRegion& region
     // exposed part, a repaint asked for by others): drawn into the picture first.
     const QRect view = viewport()->rect();
     const QRegion redraw =
-        FPictureWhole ? QRegion(view) : FPictureDirty.united(region.subtracted(overlays)).intersected(view);
+        FPictureWhole ? QRegion(view)
+                      : FPictureDirty.united(region.subtracted(overlays)).intersected(view);
     FPictureDirty = QRegion();
     FPictureWhole = false;
     if (!redraw.isEmpty()) {

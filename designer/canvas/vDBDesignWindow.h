@@ -238,9 +238,9 @@ private:
     // from it, so that frames dragged over many boxes do not draw the boxes again.
     QImage FPagePicture;
     TBandKey FPictureKey;
-    QRegion FPictureDirty;      // parts of the page changed since they were drawn into it
-    bool FPictureWhole = true;  // all of it is due
-    QRegion FOverlayDirty;      // invalidated for the frames and the rubber band only
+    QRegion FPictureDirty;     // parts of the page changed since they were drawn into it
+    bool FPictureWhole = true; // all of it is due
+    QRegion FOverlayDirty;     // invalidated for the frames and the rubber band only
 };
 
 } // namespace harlock

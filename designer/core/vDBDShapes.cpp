@@ -298,7 +298,8 @@ void DrawStippledPolyline(QPainter& canvas, const TvDBDPoints& devicePoints, con
         const QPoint unit(Sign(b.x() - a.x()), Sign(b.y() - a.y()));
         const bool level = unit.x() != 0;
         const int from = level ? a.x() : a.y(), forward = level ? unit.x() : unit.y();
-        const int low = level ? shown.left() : shown.top(), high = level ? shown.right() : shown.bottom();
+        const int low = level ? shown.left() : shown.top(),
+                  high = level ? shown.right() : shown.bottom();
         const int first = std::clamp(forward > 0 ? low - from : from - high, 0, length);
         const int end = std::clamp(forward > 0 ? high - from + 1 : from - low + 1, first, length);
         if (first > 0) {

@@ -288,8 +288,8 @@ TEST(Shapes, AStippledLineInAClipKeepsItsPixels)
 TEST(Shapes, AStippledLineFarOutOfTheViewKeepsItsPixels)
 {
     Fixture f;
-    const TvDBDPoints points{{0, 108}, {503, 108}, {503, 121}, {40, 121}, {40, 135},
-                             {251, 135}, {251, 0}, {263, 0}, {263, 300}, {240, 300}, {240, 110}};
+    const TvDBDPoints points{{0, 108}, {503, 108}, {503, 121}, {40, 121},  {40, 135}, {251, 135},
+                             {251, 0}, {263, 0},   {263, 300}, {240, 300}, {240, 110}};
     const QPoint origins[] = {{230, 100}, {231, 101}, {0, 100}, {470, 90}, {220, 260}};
     for (Qt::PenStyle style : {Qt::DotLine, Qt::DashLine, Qt::DashDotDotLine}) {
         auto* line = AddLine(f.page, points, style);
