@@ -147,6 +147,10 @@ protected:
     virtual void Notify(TCollectionItem* item, TCollectionNotification action);
     void Changed();
 
+    // Clears the collection and adds a copy of each item of other, in one update; nothing
+    // when other is this collection.
+    void CopyItemsOf(const TCollection* other);
+
     // The raw item list for descendants that reorder items.
     std::vector<TCollectionItem*>& ItemList() { return FItems; }
     const std::vector<TCollectionItem*>& ItemList() const { return FItems; }
