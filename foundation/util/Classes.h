@@ -167,4 +167,15 @@ private:
     QObject* FPendingOwner = nullptr;
 };
 
+// A collection of one item class, with the typed Add and GetItem.
+template <class T> class TTypedCollection : public TCollection {
+public:
+    explicit TTypedCollection(QObject* owner = nullptr) : TCollection(ItemClassOf<T>(), owner) {}
+    T* Add() { return static_cast<T*>(TCollection::Add()); }
+    T* GetItem(int32_t index) const override
+    {
+        return static_cast<T*>(TCollection::GetItem(index));
+    }
+};
+
 } // namespace harlock
