@@ -1,10 +1,10 @@
 #include "dataio/export/ExportProgressFm.h"
 
 #include "foundation/locale/LanguageSource.h"
+#include "platform/Clock.h"
 #include "platform/Messages.h"
 #include "platform/Thread.h"
 
-#include <QElapsedTimer>
 #include <QFrame>
 #include <QGridLayout>
 #include <QLabel>
@@ -24,13 +24,8 @@ namespace {
 
 uint64_t TickCount()
 {
-    static QElapsedTimer clock = [] {
-        QElapsedTimer t;
-        t.start();
-        return t;
-    }();
     // Never 0: 0 stands for "no post yet".
-    return uint64_t(clock.elapsed()) + 1;
+    return uint64_t(MonotonicMs()) + 1;
 }
 
 // Rounds half to even.

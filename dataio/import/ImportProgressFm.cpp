@@ -9,7 +9,6 @@
 #include "platform/Thread.h"
 
 #include <QDateTime>
-#include <QElapsedTimer>
 #include <QFrame>
 #include <QGridLayout>
 #include <QLabel>
@@ -25,16 +24,6 @@
 namespace harlock {
 
 namespace {
-
-int64_t MonotonicMs()
-{
-    static QElapsedTimer clock = [] {
-        QElapsedTimer t;
-        t.start();
-        return t;
-    }();
-    return clock.elapsed();
-}
 
 // The text before its first line break.
 QString FirstLine(const QString& text)
