@@ -142,15 +142,10 @@ TExportProgressFrame::TExportProgressFrame(QWidget* parent)
     grid->setColumnStretch(2, 1);
     layout->addWidget(progress);
 
-    reLog = new QTextEdit(this);
-    reLog->setObjectName(QStringLiteral("reLog"));
-    reLog->setReadOnly(true);
-    reLog->setLineWrapMode(QTextEdit::NoWrap);
+    reLog = NewLog();
     layout->addWidget(reLog, 1);
 
-    tmTimer = new QTimer(this);
-    tmTimer->setObjectName(QStringLiteral("tmTimer"));
-    tmTimer->setInterval(1000);
+    tmTimer = NewSecondTimer();
     connect(tmTimer, &QTimer::timeout, this, &TExportProgressFrame::TimerTick);
     ResetCounters();
 }
@@ -335,12 +330,7 @@ QString TExportProgressFrame::StatusText() const
 
 QStringList TExportProgressFrame::LogLines() const
 {
-    QStringList lines;
-    if (reLog->document()->isEmpty())
-        return lines;
-    for (QTextBlock b = reLog->document()->begin(); b.isValid(); b = b.next())
-        lines << b.text();
-    return lines;
+    return LogLinesOf(reLog);
 }
 
 QStringList TExportProgressFrame::ErrorLines() const
