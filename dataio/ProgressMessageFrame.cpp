@@ -1,5 +1,10 @@
 #include "dataio/ProgressMessageFrame.h"
 
+#include <QTextBlock>
+#include <QTextDocument>
+#include <QTextEdit>
+#include <QTimer>
+
 namespace harlock {
 
 TProgressMessageFrame::TProgressMessageFrame(uint32_t message, QWidget* parent)
@@ -20,6 +25,33 @@ bool TProgressMessageFrame::event(QEvent* event)
         return true;
     }
     return TLocalizedFrame::event(event);
+}
+
+QTextEdit* TProgressMessageFrame::NewLog()
+{
+    auto* log = new QTextEdit(this);
+    log->setObjectName(QStringLiteral("reLog"));
+    log->setReadOnly(true);
+    log->setLineWrapMode(QTextEdit::NoWrap);
+    return log;
+}
+
+QTimer* TProgressMessageFrame::NewSecondTimer()
+{
+    auto* timer = new QTimer(this);
+    timer->setObjectName(QStringLiteral("tmTimer"));
+    timer->setInterval(1000);
+    return timer;
+}
+
+QStringList TProgressMessageFrame::LogLinesOf(const QTextEdit* log)
+{
+    QStringList lines;
+    if (log->document()->isEmpty())
+        return lines;
+    for (QTextBlock b = log->document()->begin(); b.isValid(); b = b.next())
+        lines << b.text();
+    return lines;
 }
 
 } // namespace harlock

@@ -7,9 +7,13 @@
 #include "shell/wizards/ProgressBacklog.h"
 
 #include <QString>
+#include <QStringList>
 
 #include <cstdint>
 #include <functional>
+
+class QTextEdit;
+class QTimer;
 
 namespace harlock {
 
@@ -27,6 +31,13 @@ protected:
     void PostProgress(int32_t code, intptr_t value, const QString& text,
                       const std::function<bool()>& cancelled);
     bool event(QEvent* event) override;
+
+    // The log pane "reLog": read-only, lines not wrapped.
+    QTextEdit* NewLog();
+    // The timer "tmTimer" that ticks each second; not started.
+    QTimer* NewSecondTimer();
+    // The log's lines; none for an empty log.
+    static QStringList LogLinesOf(const QTextEdit* log);
 
 private:
     uint32_t FMessage;

@@ -53,6 +53,16 @@ double ShownDuration(double ms)
     return gFixedMSecs.load(std::memory_order_relaxed) != kRunning ? 0.0 : ms;
 }
 
+qint64 MonotonicMs()
+{
+    static const QElapsedTimer clock = [] {
+        QElapsedTimer t;
+        t.start();
+        return t;
+    }();
+    return clock.elapsed();
+}
+
 qint64 ShownProcessId()
 {
     const qint64 pinned = gShownPid.load(std::memory_order_relaxed);

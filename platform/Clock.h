@@ -18,6 +18,10 @@ qint64 ShownElapsed(const QElapsedTimer& timer);
 qint64 ShownDuration(qint64 ms);
 double ShownDuration(double ms);
 
+// Milliseconds on a monotonic clock that starts at the first call; the wall clock's pin does
+// not hold it.
+qint64 MonotonicMs();
+
 // The process id the program shows in what it logs; the SQL monitor's "own statements"
 // filter reads the same. SetShownProcessId pins it (0: the real one again).
 qint64 ShownProcessId();

@@ -1,10 +1,10 @@
 #include "dataio/export/ExportProgressFm.h"
 
 #include "foundation/locale/LanguageSource.h"
+#include "platform/Clock.h"
 #include "platform/Messages.h"
 #include "platform/Thread.h"
 
-#include <QElapsedTimer>
 #include <QFrame>
 #include <QGridLayout>
 #include <QLabel>
@@ -24,13 +24,8 @@ namespace {
 
 uint64_t TickCount()
 {
-    static QElapsedTimer clock = [] {
-        QElapsedTimer t;
-        t.start();
-        return t;
-    }();
     // Never 0: 0 stands for "no post yet".
-    return uint64_t(clock.elapsed()) + 1;
+    return uint64_t(MonotonicMs()) + 1;
 }
 
 // Rounds half to even.
@@ -147,15 +142,10 @@ TExportProgressFrame::TExportProgressFrame(QWidget* parent)
     grid->setColumnStretch(2, 1);
     layout->addWidget(progress);
 
-    reLog = new QTextEdit(this);
-    reLog->setObjectName(QStringLiteral("reLog"));
-    reLog->setReadOnly(true);
-    reLog->setLineWrapMode(QTextEdit::NoWrap);
+    reLog = NewLog();
     layout->addWidget(reLog, 1);
 
-    tmTimer = new QTimer(this);
-    tmTimer->setObjectName(QStringLiteral("tmTimer"));
-    tmTimer->setInterval(1000);
+    tmTimer = NewSecondTimer();
     connect(tmTimer, &QTimer::timeout, this, &TExportProgressFrame::TimerTick);
     ResetCounters();
 }
@@ -340,12 +330,7 @@ QString TExportProgressFrame::StatusText() const
 
 QStringList TExportProgressFrame::LogLines() const
 {
-    QStringList lines;
-    if (reLog->document()->isEmpty())
-        return lines;
-    for (QTextBlock b = reLog->document()->begin(); b.isValid(); b = b.next())
-        lines << b.text();
-    return lines;
+    return LogLinesOf(reLog);
 }
 
 QStringList TExportProgressFrame::ErrorLines() const

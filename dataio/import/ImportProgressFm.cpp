@@ -9,7 +9,6 @@
 #include "platform/Thread.h"
 
 #include <QDateTime>
-#include <QElapsedTimer>
 #include <QFrame>
 #include <QGridLayout>
 #include <QLabel>
@@ -25,16 +24,6 @@
 namespace harlock {
 
 namespace {
-
-int64_t MonotonicMs()
-{
-    static QElapsedTimer clock = [] {
-        QElapsedTimer t;
-        t.start();
-        return t;
-    }();
-    return clock.elapsed();
-}
 
 // The text before its first line break.
 QString FirstLine(const QString& text)
@@ -111,17 +100,12 @@ TImportProgressFrame::TImportProgressFrame(QWidget* parent)
     laInfo->setMinimumHeight(24);
     layout->addWidget(laInfo);
 
-    reLog = new QTextEdit(this);
-    reLog->setObjectName(QStringLiteral("reLog"));
-    reLog->setReadOnly(true);
+    reLog = NewLog();
     reLog->setUndoRedoEnabled(false);
-    reLog->setLineWrapMode(QTextEdit::NoWrap);
     reLog->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     layout->addWidget(reLog, 1);
 
-    tmTimer = new QTimer(this);
-    tmTimer->setObjectName(QStringLiteral("tmTimer"));
-    tmTimer->setInterval(1000);
+    tmTimer = NewSecondTimer();
     connect(tmTimer, &QTimer::timeout, this, &TImportProgressFrame::TimerTick);
     tmLog = new QTimer(this);
     tmLog->setObjectName(QStringLiteral("tmLog"));
@@ -366,12 +350,7 @@ QString TImportProgressFrame::ValueText(const QString& cell) const
 QStringList TImportProgressFrame::LogLines()
 {
     WritePendingLines();
-    QStringList lines;
-    if (reLog->document()->isEmpty())
-        return lines;
-    for (QTextBlock b = reLog->document()->begin(); b.isValid(); b = b.next())
-        lines << b.text();
-    return lines;
+    return LogLinesOf(reLog);
 }
 
 QStringList TImportProgressFrame::ErrorLines()

@@ -44,6 +44,23 @@ bool IsStoredKind(TPropKind kind, bool routines)
     }
 }
 
+// The ini file stores gadgets and gadget lists as well.
+bool IsIniStoredKind(TPropKind kind)
+{
+    return kind == TPropKind::pkGadget || kind == TPropKind::pkGadgetList ||
+           IsStoredKind(kind, false);
+}
+
+// True when the handler is set and refuses the property.
+bool RefusedBy(const TStoragePropertyEvent& handler, QObject* owner, const QByteArray& name)
+{
+    if (!handler)
+        return false;
+    bool accept = true;
+    handler(owner, name, accept);
+    return !accept;
+}
+
 QString RegName(const QByteArray& name)
 {
     return QString::fromLatin1(name);
@@ -174,20 +191,7 @@ using Options = TRegistryWalkOptions;
 // True for the kinds whose value is left out of the store when it equals the default.
 bool IsDefaultableKind(TPropKind kind)
 {
-    switch (kind) {
-    case TPropKind::pkInteger:
-    case TPropKind::pkChar:
-    case TPropKind::pkWChar:
-    case TPropKind::pkEnumeration:
-    case TPropKind::pkFloat:
-    case TPropKind::pkString:
-    case TPropKind::pkWString:
-    case TPropKind::pkSet:
-    case TPropKind::pkStringList:
-        return true;
-    default:
-        return false;
-    }
+    return kind != TPropKind::pkClass && IsStoredKind(kind, false);
 }
 
 // The values of a defaults object, each read once, and those of its nested objects.
@@ -636,12 +640,8 @@ void SaveWalk(TRegistry& reg, QObject* object, const Options& o, bool pruneItems
     for (const TPropInfo& info : props) {
         if (!IsStoredKind(info.Kind, o.Routines))
             continue;
-        if (!o.Routines && o.OnSaveProperty && *o.OnSaveProperty) {
-            bool accept = true;
-            (*o.OnSaveProperty)(object, info.Name, accept);
-            if (!accept)
-                continue;
-        }
+        if (!o.Routines && o.OnSaveProperty && RefusedBy(*o.OnSaveProperty, object, info.Name))
+            continue;
         if (o.Routines) {
             SaveProperty(reg, object, info, o, nullptr, false);
             continue;
@@ -682,12 +682,8 @@ void LoadWalk(TRegistry& reg, QObject* object, const Options& o, TDefaults* defa
     for (const TPropInfo& info : GetPropList(object)) {
         if (!IsStoredKind(info.Kind, o.Routines))
             continue;
-        if (!o.Routines && o.OnLoadProperty && *o.OnLoadProperty) {
-            bool accept = true;
-            (*o.OnLoadProperty)(object, info.Name, accept);
-            if (!accept)
-                continue;
-        }
+        if (!o.Routines && o.OnLoadProperty && RefusedBy(*o.OnLoadProperty, object, info.Name))
+            continue;
         if (o.Routines) {
             LoadProperty(reg, object, info, o, nullptr);
             continue;
@@ -1006,15 +1002,8 @@ void TIniStorage::SaveProperties(TCustomIniFile& ini, const TPropHolder& object,
 {
     const QByteArray section = CurrentSection();
     for (const TPropInfo& info : props) {
-        if (info.Kind != TPropKind::pkGadget && info.Kind != TPropKind::pkGadgetList &&
-            !IsStoredKind(info.Kind, false))
+        if (!IsIniStoredKind(info.Kind) || RefusedBy(OnSaveProperty, owner, info.Name))
             continue;
-        if (OnSaveProperty) {
-            bool accept = true;
-            OnSaveProperty(owner, info.Name, accept);
-            if (!accept)
-                continue;
-        }
         switch (info.Kind) {
         case TPropKind::pkInteger:
         case TPropKind::pkChar:
@@ -1094,15 +1083,8 @@ void TIniStorage::LoadProperties(TCustomIniFile& ini, const TPropHolder& object,
 {
     const QByteArray section = CurrentSection();
     for (const TPropInfo& info : props) {
-        if (info.Kind != TPropKind::pkGadget && info.Kind != TPropKind::pkGadgetList &&
-            !IsStoredKind(info.Kind, false))
+        if (!IsIniStoredKind(info.Kind) || RefusedBy(OnLoadProperty, owner, info.Name))
             continue;
-        if (OnLoadProperty) {
-            bool accept = true;
-            OnLoadProperty(owner, info.Name, accept);
-            if (!accept)
-                continue;
-        }
         const bool exists = ini.ValueExists(section, info.Name);
         switch (info.Kind) {
         case TPropKind::pkInteger:

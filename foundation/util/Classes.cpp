@@ -203,6 +203,13 @@ void TCollection::Assign(TPersistent* source)
         TPersistent::Assign(source);
         return;
     }
+    CopyItemsOf(other);
+}
+
+void TCollection::CopyItemsOf(const TCollection* other)
+{
+    if (other == this)
+        return;
     const TUpdateGuard update(this);
     Clear();
     for (int32_t i = 0; i < other->Count(); ++i)

@@ -147,6 +147,10 @@ protected:
     virtual void Notify(TCollectionItem* item, TCollectionNotification action);
     void Changed();
 
+    // Clears the collection and adds a copy of each item of other, in one update; nothing
+    // when other is this collection.
+    void CopyItemsOf(const TCollection* other);
+
     // The raw item list for descendants that reorder items.
     std::vector<TCollectionItem*>& ItemList() { return FItems; }
     const std::vector<TCollectionItem*>& ItemList() const { return FItems; }
@@ -161,6 +165,17 @@ private:
     int32_t FUpdateCount = 0;
     int32_t FNextID = 0;
     QObject* FPendingOwner = nullptr;
+};
+
+// A collection of one item class, with the typed Add and GetItem.
+template <class T> class TTypedCollection : public TCollection {
+public:
+    explicit TTypedCollection(QObject* owner = nullptr) : TCollection(ItemClassOf<T>(), owner) {}
+    T* Add() { return static_cast<T*>(TCollection::Add()); }
+    T* GetItem(int32_t index) const override
+    {
+        return static_cast<T*>(TCollection::GetItem(index));
+    }
 };
 
 } // namespace harlock

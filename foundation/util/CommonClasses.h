@@ -303,18 +303,10 @@ public:
     QByteArray Translator;
 };
 
-class TAppLanguages : public TCollection {
+class TAppLanguages : public TTypedCollection<TAppLanguage> {
     Q_OBJECT
 public:
-    explicit TAppLanguages(QObject* owner = nullptr)
-        : TCollection(ItemClassOf<TAppLanguage>(), owner)
-    {
-    }
-    TAppLanguage* Add() { return static_cast<TAppLanguage*>(TCollection::Add()); }
-    TAppLanguage* GetItem(int32_t index) const
-    {
-        return static_cast<TAppLanguage*>(TCollection::GetItem(index));
-    }
+    using TTypedCollection::TTypedCollection;
     // Exact comparison; -1 when absent.
     int32_t IndexOfFileName(const QByteArray& text) const;
     int32_t IndexOfName(const QByteArray& text) const;
@@ -367,19 +359,11 @@ public:
 };
 
 // The editor's key templates, kept under "\KeyTemplates" of the product branch.
-class TKeyTemplates : public TCollection {
+class TKeyTemplates : public TTypedCollection<TKeyTemplate> {
     Q_OBJECT
     Q_PROPERTY(int TemplateCase MEMBER TemplateCase)
 public:
-    explicit TKeyTemplates(QObject* owner = nullptr)
-        : TCollection(ItemClassOf<TKeyTemplate>(), owner)
-    {
-    }
-    TKeyTemplate* Add() { return static_cast<TKeyTemplate*>(TCollection::Add()); }
-    TKeyTemplate* GetItem(int32_t index) const
-    {
-        return static_cast<TKeyTemplate*>(TCollection::GetItem(index));
-    }
+    using TTypedCollection::TTypedCollection;
     // Another key template list: only TemplateCase is copied.
     void Assign(TPersistent* source) override;
     // Writes the default templates into the registry when "\KeyTemplates" is missing.
@@ -522,18 +506,10 @@ private:
     QByteArray FCaption;
 };
 
-class TEditorColorCollection : public TCollection {
+class TEditorColorCollection : public TTypedCollection<TEditorColorAttribute> {
     Q_OBJECT
 public:
-    explicit TEditorColorCollection(QObject* owner = nullptr)
-        : TCollection(ItemClassOf<TEditorColorAttribute>(), owner)
-    {
-    }
-    TEditorColorAttribute* Add() { return static_cast<TEditorColorAttribute*>(TCollection::Add()); }
-    TEditorColorAttribute* GetItem(int32_t index) const
-    {
-        return static_cast<TEditorColorAttribute*>(TCollection::GetItem(index));
-    }
+    using TTypedCollection::TTypedCollection;
     // Adds a copy of every attribute of other whose Tag none here has.
     void MergeMissing(const TEditorColorCollection* other);
 };
@@ -827,15 +803,10 @@ public:
     QByteArray Name;
 };
 
-class TMisprints : public TCollection {
+class TMisprints : public TTypedCollection<TMisprint> {
     Q_OBJECT
 public:
-    explicit TMisprints(QObject* owner = nullptr) : TCollection(ItemClassOf<TMisprint>(), owner) {}
-    TMisprint* Add() { return static_cast<TMisprint*>(TCollection::Add()); }
-    TMisprint* GetItem(int32_t index) const
-    {
-        return static_cast<TMisprint*>(TCollection::GetItem(index));
-    }
+    using TTypedCollection::TTypedCollection;
     int32_t IndexOfName(const QByteArray& text) const; // exact
 };
 
@@ -851,18 +822,10 @@ public:
     QByteArray Name;
 };
 
-class TSubstitutions : public TCollection {
+class TSubstitutions : public TTypedCollection<TSubstitution> {
     Q_OBJECT
 public:
-    explicit TSubstitutions(QObject* owner = nullptr)
-        : TCollection(ItemClassOf<TSubstitution>(), owner)
-    {
-    }
-    TSubstitution* Add() { return static_cast<TSubstitution*>(TCollection::Add()); }
-    TSubstitution* GetItem(int32_t index) const
-    {
-        return static_cast<TSubstitution*>(TCollection::GetItem(index));
-    }
+    using TTypedCollection::TTypedCollection;
     // Compared after lower-casing both.
     int32_t IndexOfName(const QByteArray& text) const;
     // Writes the default list into the registry when the product branch exists (or
@@ -982,15 +945,10 @@ public:
     uint16_t ShortCut = 0;
 };
 
-class TExtTools : public TCollection {
+class TExtTools : public TTypedCollection<TExtTool> {
     Q_OBJECT
 public:
-    explicit TExtTools(QObject* owner = nullptr) : TCollection(ItemClassOf<TExtTool>(), owner) {}
-    TExtTool* Add() { return static_cast<TExtTool*>(TCollection::Add()); }
-    TExtTool* GetItem(int32_t index) const
-    {
-        return static_cast<TExtTool*>(TCollection::GetItem(index));
-    }
+    using TTypedCollection::TTypedCollection;
 };
 
 class TExternalTools : public TSettingsGroup {

@@ -18,17 +18,11 @@ namespace harlock {
 
 namespace sorrel {
 
+using namespace odf;
+
 namespace {
 
-const char* const kTableNs = "urn:oasis:names:tc:opendocument:xmlns:table:1.0";
-const char* const kTextNs = "urn:oasis:names:tc:opendocument:xmlns:text:1.0";
-const char* const kOfficeNs = "urn:oasis:names:tc:opendocument:xmlns:office:1.0";
 const QString kContentPart = QStringLiteral("content.xml");
-// The text one cell can reach through space elements.
-constexpr qsizetype kMaxCellText = qsizetype(1) << 20;
-// Repeat and span counts are read up to this; anything with content beyond the largest
-// sheet is refused anyway.
-constexpr qint64 kMaxCount = qint64(1) << 31;
 
 // A count attribute: 1 when absent or not a positive number.
 qint64 CountOf(const QString& text)
@@ -38,15 +32,6 @@ qint64 CountOf(const QString& text)
     bool ok = false;
     const qint64 n = text.trimmed().toLongLong(&ok);
     return ok && n > 0 ? std::min(n, kMaxCount) : 1;
-}
-
-QString FoldAscii(const QString& text)
-{
-    QString out = text;
-    for (QChar& c : out)
-        if (c >= QLatin1Char('a') && c <= QLatin1Char('z'))
-            c = QChar(c.unicode() - 'a' + 'A');
-    return out;
 }
 
 // Columns First to Last (0-based, inclusive) that one span's text covers.
@@ -127,20 +112,6 @@ bool IsoDurationValue(const QString& text, TDateTime& value)
 // ---------------------------------------------------------------------------------------------
 
 TODSSpreadSheet::TODSSpreadSheet() : FGrid(std::make_unique<TTolvWideStringGrid>()) {}
-
-TODSSpreadSheet& TODSSpreadSheetList::Add()
-{
-    return *FItems.emplace_back(std::make_unique<TODSSpreadSheet>());
-}
-
-TODSSpreadSheet* TODSSpreadSheetList::SheetByName(const QString& name)
-{
-    const QString wanted = FoldAscii(name);
-    for (auto& sheet : FItems)
-        if (FoldAscii(sheet->Name) == wanted)
-            return sheet.get();
-    return nullptr;
-}
 
 // ---------------------------------------------------------------------------------------------
 // TODSContentStream

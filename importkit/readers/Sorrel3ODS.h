@@ -8,6 +8,7 @@
 #include "importkit/base/Sorrel3TableReader.h"
 #include "importkit/base/Sorrel3WideStringGrid.h"
 #include "importkit/readers/Sorrel3BaseDocumentFile.h"
+#include "importkit/readers/Sorrel3OpenDocument.h"
 
 #include "foundation/datetime/DateTimeFraction.h"
 
@@ -44,18 +45,7 @@ private:
     std::unique_ptr<TTolvWideStringGrid> FGrid;
 };
 
-class TODSSpreadSheetList {
-public:
-    int Count() const { return int(FItems.size()); }
-    TODSSpreadSheet& Items(int index) { return *FItems.at(size_t(index)); }
-    TODSSpreadSheet& Add();
-    // The first sheet whose name equals name with a-z folded; nullptr when none.
-    TODSSpreadSheet* SheetByName(const QString& name);
-    void Clear() { FItems.clear(); }
-
-private:
-    std::vector<std::unique_ptr<TODSSpreadSheet>> FItems;
-};
+class TODSSpreadSheetList : public TOpenDocumentSheets<TODSSpreadSheet> {};
 
 struct TODSCellValue {
     int Col = 0; // 0-based

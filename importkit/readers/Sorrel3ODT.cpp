@@ -16,13 +16,9 @@ namespace harlock {
 
 namespace sorrel {
 
-namespace {
+using namespace odf;
 
-const char* const kTableNs = "urn:oasis:names:tc:opendocument:xmlns:table:1.0";
-const char* const kTextNs = "urn:oasis:names:tc:opendocument:xmlns:text:1.0";
-const char* const kOfficeNs = "urn:oasis:names:tc:opendocument:xmlns:office:1.0";
-constexpr qsizetype kMaxCellText = qsizetype(1) << 20;
-constexpr qint64 kMaxCount = qint64(1) << 31;
+namespace {
 
 bool Is(const xmlNode* node, const char* ns, const char* local)
 {
@@ -47,15 +43,6 @@ qint64 CountOf(const xmlNode* node, const char* local)
     bool ok = false;
     const qint64 n = Attribute(node, kTableNs, local).trimmed().toLongLong(&ok);
     return ok && n > 0 ? std::min(n, kMaxCount) : 1;
-}
-
-QString FoldAscii(const QString& text)
-{
-    QString out = text;
-    for (QChar& c : out)
-        if (c >= QLatin1Char('a') && c <= QLatin1Char('z'))
-            c = QChar(c.unicode() - 'a' + 'A');
-    return out;
 }
 
 // The text of a paragraph: spaces, tabs and line breaks as their elements say, spans
@@ -268,20 +255,6 @@ const TODTCell* TODTSpreadSheet::FindCell(int col, int row) const
     for (const TODTCell& cell : Cells)
         if (cell.ColNo == col && cell.RowNo == row)
             return &cell;
-    return nullptr;
-}
-
-TODTSpreadSheet& TODTSpreadSheetList::Add()
-{
-    return *FItems.emplace_back(std::make_unique<TODTSpreadSheet>());
-}
-
-TODTSpreadSheet* TODTSpreadSheetList::SheetByName(const QString& name)
-{
-    const QString wanted = FoldAscii(name);
-    for (auto& sheet : FItems)
-        if (FoldAscii(sheet->Name) == wanted)
-            return sheet.get();
     return nullptr;
 }
 

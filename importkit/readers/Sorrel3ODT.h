@@ -8,6 +8,7 @@
 #include "importkit/base/Sorrel3TableReader.h"
 #include "importkit/base/Sorrel3WideStringGrid.h"
 #include "importkit/readers/Sorrel3BaseDocumentFile.h"
+#include "importkit/readers/Sorrel3OpenDocument.h"
 
 #include <QString>
 
@@ -40,18 +41,7 @@ private:
     std::unique_ptr<TTolvWideStringGrid> FGrid;
 };
 
-class TODTSpreadSheetList {
-public:
-    int Count() const { return int(FItems.size()); }
-    TODTSpreadSheet& Items(int index) { return *FItems.at(size_t(index)); }
-    TODTSpreadSheet& Add();
-    // The first table whose name equals name with a-z folded; nullptr when none.
-    TODTSpreadSheet* SheetByName(const QString& name);
-    void Clear() { FItems.clear(); }
-
-private:
-    std::vector<std::unique_ptr<TODTSpreadSheet>> FItems;
-};
+class TODTSpreadSheetList : public TOpenDocumentSheets<TODTSpreadSheet> {};
 
 class TODTWorkbook {
 public:

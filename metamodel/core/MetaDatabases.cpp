@@ -2,7 +2,6 @@
 
 #include "foundation/crypto/StoredPasswords.h"
 #include "foundation/storing/AnsiText.h"
-#include "foundation/util/UpdateGuard.h"
 #include "metamodel/core/MetaRepository.h"
 #include "metamodel/servers/ModelUse.h"
 #include "platform/DeferredDeleteHold.h"
@@ -863,12 +862,7 @@ void TMetaDatabases::Assign(TPersistent* source)
         TMetaCollection::Assign(source);
         return;
     }
-    if (other == this)
-        return;
-    const TUpdateGuard update(this);
-    Clear();
-    for (int32_t i = 0; i < other->Count(); ++i)
-        Add()->Assign(other->GetItem(i));
+    CopyItemsOf(other);
 }
 
 int32_t TMetaDatabases::IndexOfAlias(const QByteArray& alias, bool exact) const

@@ -1,7 +1,6 @@
 #include "metamodel/core/MetaGenerics.h"
 
 #include "foundation/storing/AnsiText.h"
-#include "foundation/util/UpdateGuard.h"
 #include "metamodel/core/MetaDatabases.h"
 
 #include <QDir>
@@ -508,12 +507,7 @@ void TToDoItems::Assign(TPersistent* source)
         TMovableCollection::Assign(source);
         return;
     }
-    if (other == this)
-        return;
-    const TUpdateGuard update(this);
-    Clear();
-    for (int32_t i = 0; i < other->Count(); ++i)
-        Add()->Assign(other->GetItem(i));
+    CopyItemsOf(other);
 }
 
 TVCExecScriptOptions::TVCExecScriptOptions(bool collectScript, bool commentBeforeExec,

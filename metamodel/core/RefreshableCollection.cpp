@@ -2,8 +2,7 @@
 
 #include "metamodel/core/MetaObjects.h"
 #include "metamodel/core/MetaRepository.h"
-
-#include <QElapsedTimer>
+#include "platform/Clock.h"
 
 #include <mutex>
 
@@ -16,13 +15,8 @@ std::function<uint32_t()> gTickSource;
 
 uint32_t SteadyTicks()
 {
-    static QElapsedTimer timer = [] {
-        QElapsedTimer t;
-        t.start();
-        return t;
-    }();
     // Starts above 0 so that the first stamps are not "never".
-    return static_cast<uint32_t>(timer.elapsed() + 1000);
+    return static_cast<uint32_t>(MonotonicMs() + 1000);
 }
 
 // Clears a state flag when the scope ends, also on failure.

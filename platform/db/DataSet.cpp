@@ -1067,13 +1067,11 @@ void TDataSet::Edit()
         Insert();
         return;
     }
-    if (!CanModify())
-        throw EDatabaseError(QStringLiteral("Cannot modify a read-only dataset"));
+    CheckCanModify();
     BeforeEdit(*this);
     RunWithErrorEvent(OnEditError, [this] { InternalEdit(); });
     FEdit.Load(FRecords[size_t(RowToPos(FCurRow))].Data.View(FLayout));
-    FModifiedFields.assign(FFields.size(), false);
-    FModified = false;
+    ClearModified();
     SetState(dsEdit);
     AfterEdit(*this);
     DataEvent(deRecordChange);
@@ -1081,45 +1079,44 @@ void TDataSet::Edit()
 
 void TDataSet::Insert()
 {
+    StartInsert(false);
+}
+
+void TDataSet::Append()
+{
+    StartInsert(true);
+}
+
+void TDataSet::StartInsert(bool atEnd)
+{
     CheckActive();
     CheckBrowseMode();
-    if (!CanModify())
-        throw EDatabaseError(QStringLiteral("Cannot modify a read-only dataset"));
+    CheckCanModify();
     BeforeInsert(*this);
-    FInsertRow = std::max(FCurRow, 0);
+    if (atEnd)
+        FetchAll();
+    FInsertRow = atEnd ? RowCount() : std::max(FCurRow, 0);
     FEdit.Clear();
-    FModifiedFields.assign(FFields.size(), false);
-    FModified = false;
+    ClearModified();
     SetState(dsInsert);
     InitNewRecord();
-    FModifiedFields.assign(FFields.size(), false);
-    FModified = false;
+    ClearModified();
     OnNewRecord(*this);
     FInsertStart = FEdit.Finish();
     AfterInsert(*this);
     DataEvent(deDataSetChange);
 }
 
-void TDataSet::Append()
+void TDataSet::CheckCanModify() const
 {
-    CheckActive();
-    CheckBrowseMode();
     if (!CanModify())
         throw EDatabaseError(QStringLiteral("Cannot modify a read-only dataset"));
-    BeforeInsert(*this);
-    FetchAll();
-    FInsertRow = RowCount();
-    FEdit.Clear();
+}
+
+void TDataSet::ClearModified()
+{
     FModifiedFields.assign(FFields.size(), false);
     FModified = false;
-    SetState(dsInsert);
-    InitNewRecord();
-    FModifiedFields.assign(FFields.size(), false);
-    FModified = false;
-    OnNewRecord(*this);
-    FInsertStart = FEdit.Finish();
-    AfterInsert(*this);
-    DataEvent(deDataSetChange);
 }
 
 void TDataSet::Post()
@@ -1200,8 +1197,7 @@ void TDataSet::Cancel()
     if (FState != dsEdit && FState != dsInsert)
         return;
     BeforeCancel(*this);
-    FModified = false;
-    FModifiedFields.assign(FFields.size(), false);
+    ClearModified();
     SetState(dsBrowse);
     AfterCancel(*this);
     DataEvent(deDataSetChange);
@@ -1248,8 +1244,7 @@ void TDataSet::Delete()
         Cancel();
     if (RowCount() == 0)
         throw EDatabaseError(QStringLiteral("Cannot perform this operation on an empty dataset"));
-    if (!CanModify())
-        throw EDatabaseError(QStringLiteral("Cannot modify a read-only dataset"));
+    CheckCanModify();
     BeforeDelete(*this);
     const int pos = RowToPos(FCurRow);
     RunWithErrorEvent(OnDeleteError, [&] {

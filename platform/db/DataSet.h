@@ -341,6 +341,11 @@ private:
     bool FieldModified(const TField* field) const;
 
     void SetState(TDataSetState state);
+    // Insert and Append: the new record goes before the current row or after the last.
+    void StartInsert(bool atEnd);
+    void CheckCanModify() const;
+    // No field marked modified.
+    void ClearModified();
     void CheckBidirectional() const;
     bool FetchOne();
     void AppendEntry(TRecordEntry&& entry);

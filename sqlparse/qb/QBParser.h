@@ -747,6 +747,9 @@ protected:
                                    bool afterSibling, const QString& caption,
                                    const QString& parentCaption, QString* tabCaption,
                                    bool derived = false);
+    // The subquery of the "(" SELECT at the current token, the token left at the closing
+    // bracket; none on an error.
+    TQBSelectParser* ParseBracketedSubQuery();
     void ParseDerivedTable(bool asChild);
     void ParseJoinCondition(uint8_t joinKind, bool continues);
     void ParseOnCondition();

@@ -663,16 +663,7 @@ void TQBSelectParser::ParseColumnList()
             column->ValueText = value;
         } else if (IsChar(u'(') && NextIsWord(QStringLiteral("SELECT"))) {
             // A subquery column.
-            Next();
-            const int start = Scanner->TokenStart;
-            const int line = Scanner->TokenLine;
-            const int column = Scanner->TokenColumn;
-            const QString text = CutBracketed();
-            if (State == qpsError)
-                break;
-            QString caption;
-            TQBSelectParser* sub =
-                ParseSubQuery(text, start, line, column, false, QString(), QString(), &caption);
+            TQBSelectParser* sub = ParseBracketedSubQuery();
             if (!sub)
                 break;
             Next();
@@ -1207,16 +1198,7 @@ void TQBSelectParser::ParseCriterion(TQBCriterion* criterion)
         Next();
     }
     if (IsChar(u'(') && NextIsWord(QStringLiteral("SELECT"))) {
-        Next();
-        const int start = Scanner->TokenStart;
-        const int line = Scanner->TokenLine;
-        const int column = Scanner->TokenColumn;
-        const QString text = CutBracketed();
-        if (State == qpsError)
-            return;
-        QString caption;
-        TQBSelectParser* sub =
-            ParseSubQuery(text, start, line, column, false, QString(), QString(), &caption);
+        TQBSelectParser* sub = ParseBracketedSubQuery();
         if (!sub)
             return;
         criterion->Operands->IsSubQuery = true;
@@ -1452,6 +1434,19 @@ QString TQBSelectParser::CutBracketed()
     while (!text.isEmpty() && (text.back().isSpace()))
         text.chop(1);
     return text;
+}
+
+TQBSelectParser* TQBSelectParser::ParseBracketedSubQuery()
+{
+    Next();
+    const int start = Scanner->TokenStart;
+    const int line = Scanner->TokenLine;
+    const int column = Scanner->TokenColumn;
+    const QString text = CutBracketed();
+    if (State == qpsError)
+        return nullptr;
+    QString caption;
+    return ParseSubQuery(text, start, line, column, false, QString(), QString(), &caption);
 }
 
 TQBSelectParser* TQBSelectParser::ParseSubQuery(const QString& text, int start, int line,

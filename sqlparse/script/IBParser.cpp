@@ -709,24 +709,11 @@ void TIBParser::ClassifyAlter()
     if (NewObjectStatement(ooAlter))
         return;
     if (Is("EXTERNAL")) {
-        Expect("FUNCTION");
-        NewStatement(skAlterExternalFunction);
-        ReadObjectName();
+        ClassifyExternalFunction(skAlterExternalFunction);
     } else if (Is("PACKAGE")) {
-        if (PeekIs("BODY")) {
-            Next();
-            NewStatement(skAlterPackageBody);
-            ReadObjectName();
-        } else {
-            NewStatement(skAlterPackage);
-            Next();
-            CurrentStatement()->SetArgumentText(TokenText(true));
-        }
+        ClassifyPackage(skAlterPackage, skAlterPackageBody);
     } else if (Is("TRIGGER")) {
-        NewStatement(skAlterTrigger);
-        ReadObjectName();
-        if (TriggerStateFollows())
-            SetKind(skAlterDBTrigger);
+        ClassifyTrigger(skAlterTrigger, skAlterDBTrigger);
     } else if (Is("USER")) {
         ClassifyUser(skAlterUser);
     } else if (Is("MAPPING") || (Is("GLOBAL") && PeekIs("MAPPING"))) {
@@ -801,25 +788,11 @@ void TIBParser::ClassifyCreate()
         }
         if (!Is("TRIGGER"))
             Erroneous();
-        NewStatement(skCreateOrAlterTrigger);
-        ReadObjectName();
-        if (TriggerStateFollows())
-            SetKind(skCreateOrAlterDBTrigger);
+        ClassifyTrigger(skCreateOrAlterTrigger, skCreateOrAlterDBTrigger);
     } else if (Is("PACKAGE")) {
-        if (PeekIs("BODY")) {
-            Next();
-            NewStatement(skCreatePackageBody);
-            ReadObjectName();
-        } else {
-            NewStatement(skCreatePackage);
-            Next();
-            CurrentStatement()->SetArgumentText(TokenText(true));
-        }
+        ClassifyPackage(skCreatePackage, skCreatePackageBody);
     } else if (Is("TRIGGER")) {
-        NewStatement(skCreateTrigger);
-        ReadObjectName();
-        if (TriggerStateFollows())
-            SetKind(skCreateDBTrigger);
+        ClassifyTrigger(skCreateTrigger, skCreateDBTrigger);
     } else if (Is("USER")) {
         ClassifyUser(skCreateUser);
     } else if (FCurrentCode == lxIdentifier && Is("JOURNAL")) {
@@ -850,6 +823,34 @@ void TIBParser::ClassifyJournal(int32_t kind, int32_t archiveKind)
     }
     if (TokensLeft())
         ReadObjectName();
+}
+
+void TIBParser::ClassifyPackage(int32_t kind, int32_t bodyKind)
+{
+    if (PeekIs("BODY")) {
+        Next();
+        NewStatement(bodyKind);
+        ReadObjectName();
+    } else {
+        NewStatement(kind);
+        Next();
+        CurrentStatement()->SetArgumentText(TokenText(true));
+    }
+}
+
+void TIBParser::ClassifyTrigger(int32_t kind, int32_t dbKind)
+{
+    NewStatement(kind);
+    ReadObjectName();
+    if (TriggerStateFollows())
+        SetKind(dbKind);
+}
+
+void TIBParser::ClassifyExternalFunction(int32_t kind)
+{
+    Expect("FUNCTION");
+    NewStatement(kind);
+    ReadObjectName();
 }
 
 void TIBParser::ClassifyDeclare()
@@ -920,19 +921,9 @@ void TIBParser::ClassifyDrop()
     if (NewObjectStatement(ooDrop))
         return;
     if (Is("EXTERNAL")) {
-        Expect("FUNCTION");
-        NewStatement(skDropExternalFunction);
-        ReadObjectName();
+        ClassifyExternalFunction(skDropExternalFunction);
     } else if (Is("PACKAGE")) {
-        if (PeekIs("BODY")) {
-            Next();
-            NewStatement(skDropPackageBody);
-            ReadObjectName();
-        } else {
-            NewStatement(skDropPackage);
-            Next();
-            CurrentStatement()->SetArgumentText(TokenText(true));
-        }
+        ClassifyPackage(skDropPackage, skDropPackageBody);
     } else if (Is("SHADOW")) {
         NewStatement(skDropShadow);
     } else if (FCurrentCode == lxIdentifier && Is("JOURNAL")) {
@@ -952,20 +943,9 @@ void TIBParser::ClassifyRecreate()
     if (NewObjectStatement(ooRecreate))
         return;
     if (Is("PACKAGE")) {
-        if (PeekIs("BODY")) {
-            Next();
-            NewStatement(skRecreatePackageBody);
-            ReadObjectName();
-        } else {
-            NewStatement(skRecreatePackage);
-            Next();
-            CurrentStatement()->SetArgumentText(TokenText(true));
-        }
+        ClassifyPackage(skRecreatePackage, skRecreatePackageBody);
     } else if (Is("TRIGGER")) {
-        NewStatement(skRecreateTrigger);
-        ReadObjectName();
-        if (TriggerStateFollows())
-            SetKind(skRecreateDBTrigger);
+        ClassifyTrigger(skRecreateTrigger, skRecreateDBTrigger);
     } else if (Is("GLOBAL")) {
         Expect("TEMPORARY");
         Expect("TABLE");

@@ -129,6 +129,11 @@ private:
     void ClassifyCreateDatabase();
     void ClassifyAlterDatabase(const QString& word);
     void ClassifyJournal(int32_t kind, int32_t archiveKind);
+    // PACKAGE [BODY] name, TRIGGER name (the database-trigger kind when a state or ON
+    // follows), EXTERNAL FUNCTION name: the current token is the object word.
+    void ClassifyPackage(int32_t kind, int32_t bodyKind);
+    void ClassifyTrigger(int32_t kind, int32_t dbKind);
+    void ClassifyExternalFunction(int32_t kind);
     // Reads a CONNECT-style clause at the current token; false when it is none.
     bool ConnectClause(TIFDatabaseStatement* db, bool characterSet);
     void ReadTransactionClause();

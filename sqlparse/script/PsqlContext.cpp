@@ -551,6 +551,8 @@ private:
     // Refuses an operator at the current token that has no operand after it.
     void CheckOperand();
     // Whether a token ends or starts an operand of a value expression.
+    // A literal, a name that is no keyword or operator word, or the symbol.
+    static bool IsOperandEdge(const TPsqlToken& t, QLatin1String symbol);
     static bool EndsOperand(const TPsqlToken& t);
     static bool StartsOperand(const TPsqlToken& t);
     bool IsRoutineCall(const TPsqlToken& t) const;
@@ -1843,7 +1845,7 @@ bool TPsqlAnalyzer::IsRoutineCall(const TPsqlToken& t) const
            !contextVariables().contains(t.Upper);
 }
 
-bool TPsqlAnalyzer::EndsOperand(const TPsqlToken& t)
+bool TPsqlAnalyzer::IsOperandEdge(const TPsqlToken& t, QLatin1String symbol)
 {
     switch (t.Kind) {
     case TPsqlToken::tkNumber:
@@ -1853,26 +1855,20 @@ bool TPsqlAnalyzer::EndsOperand(const TPsqlToken& t)
     case TPsqlToken::tkName:
         return !expressionKeywords().contains(t.Upper) && !operandOperators().contains(t.Upper);
     case TPsqlToken::tkSymbol:
-        return t.Upper == QLatin1String(")");
+        return t.Upper == symbol;
     default:
         return false;
     }
 }
 
+bool TPsqlAnalyzer::EndsOperand(const TPsqlToken& t)
+{
+    return IsOperandEdge(t, QLatin1String(")"));
+}
+
 bool TPsqlAnalyzer::StartsOperand(const TPsqlToken& t)
 {
-    switch (t.Kind) {
-    case TPsqlToken::tkNumber:
-    case TPsqlToken::tkString:
-    case TPsqlToken::tkQuoted:
-        return true;
-    case TPsqlToken::tkName:
-        return !expressionKeywords().contains(t.Upper) && !operandOperators().contains(t.Upper);
-    case TPsqlToken::tkSymbol:
-        return t.Upper == QLatin1String(":");
-    default:
-        return false;
-    }
+    return IsOperandEdge(t, QLatin1String(":"));
 }
 
 void TPsqlAnalyzer::CheckOperand()

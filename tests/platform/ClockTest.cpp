@@ -55,3 +55,15 @@ TEST_F(PinnedClock, ShownProcessIdIsTheRealOneUnlessPinned)
     SetShownProcessId(0);
     EXPECT_EQ(ShownProcessId(), QCoreApplication::applicationPid());
 }
+
+// The monotonic clock runs on while the wall clock is pinned, and never goes back.
+TEST_F(PinnedClock, MonotonicMsRunsWhilePinned)
+{
+    SetFixedClock(QDateTime(QDate(2026, 6, 15), QTime(10, 30)));
+    const qint64 first = MonotonicMs();
+    EXPECT_GE(first, 0);
+    QThread::msleep(5);
+    const qint64 second = MonotonicMs();
+    EXPECT_GE(second - first, 5);
+    EXPECT_GE(MonotonicMs(), second);
+}

@@ -187,6 +187,28 @@ TEST_F(StoringTest, IniHooksAndSubPathAfterErrors)
     EXPECT_EQ(ini.ReadString("Root\\Items", "Item1", {}), "Root\\Items\\Item1");
 }
 
+// A property the load hook refuses keeps its value; the others are read.
+TEST_F(StoringTest, IniLoadHookSkipsRefusedProperties)
+{
+    const QString file = Path("loadhook.ini");
+    WriteFile(file, "[Root]\r\nCount=7\r\nTitle=read\r\n");
+    TAllKinds obj;
+    obj.Count = 1;
+    TIniStorage s(&obj);
+    s.FileName = file;
+    s.Section = "Root";
+    QList<QByteArray> asked;
+    s.OnLoadProperty = [&](QObject*, const QByteArray& name, bool& accept) {
+        asked << name;
+        accept = name != "Count";
+    };
+    s.Load();
+    EXPECT_EQ(obj.Count, 1);
+    EXPECT_EQ(obj.Title, "read");
+    EXPECT_TRUE(asked.contains("Count"));
+    EXPECT_FALSE(asked.contains("Extra")); // a variant is no ini value
+}
+
 // A gadget-valued property is a section of its own, its values in declaration order; a
 // value the file does not hold keeps the current one.
 TEST_F(StoringTest, IniGadgetGroupIsASectionOfItsOwn)
