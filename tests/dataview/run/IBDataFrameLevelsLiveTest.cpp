@@ -6,11 +6,14 @@
 #include "tests/dataview/run/PumpUntil.h"
 
 #include "platform/db/FIBDataSet.h"
+#include "platform/fib/FibQuery.h"
+#include "platform/fib/FibTransaction.h"
 #include "shell/dialogs/WaitingFm.h"
 #include "tests/ibmodel/support/LiveDatabaseTest.h"
 #include "widgets/core/FormStorage.h"
 
 #include <QPointer>
+#include <functional>
 #include <QPushButton>
 #include <QTemporaryDir>
 
@@ -112,6 +115,34 @@ struct IBDataFrameLevelsLive : test::LiveDatabaseTest {
         level.Sql = sql;
         level.SqlPar = sql;
         return f.AddLevel(level);
+    }
+    // The first value of a statement's first row, in a transaction of its own.
+    QString serverText(const QString& sql)
+    {
+        TFIBTransaction tr;
+        tr.SetDefaultDatabase(db.GetFIBDatabase());
+        TFIBQuery q;
+        q.SetDatabase(db.GetFIBDatabase());
+        q.SetTransaction(&tr);
+        q.SetSQLText(sql);
+        tr.StartTransaction();
+        q.ExecQuery();
+        const QString v = q.Eof() ? QString() : q.Fields(0).AsString().trimmed();
+        q.Close();
+        tr.Commit();
+        return v;
+    }
+    void runSql(const QString& sql)
+    {
+        TFIBTransaction tr;
+        tr.SetDefaultDatabase(db.GetFIBDatabase());
+        TFIBQuery q;
+        q.SetDatabase(db.GetFIBDatabase());
+        q.SetTransaction(&tr);
+        q.SetSQLText(sql);
+        tr.StartTransaction();
+        q.ExecQuery();
+        tr.Commit();
     }
     static TDataSet* levelDataSet(TIBDataFrame& f, TGridView* view)
     {
@@ -420,6 +451,60 @@ TEST_F(IBDataFrameLevelsLive, AFrameDestroyedDuringALevelRunLeavesNothingBehind)
     auto next = master();
     EXPECT_TRUE(next->qData()->Active());
     EXPECT_EQ(next->RootView()->RecordCount(), 3);
+}
+
+// A detail level writes a change at once, in the frame's transaction; a deleted detail row
+// left no mark, so the close ended the transaction unasked and rolled the delete back.
+TEST_F(IBDataFrameLevelsLive, AChangeInADetailLevelIsCommittedWhenTheFrameCloses)
+{
+    const struct {
+        const char* name;
+        std::function<void(TDataSet&)> change;
+        bool refresh;
+        const char* stored; // D2's rows after the commit
+    } cases[] = {
+        {"edit, refresh",
+         [](TDataSet& ds) {
+             ds.Edit();
+             ds.FieldByName(QStringLiteral("X"))->SetValue(QStringLiteral("z"));
+             ds.Post();
+         },
+         true, "1:z,2:b,3:c,4:d"},
+        {"insert",
+         [](TDataSet& ds) {
+             ds.Append();
+             ds.FieldByName(QStringLiteral("ID"))->SetValue(50);
+             ds.FieldByName(QStringLiteral("M_ID"))->SetValue(1);
+             ds.Post();
+         },
+         false, "1:a,2:b,3:c,4:d,50:-"},
+        {"delete", [](TDataSet& ds) { ds.Delete(); }, false, "2:b,3:c,4:d"},
+        {"delete, refresh", [](TDataSet& ds) { ds.Delete(); }, true, "2:b,3:c,4:d"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        runSql(QStringLiteral("delete from D2 where ID > 4"));
+        runSql(QStringLiteral("update or insert into D2 values (1, 2, 'a')"));
+        auto f = master();
+        TGridView* d2 = addLevel(*f, QStringLiteral("D2"), QStringLiteral("select * from D2"));
+        ASSERT_TRUE(waitIdle(*f));
+        TDataSet* ds = levelDataSet(*f, d2);
+        ASSERT_TRUE(ds && ds->Active());
+        ASSERT_TRUE(ds->Locate(QStringLiteral("ID"), 1));
+        c.change(*ds);
+        if (c.refresh) {
+            f->RefreshData();
+            ASSERT_TRUE(waitIdle(*f));
+        }
+        f->Answer = 0; // Commit
+        f->CloseTransaction();
+        EXPECT_EQ(f->Questions.size(), 1) << "the close asks to commit the change";
+        EXPECT_TRUE(f->Errors.isEmpty()) << f->Errors.join(QLatin1Char('|')).toStdString();
+        EXPECT_EQ(serverText(QStringLiteral("select list(ID || ':' || coalesce(X, '-')) from "
+                                            "(select * from D2 order by ID)"))
+                      .toStdString(),
+                  c.stored);
+    }
 }
 
 } // namespace
