@@ -392,6 +392,7 @@ void TDataSet::ClearRecords()
 {
     FRecords.clear();
     FDeleted.clear();
+    FSent.clear();
     FRows.clear();
     FIdIndex.clear();
     InvalidateIds();
@@ -1675,10 +1676,23 @@ void TDataSet::ApplyUpdates()
     if (!FCachedUpdates)
         throw EDatabaseError(QStringLiteral("Cached updates not enabled"));
     CheckBrowseMode();
+    // The deletions the source took leave the pending list also when a later one fails.
+    size_t deleted = 0;
+    struct TDropSent {
+        std::vector<TDeletedEntry>& List;
+        size_t& Count;
+        ~TDropSent() { List.erase(List.begin(), List.begin() + std::ptrdiff_t(Count)); }
+    } dropSent{FDeleted, deleted};
     for (TDeletedEntry& d : FDeleted) {
         const TRecordView values = d.Entry.Data.View(FLayout);
         const TRecordView old = d.Entry.Old.IsEmpty() ? values : d.Entry.Old.View(FLayout);
         RunWithErrorEvent(OnDeleteError, [&] { ApplyRecordUpdate(ukDelete, values, old); });
+        TSentEntry sent;
+        sent.Status = usDeleted;
+        sent.Id = d.Entry.Id;
+        sent.Deleted = std::move(d);
+        FSent.push_back(std::move(sent));
+        ++deleted;
     }
     for (int pass = 0; pass < 2; ++pass) {
         const uint8_t wanted = pass == 0 ? usModified : usInserted;
@@ -1691,12 +1705,23 @@ void TDataSet::ApplyUpdates()
             RunWithErrorEvent(OnPostError, [&] {
                 ApplyRecordUpdate(pass == 0 ? ukModify : ukInsert, values, old);
             });
+            // The source holds the record as it is now: a later change of it is a
+            // modification of these values.
+            TSentEntry sent;
+            sent.Status = wanted;
+            sent.Id = e.Id;
+            if (wanted == usModified)
+                sent.Before = std::move(e.Old);
+            FSent.push_back(std::move(sent));
+            e.Old = TRecordImage();
+            e.Status = usUnmodified;
         }
     }
 }
 
 void TDataSet::CommitUpdates()
 {
+    FSent.clear();
     FDeleted.clear();
     for (TRecordEntry& e : FRecords) {
         e.Status = usUnmodified;
@@ -1735,6 +1760,7 @@ void TDataSet::CancelUpdates()
         FRecords.insert(FRecords.begin() + pos, std::move(e));
     }
     FDeleted.clear();
+    UndoSentUpdates();
     const bool active = FilterActive();
     for (TRecordEntry& e : FRecords)
         e.Pass = !active || EvaluateFilter(e.Data.View(FLayout));
@@ -1749,6 +1775,31 @@ void TDataSet::CancelUpdates()
     else
         emit dataSetChanged();
     DataEvent(deDataSetChange);
+}
+
+void TDataSet::UndoSentUpdates()
+{
+    // The last sent first: a record sent twice returns to the values it had at the start.
+    for (auto it = FSent.rbegin(); it != FSent.rend(); ++it) {
+        const auto found = std::find_if(FRecords.begin(), FRecords.end(),
+                                        [id = it->Id](const TRecordEntry& e) { return e.Id == id; });
+        if (it->Status == usDeleted) {
+            TRecordEntry e = std::move(it->Deleted.Entry);
+            if (!e.Old.IsEmpty())
+                e.Data = std::move(e.Old);
+            e.Old = TRecordImage();
+            e.Status = usUnmodified;
+            const int pos = std::clamp(it->Deleted.Position, 0, int(FRecords.size()));
+            FRecords.insert(FRecords.begin() + pos, std::move(e));
+        } else if (found == FRecords.end()) {
+            continue;
+        } else if (it->Status == usInserted) {
+            FRecords.erase(found);
+        } else if (!it->Before.IsEmpty()) {
+            found->Data = std::move(it->Before);
+        }
+    }
+    FSent.clear();
 }
 
 void TDataSet::RevertRecord()

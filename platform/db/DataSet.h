@@ -187,12 +187,16 @@ public:
     void SetCachedUpdates(bool value);
     bool UpdatesPending() const;
     TUpdateStatus UpdateStatus() const;
-    // Writes the pending changes (deletes, then updates, then inserts); keeps them
-    // pending until CommitUpdates. A failure calls the error events and raises.
+    // Writes the pending changes (deletes, then updates, then inserts). Each change the
+    // source takes is marked sent at once, so that after a refusal (the error events are
+    // called, then it raises) the next call starts with the refused change. Sent changes
+    // stay undoable until CommitUpdates.
     void ApplyUpdates();
-    // Forgets the pending state (after the transaction committed).
+    // Changes sent by ApplyUpdates that CommitUpdates has not yet forgotten.
+    bool HasSentUpdates() const { return !FSent.empty(); }
+    // Forgets the pending and the sent state (after the transaction committed).
     void CommitUpdates();
-    // Restores the values as they were before the cached changes.
+    // Restores the values as they were before the cached changes, sent ones included.
     void CancelUpdates();
     // Undoes the cached change of the current record.
     void RevertRecord();
@@ -334,6 +338,15 @@ private:
         TRecordEntry Entry;
         int Position = 0;
     };
+    // A change ApplyUpdates sent: what CancelUpdates restores (the values before a
+    // modification, the whole entry of a deletion; an insertion is removed by its id).
+    struct TSentEntry {
+        uint8_t Status = usUnmodified;
+        uint32_t Id = 0;
+        TRecordImage Before;
+        TDeletedEntry Deleted;
+    };
+    void UndoSentUpdates();
 
     // Field writes (TField).
     TRecordBuilder& BeginFieldWrite(TField* field);
@@ -378,6 +391,7 @@ private:
 
     std::vector<TRecordEntry> FRecords;
     std::vector<TDeletedEntry> FDeleted;
+    std::vector<TSentEntry> FSent;
     std::vector<uint32_t> FRows; // positions of visible records when FUseRows
     bool FUseRows = false;
     // Id to position. Records removed since the index was built only log their positions

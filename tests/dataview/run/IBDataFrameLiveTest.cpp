@@ -922,6 +922,79 @@ TEST_F(IBDataFrameLive, AChangePostedAfterACommitStartsATransactionAndIsKept)
     }
 }
 
+// Five posted inserts, the third on a key that exists: the server takes two before it refuses
+// the third. They were left pending, so the retry after the fix sent them again and failed
+// on their own keys; the retry now sends only the three that are left.
+TEST_F(IBDataFrameLive, ARetryAfterARefusedChangeSendsOnlyWhatIsLeft)
+{
+    const struct {
+        const char* name;
+        std::function<QString(TTestIBFrame&)> send; // the error, empty when sent
+    } cases[] = {
+        {"commit",
+         [](TTestIBFrame& f) {
+             try {
+                 f.CommitWork();
+             } catch (const Exception& e) {
+                 return e.Message();
+             }
+             return QString();
+         }},
+        {"reload",
+         [](TTestIBFrame& f) {
+             f.Errors.clear();
+             f.RefreshData();
+             EXPECT_TRUE(waitIdle(f));
+             return f.Errors.join(u'|');
+         }},
+    };
+    int base = 300;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto f = table(QStringLiteral("T_PK"));
+        TpFIBDataSet* ds = f->qData();
+        const int ids[] = {base, base + 1, 1, base + 2, base + 3};
+        for (int id : ids) {
+            ds->Append();
+            ds->FieldByName(QStringLiteral("ID"))->SetValue(id);
+            ds->FieldByName(QStringLiteral("NAME"))->SetValue(QStringLiteral("new %1").arg(id));
+            ds->Post();
+        }
+        const QString refused = c.send(*f);
+        EXPECT_TRUE(refused.contains(QStringLiteral("\"ID\" = 1"))) << refused.toStdString();
+        ASSERT_TRUE(ds->Active());
+        ASSERT_TRUE(ds->Locate(QStringLiteral("NAME"), QStringLiteral("new 1")));
+        ds->Edit();
+        ds->FieldByName(QStringLiteral("ID"))->SetValue(base + 4);
+        ds->FieldByName(QStringLiteral("NAME"))->SetValue(QStringLiteral("fixed"));
+        ds->Post();
+        EXPECT_EQ(c.send(*f).toStdString(), "");
+        f->Answer = 0; // Commit
+        f->CloseTransaction();
+        EXPECT_TRUE(f->Errors.isEmpty()) << f->Errors.join(u'|').toStdString();
+        EXPECT_EQ(scalar(QStringLiteral("select count(*) from T_PK where id between %1 and %2")
+                             .arg(base)
+                             .arg(base + 4)),
+                  QStringLiteral("5"));
+        base += 10;
+    }
+    // A rollback after a refusal takes back the rows sent before it too.
+    auto f = table(QStringLiteral("T_PK"));
+    TpFIBDataSet* ds = f->qData();
+    const int rows = ds->RecordCount();
+    for (int id : {base, 1}) {
+        ds->Append();
+        ds->FieldByName(QStringLiteral("ID"))->SetValue(id);
+        ds->Post();
+    }
+    EXPECT_THROW(f->CommitWork(), Exception);
+    f->RollbackWork();
+    EXPECT_EQ(ds->RecordCount(), rows);
+    EXPECT_FALSE(ds->Locate(QStringLiteral("ID"), base));
+    EXPECT_EQ(scalar(QStringLiteral("select count(*) from T_PK where id = %1").arg(base)),
+              QStringLiteral("0"));
+}
+
 // A new record shows the columns' constant defaults and the server stores every default
 // of a column left alone; a column the user set to NULL, or to a value, keeps it.
 TEST_F(IBDataFrameLive, ANewRecordTakesTheColumnsDefaultsAndKeepsANullTheUserSet)

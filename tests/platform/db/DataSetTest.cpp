@@ -608,13 +608,31 @@ TEST(DataSet, CachedUpdatesApplyInOrderKeepPendingAndCancel)
     EXPECT_THROW(ds.ApplyUpdates(), EDatabaseError);
     EXPECT_EQ(errors, 1);
     EXPECT_EQ(ds.Applied, (std::vector<QString>{"D2", "U1", "I10"}));
-    EXPECT_TRUE(ds.UpdatesPending()); // nothing was forgotten
+    // What the source took is sent: the retry starts with the refused change.
+    EXPECT_TRUE(ds.UpdatesPending());
+    EXPECT_TRUE(ds.HasSentUpdates());
     ds.FailOn.clear();
     ds.Applied.clear();
     ds.ApplyUpdates();
-    EXPECT_EQ(ds.Applied, (std::vector<QString>{"D2", "U1", "I10"}));
+    EXPECT_EQ(ds.Applied, (std::vector<QString>{"I10"}));
+    EXPECT_FALSE(ds.UpdatesPending());
+    // A sent record changed again is a change of what the source holds now.
+    ASSERT_TRUE(ds.Locate("ID", 10));
+    ds.Edit();
+    ds.FieldByName("ID")->SetAsInteger(12);
+    ds.Post();
+    ds.Applied.clear();
+    ds.ApplyUpdates();
+    ds.Edit();
+    ds.FieldByName("ID")->SetAsInteger(13);
+    ds.Post();
+    ds.ApplyUpdates();
+    EXPECT_EQ(ds.Applied, (std::vector<QString>{"U10", "U12"}));
+    EXPECT_EQ(ids(ds), (QList<int>{1, 3, 4, 13}));
 
+    // Sent or not, every change is undone.
     ds.CancelUpdates();
+    EXPECT_FALSE(ds.HasSentUpdates());
     EXPECT_FALSE(ds.UpdatesPending());
     EXPECT_EQ(ids(ds), (QList<int>{1, 2, 3, 4}));
     ds.First();
