@@ -2,6 +2,8 @@
 
 #include "platform/db/FilterExpression.h"
 
+#include <QScopeGuard>
+
 #include <algorithm>
 #include <cstring>
 #include <numeric>
@@ -393,6 +395,7 @@ void TDataSet::ClearRecords()
     FRecords.clear();
     FDeleted.clear();
     FSent.clear();
+    FInsertNulls.clear();
     FRows.clear();
     FIdIndex.clear();
     InvalidateIds();
@@ -1135,9 +1138,20 @@ void TDataSet::Post()
                 QStringLiteral("Field '%1' must have a value").arg(f->DisplayLabel()));
     BeforePost(*this);
     const bool inserting = FState == dsInsert;
+    // The fields given NULL by this post (an insert names them) and those given a value.
+    std::vector<int> nulls, values;
+    {
+        const TRecordView now = FEdit.View();
+        for (size_t i = 0; i < FModifiedFields.size(); ++i)
+            if (FModifiedFields[i])
+                (now.IsNull(int(i)) ? nulls : values).push_back(int(i));
+    }
     RunWithErrorEvent(OnPostError, [&] {
-        if (!FCachedUpdates)
-            InternalPost(inserting, FEdit, inserting ? FInsertStart.View(FLayout) : OldView());
+        if (FCachedUpdates)
+            return;
+        FNullsGiven = inserting ? nulls : std::vector<int>();
+        const auto done = qScopeGuard([this] { FNullsGiven.clear(); });
+        InternalPost(inserting, FEdit, inserting ? FInsertStart.View(FLayout) : OldView());
     });
     int changedRow = -1;
     if (inserting && !FCachedUpdates && !KeepPostedInsert()) {
@@ -1152,6 +1166,8 @@ void TDataSet::Post()
         e.Pass = !FilterActive() || EvaluateFilter(e.Data.View(FLayout));
         const int pos = FInsertRow < RowCount() ? RowToPos(FInsertRow) : int(FRecords.size());
         const uint32_t id = e.Id;
+        if (FCachedUpdates && !nulls.empty())
+            FInsertNulls[id] = nulls;
         const bool atEnd = pos == int(FRecords.size());
         FRecords.insert(FRecords.begin() + pos, std::move(e));
         // A record added at the end moves no other: the id index stays valid.
@@ -1171,6 +1187,17 @@ void TDataSet::Post()
         if (FCachedUpdates && e.Status == usUnmodified) {
             e.Old = std::move(e.Data);
             e.Status = usModified;
+        } else if (FCachedUpdates && e.Status == usInserted &&
+                   (!FInsertNulls.empty() || !nulls.empty())) {
+            // A pending insert typed again: its NULLs given as they are now.
+            std::vector<int>& given = FInsertNulls[e.Id];
+            for (int i : values)
+                given.erase(std::remove(given.begin(), given.end(), i), given.end());
+            for (int i : nulls)
+                if (std::find(given.begin(), given.end(), i) == given.end())
+                    given.push_back(i);
+            if (given.empty())
+                FInsertNulls.erase(e.Id);
         }
         e.Data = FEdit.Finish();
         const bool pass = !FilterActive() || EvaluateFilter(e.Data.View(FLayout));
@@ -1703,8 +1730,14 @@ void TDataSet::ApplyUpdates()
             const TRecordView values = e.Data.View(FLayout);
             const TRecordView old = e.Old.IsEmpty() ? TRecordView() : e.Old.View(FLayout);
             RunWithErrorEvent(OnPostError, [&] {
+                const auto nulls = FInsertNulls.find(e.Id);
+                FNullsGiven = wanted == usInserted && nulls != FInsertNulls.end() ? nulls->second
+                                                                                  : std::vector<int>();
+                const auto done = qScopeGuard([this] { FNullsGiven.clear(); });
                 ApplyRecordUpdate(pass == 0 ? ukModify : ukInsert, values, old);
             });
+            if (wanted == usInserted)
+                FInsertNulls.erase(e.Id);
             // The source holds the record as it is now: a later change of it is a
             // modification of these values.
             TSentEntry sent;
@@ -1722,6 +1755,7 @@ void TDataSet::ApplyUpdates()
 void TDataSet::CommitUpdates()
 {
     FSent.clear();
+    FInsertNulls.clear();
     FDeleted.clear();
     for (TRecordEntry& e : FRecords) {
         e.Status = usUnmodified;
@@ -1760,6 +1794,7 @@ void TDataSet::CancelUpdates()
         FRecords.insert(FRecords.begin() + pos, std::move(e));
     }
     FDeleted.clear();
+    FInsertNulls.clear();
     UndoSentUpdates();
     const bool active = FilterActive();
     for (TRecordEntry& e : FRecords)

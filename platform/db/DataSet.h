@@ -13,6 +13,7 @@
 #include <atomic>
 #include <memory>
 #include <mutex>
+#include <unordered_map>
 #include <vector>
 
 namespace harlock {
@@ -295,6 +296,10 @@ protected:
     // Cached updates: write one pending change (an insert's oldValues as for InternalPost).
     virtual void ApplyRecordUpdate(TUpdateKind kind, const TRecordView& values,
                                    const TRecordView& oldValues);
+    // While an insert is written (InternalPost, ApplyRecordUpdate): the field numbers the
+    // record was given NULL in (typed or pasted), which the insert names even where the
+    // column has a default.
+    const std::vector<int>& InsertNullsGiven() const { return FNullsGiven; }
     // The master's current record changed.
     virtual void MasterChanged() {}
     // Open bound the fields to their slots (before the first fetch).
@@ -392,6 +397,9 @@ private:
     std::vector<TRecordEntry> FRecords;
     std::vector<TDeletedEntry> FDeleted;
     std::vector<TSentEntry> FSent;
+    // The NULLs given to pending inserted records, by record id; the insert being written's.
+    std::unordered_map<uint32_t, std::vector<int>> FInsertNulls;
+    std::vector<int> FNullsGiven;
     std::vector<uint32_t> FRows; // positions of visible records when FUseRows
     bool FUseRows = false;
     // Id to position. Records removed since the index was built only log their positions

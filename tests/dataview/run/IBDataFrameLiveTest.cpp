@@ -21,6 +21,7 @@
 #include "widgets/grid/GridNavigator.h"
 
 #include <QCheckBox>
+#include <cmath>
 #include <functional>
 #include <QComboBox>
 #include <QLabel>
@@ -1081,6 +1082,83 @@ TEST_F(IBDataFrameLive, ANewRecordTakesTheColumnsDefaultsAndKeepsANullTheUserSet
          {std::pair{100, "<null>|y|-1.25|SYSDBA|1"}, std::pair{101, "3|<null>|-1.25|SYSDBA|1"}}) {
         SCOPED_TRACE(pastedId);
         EXPECT_EQ(stored(pastedId), QLatin1String(want));
+    }
+}
+
+// A NULL pasted or typed into a column whose default the new record cannot show
+// (CURRENT_TIMESTAMP, CURRENT_USER) was not counted as given: the INSERT left the column
+// out and the server stored its default. A pasted -0 lost its sign.
+TEST_F(IBDataFrameLive, APastedOrTypedNullIsStoredAndAPastedMinusZeroKeepsItsSign)
+{
+    // TS set|U|F as the server holds the record; F's sign read by the client.
+    auto stored = [this](int id) {
+        TFIBTransaction tr;
+        tr.SetDefaultDatabase(db.GetFIBDatabase());
+        TFIBQuery q;
+        q.SetDatabase(db.GetFIBDatabase());
+        q.SetTransaction(&tr);
+        q.SetSQLText(QStringLiteral("select iif(TS is null, 0, 1), coalesce(U, '<null>'), F from "
+                                    "T_DEF where ID = %1")
+                         .arg(id));
+        tr.StartTransaction();
+        q.ExecQuery();
+        QString v = QStringLiteral("<none>");
+        if (!q.Eof()) {
+            const double f = q.Fields(2).AsDouble();
+            v = q.Fields(0).AsString().trimmed() + u'|' + q.Fields(1).AsString().trimmed() + u'|' +
+                (q.Fields(2).IsNull() ? QStringLiteral("<null>")
+                                      : (std::signbit(f) ? QStringLiteral("-") : QString()) +
+                                            QString::number(std::fabs(f)));
+        }
+        q.Close();
+        tr.Commit();
+        return v.toStdString();
+    };
+    struct Case {
+        const char* name;
+        int id;
+        const char* clip; // the row pasted under the header "ID TS U F"; none: typed
+        std::function<void(TpFIBDataSet&)> type;
+        const char* stored;
+    } cases[] = {
+        {"pasted NULLs", 400, "\t\t\t", {}, "0|<null>|<null>"},
+        {"pasted values", 401, "\t\"2020-01-02 03:04:05.0000\"\t\"ME\"\t\"-0\"", {}, "1|ME|-0"},
+        {"pasted -2.5", 402, "\t\t\"ME\"\t\"-2.5\"", {}, "0|ME|-2.5"},
+        {"pasted -0.0", 403, "\t\t\t\"-0.0\"", {}, "0|<null>|-0"},
+        {"pasted -0e0", 404, "\t\t\t\"-0e0\"", {}, "0|<null>|-0"},
+        {"typed NULLs", 405, nullptr,
+         [](TpFIBDataSet& ds) {
+             ds.FieldByName(QStringLiteral("TS"))->Clear();
+             ds.FieldByName(QStringLiteral("U"))->Clear();
+         },
+         "0|<null>|<null>"},
+        {"typed -0", 406, nullptr,
+         [](TpFIBDataSet& ds) { ds.FieldByName(QStringLiteral("F"))->SetAsFloat(-0.0); },
+         "1|SYSDBA|-0"},
+        {"untouched", 407, nullptr, [](TpFIBDataSet&) {}, "1|SYSDBA|<null>"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto f = table(QStringLiteral("T_DEF"));
+        TpFIBDataSet* ds = f->qData();
+        if (c.clip) {
+            f->Grid()->SetFocusedView(f->RootView());
+            f->OnAssociateColumns = [](const QStringList&, const QStringList&, std::vector<int>&,
+                                       bool& header) { return header; };
+            TClipboardCache::Instance()->SetText(
+                QStringLiteral("\"ID\"\t\"TS\"\t\"U\"\t\"F\"\r\n\"%1\"").arg(c.id) +
+                QLatin1String(c.clip));
+            f->PasteRecords();
+        } else {
+            ds->Append();
+            ds->FieldByName(QStringLiteral("ID"))->SetAsInteger(c.id);
+            c.type(*ds);
+        }
+        if (ds->State() == dsInsert)
+            ds->Post();
+        f->CommitWork();
+        EXPECT_TRUE(f->Errors.isEmpty()) << f->Errors.join(u'|').toStdString();
+        EXPECT_EQ(stored(c.id), c.stored);
     }
 }
 

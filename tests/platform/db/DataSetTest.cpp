@@ -54,6 +54,9 @@ protected:
         const char* k = kind == ukModify ? "U" : kind == ukInsert ? "I" : "D";
         const int id = int((kind == ukInsert ? values : old).Int(0));
         Applied.push_back(QString::fromLatin1(k) + QString::number(id));
+        // An insert's NULLs given, as field numbers: "I10 null 1".
+        for (int no : InsertNullsGiven())
+            Applied.back() += QStringLiteral(" null %1").arg(no);
         if (FailOn == Applied.back())
             throw EDatabaseError("cannot update " + Applied.back());
     }
@@ -576,6 +579,35 @@ TEST(DataSet, DisableControlsIsCountedAndDataSourcesHear)
     ds.DisableControls();
     EXPECT_TRUE(ds.ControlsDisabled());
     ds.EnableControls();
+}
+
+// A NULL given to a new record (set, or set again after a value) is told to the insert; a
+// value given after it, or a field left alone, is not.
+TEST(DataSet, AnInsertIsToldTheNullsTheRecordWasGiven)
+{
+    TNumberSource ds(1);
+    ds.SetCachedUpdates(true);
+    ds.Open();
+    ds.Append();
+    ds.FieldByName("ID")->SetAsInteger(10);
+    ds.FieldByName("NAME")->Clear();
+    ds.Post();
+    ds.Append();
+    ds.FieldByName("ID")->SetAsInteger(11);
+    ds.FieldByName("NAME")->Clear();
+    ds.FieldByName("AMOUNT")->Clear();
+    ds.Post();
+    ds.Edit(); // the pending insert typed again
+    ds.FieldByName("NAME")->SetAsWideString("x");
+    ds.Post();
+    ds.Append();
+    ds.FieldByName("ID")->SetAsInteger(12);
+    ds.Post();
+    ds.Edit();
+    ds.FieldByName("AMOUNT")->Clear();
+    ds.Post();
+    ds.ApplyUpdates();
+    EXPECT_EQ(ds.Applied, (std::vector<QString>{"I10 null 1", "I11 null 2", "I12 null 2"}));
 }
 
 TEST(DataSet, CachedUpdatesApplyInOrderKeepPendingAndCancel)
