@@ -6,8 +6,6 @@
 #include "tests/dataview/run/PumpUntil.h"
 
 #include "platform/db/FIBDataSet.h"
-#include "platform/fib/FibQuery.h"
-#include "platform/fib/FibTransaction.h"
 #include "shell/dialogs/WaitingFm.h"
 #include "tests/ibmodel/support/LiveDatabaseTest.h"
 #include "widgets/core/FormStorage.h"
@@ -115,34 +113,6 @@ struct IBDataFrameLevelsLive : test::LiveDatabaseTest {
         level.Sql = sql;
         level.SqlPar = sql;
         return f.AddLevel(level);
-    }
-    // The first value of a statement's first row, in a transaction of its own.
-    QString serverText(const QString& sql)
-    {
-        TFIBTransaction tr;
-        tr.SetDefaultDatabase(db.GetFIBDatabase());
-        TFIBQuery q;
-        q.SetDatabase(db.GetFIBDatabase());
-        q.SetTransaction(&tr);
-        q.SetSQLText(sql);
-        tr.StartTransaction();
-        q.ExecQuery();
-        const QString v = q.Eof() ? QString() : q.Fields(0).AsString().trimmed();
-        q.Close();
-        tr.Commit();
-        return v;
-    }
-    void runSql(const QString& sql)
-    {
-        TFIBTransaction tr;
-        tr.SetDefaultDatabase(db.GetFIBDatabase());
-        TFIBQuery q;
-        q.SetDatabase(db.GetFIBDatabase());
-        q.SetTransaction(&tr);
-        q.SetSQLText(sql);
-        tr.StartTransaction();
-        q.ExecQuery();
-        tr.Commit();
     }
     static TDataSet* levelDataSet(TIBDataFrame& f, TGridView* view)
     {
@@ -483,8 +453,8 @@ TEST_F(IBDataFrameLevelsLive, AChangeInADetailLevelIsCommittedWhenTheFrameCloses
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        runSql(QStringLiteral("delete from D2 where ID > 4"));
-        runSql(QStringLiteral("update or insert into D2 values (1, 2, 'a')"));
+        ASSERT_TRUE(admin.exec(QStringLiteral("delete from D2 where ID > 4")));
+        ASSERT_TRUE(admin.exec(QStringLiteral("update or insert into D2 values (1, 2, 'a')")));
         auto f = master();
         TGridView* d2 = addLevel(*f, QStringLiteral("D2"), QStringLiteral("select * from D2"));
         ASSERT_TRUE(waitIdle(*f));
@@ -500,10 +470,12 @@ TEST_F(IBDataFrameLevelsLive, AChangeInADetailLevelIsCommittedWhenTheFrameCloses
         f->CloseTransaction();
         EXPECT_EQ(f->Questions.size(), 1) << "the close asks to commit the change";
         EXPECT_TRUE(f->Errors.isEmpty()) << f->Errors.join(QLatin1Char('|')).toStdString();
-        EXPECT_EQ(serverText(QStringLiteral("select list(ID || ':' || coalesce(X, '-')) from "
-                                            "(select * from D2 order by ID)"))
-                      .toStdString(),
-                  c.stored);
+        QList<QStringList> rows;
+        ASSERT_TRUE(admin.query(QStringLiteral("select list(ID || ':' || coalesce(X, '-')) from "
+                                               "(select * from D2 order by ID)"),
+                                &rows));
+        ASSERT_EQ(rows.size(), 1);
+        EXPECT_EQ(rows[0].value(0).trimmed().toStdString(), c.stored);
     }
 }
 
