@@ -730,8 +730,12 @@ void TBaseDataFrame::AttachHooks(THooks& hooks)
             {&dataSet->AfterDelete,
              dataSet->AfterDelete.Add([this](TDataSet& ds) { DataSetAfterDelete(ds); })});
     } else {
+        // A detail level writes its changes at once, in the frame's transaction: the close
+        // asks to commit them.
         hooks.Notify.push_back({&dataSet->AfterPost,
                                 dataSet->AfterPost.Add([this](TDataSet&) { MarkDataModified(); })});
+        hooks.Notify.push_back({&dataSet->AfterDelete,
+                                dataSet->AfterDelete.Add([this](TDataSet&) { MarkDataModified(); })});
     }
 }
 

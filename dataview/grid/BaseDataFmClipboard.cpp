@@ -347,8 +347,9 @@ void TBaseDataFrame::PasteRecords()
                     continue;
                 TField* f = ds->Field(pairing[c]);
                 if (cell.Empty) {
-                    // A NULL copied, over a default the new record shows.
-                    if (!f->IsNull() && !f->ReadOnly())
+                    // A NULL copied is given: it is stored over the column's default, also
+                    // one the new record cannot show.
+                    if (!f->ReadOnly())
                         f->Clear();
                     continue;
                 }

@@ -343,18 +343,36 @@ void TResultsFrame::CommitCommand()
 {
     if (!InTransaction() || !ConfirmEndTransaction(true, OnConfirmWithCheck))
         return;
-    try {
-        EndResultsTransaction(true);
-    } catch (const EFIBError& e) {
-        ShowCommitError(e);
-    }
+    EndTransactionShowingErrors(true);
 }
 
 void TResultsFrame::RollbackCommand()
 {
     if (!InTransaction() || !ConfirmEndTransaction(false, OnConfirmWithCheck))
         return;
-    EndResultsTransaction(false);
+    EndTransactionShowingErrors(false);
+}
+
+void TResultsFrame::EndTransactionShowingErrors(bool commit)
+{
+    // Nothing leaves the action's handler: the server's errors and the grid's own (a record
+    // that cannot be posted, a run that would not stop) show in the error box.
+    try {
+        EndResultsTransaction(commit);
+    } catch (const EFIBError& e) {
+        ShowCommitError(e);
+    } catch (const EQuietException&) {
+    } catch (const Exception& e) {
+        ShowErrorBox(Loc("sErrorOccured", "Error occured during process!"), e.Message());
+    }
+}
+
+void TResultsFrame::ShowErrorBox(const QString& caption, const QString& text)
+{
+    if (OnShowError)
+        OnShowError(caption, text);
+    else
+        ShowMessageDialog(text, mtError, TMsgDlgButtons(MsgButton(mbOK)), 0);
 }
 
 void TResultsFrame::ShowCommitError(const EFIBError& e)
@@ -374,10 +392,7 @@ void TResultsFrame::ShowCommitError(const EFIBError& e)
                               QStringLiteral("%1SQL Code: %2\r\nIB Error Number: %3"))
                   .arg(message + QStringLiteral("\r\n"), QString::number(e.SQLCode()),
                        QString::number(e.IBErrorCode()));
-    if (OnShowError)
-        OnShowError(caption, text);
-    else
-        ShowMessageDialog(text, mtError, TMsgDlgButtons(MsgButton(mbOK)), 0);
+    ShowErrorBox(caption, text);
 }
 
 void TResultsFrame::FrameActionsUpdate()

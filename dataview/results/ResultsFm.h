@@ -134,7 +134,9 @@ public:
 private:
     void ResultsRunDone(bool cancelled, const QString& errorText);
     void GridFetchDone();
+    void EndTransactionShowingErrors(bool commit);
     void ShowCommitError(const class EFIBError& error);
+    void ShowErrorBox(const QString& caption, const QString& text);
     QPointer<TIBDataFrame> FGrid;
     int FPendingKind = 0;
     bool FBusy = false;

@@ -1858,7 +1858,8 @@ void TIBDataFrame::EndTransaction(bool commit)
         CommittedUpdatesSent();
         TThreadedDataFrame::Commit();
     } else {
-        if (FData->Active() && FData->UpdatesPending())
+        // What a refused set of changes sent before the refusal is rolled back with the rest.
+        if (FData->Active() && (FData->UpdatesPending() || FData->HasSentUpdates()))
             FData->CancelUpdates();
         RunTransactionWork([this](bool&) { FTransaction->Rollback(); });
         TThreadedDataFrame::Rollback();

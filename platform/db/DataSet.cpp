@@ -2,6 +2,8 @@
 
 #include "platform/db/FilterExpression.h"
 
+#include <QScopeGuard>
+
 #include <algorithm>
 #include <cstring>
 #include <numeric>
@@ -392,6 +394,8 @@ void TDataSet::ClearRecords()
 {
     FRecords.clear();
     FDeleted.clear();
+    FSent.clear();
+    FInsertNulls.clear();
     FRows.clear();
     FIdIndex.clear();
     InvalidateIds();
@@ -1131,9 +1135,20 @@ void TDataSet::Post()
                 QStringLiteral("Field '%1' must have a value").arg(f->DisplayLabel()));
     BeforePost(*this);
     const bool inserting = FState == dsInsert;
+    // The fields given NULL by this post (an insert names them) and those given a value.
+    std::vector<int> nulls, values;
+    {
+        const TRecordView now = FEdit.View();
+        for (size_t i = 0; i < FModifiedFields.size(); ++i)
+            if (FModifiedFields[i])
+                (now.IsNull(int(i)) ? nulls : values).push_back(int(i));
+    }
     RunWithErrorEvent(OnPostError, [&] {
-        if (!FCachedUpdates)
-            InternalPost(inserting, FEdit, inserting ? FInsertStart.View(FLayout) : OldView());
+        if (FCachedUpdates)
+            return;
+        FNullsGiven = inserting ? nulls : std::vector<int>();
+        const auto done = qScopeGuard([this] { FNullsGiven.clear(); });
+        InternalPost(inserting, FEdit, inserting ? FInsertStart.View(FLayout) : OldView());
     });
     int changedRow = -1;
     if (inserting && !FCachedUpdates && !KeepPostedInsert()) {
@@ -1148,6 +1163,8 @@ void TDataSet::Post()
         e.Pass = !FilterActive() || EvaluateFilter(e.Data.View(FLayout));
         const int pos = FInsertRow < RowCount() ? RowToPos(FInsertRow) : int(FRecords.size());
         const uint32_t id = e.Id;
+        if (FCachedUpdates && !nulls.empty())
+            FInsertNulls[id] = nulls;
         const bool atEnd = pos == int(FRecords.size());
         FRecords.insert(FRecords.begin() + pos, std::move(e));
         // A record added at the end moves no other: the id index stays valid.
@@ -1167,6 +1184,17 @@ void TDataSet::Post()
         if (FCachedUpdates && e.Status == usUnmodified) {
             e.Old = std::move(e.Data);
             e.Status = usModified;
+        } else if (FCachedUpdates && e.Status == usInserted &&
+                   (!FInsertNulls.empty() || !nulls.empty())) {
+            // A pending insert typed again: its NULLs given as they are now.
+            std::vector<int>& given = FInsertNulls[e.Id];
+            for (int i : values)
+                given.erase(std::remove(given.begin(), given.end(), i), given.end());
+            for (int i : nulls)
+                if (std::find(given.begin(), given.end(), i) == given.end())
+                    given.push_back(i);
+            if (given.empty())
+                FInsertNulls.erase(e.Id);
         }
         e.Data = FEdit.Finish();
         const bool pass = !FilterActive() || EvaluateFilter(e.Data.View(FLayout));
@@ -1670,10 +1698,23 @@ void TDataSet::ApplyUpdates()
     if (!FCachedUpdates)
         throw EDatabaseError(QStringLiteral("Cached updates not enabled"));
     CheckBrowseMode();
+    // The deletions the source took leave the pending list also when a later one fails.
+    size_t deleted = 0;
+    struct TDropSent {
+        std::vector<TDeletedEntry>& List;
+        size_t& Count;
+        ~TDropSent() { List.erase(List.begin(), List.begin() + std::ptrdiff_t(Count)); }
+    } dropSent{FDeleted, deleted};
     for (TDeletedEntry& d : FDeleted) {
         const TRecordView values = d.Entry.Data.View(FLayout);
         const TRecordView old = d.Entry.Old.IsEmpty() ? values : d.Entry.Old.View(FLayout);
         RunWithErrorEvent(OnDeleteError, [&] { ApplyRecordUpdate(ukDelete, values, old); });
+        TSentEntry sent;
+        sent.Status = usDeleted;
+        sent.Id = d.Entry.Id;
+        sent.Deleted = std::move(d);
+        FSent.push_back(std::move(sent));
+        ++deleted;
     }
     for (int pass = 0; pass < 2; ++pass) {
         const uint8_t wanted = pass == 0 ? usModified : usInserted;
@@ -1684,14 +1725,32 @@ void TDataSet::ApplyUpdates()
             const TRecordView values = e.Data.View(FLayout);
             const TRecordView old = e.Old.IsEmpty() ? TRecordView() : e.Old.View(FLayout);
             RunWithErrorEvent(OnPostError, [&] {
+                const auto nulls = FInsertNulls.find(e.Id);
+                FNullsGiven = wanted == usInserted && nulls != FInsertNulls.end() ? nulls->second
+                                                                                  : std::vector<int>();
+                const auto done = qScopeGuard([this] { FNullsGiven.clear(); });
                 ApplyRecordUpdate(pass == 0 ? ukModify : ukInsert, values, old);
             });
+            if (wanted == usInserted)
+                FInsertNulls.erase(e.Id);
+            // The source holds the record as it is now: a later change of it is a
+            // modification of these values.
+            TSentEntry sent;
+            sent.Status = wanted;
+            sent.Id = e.Id;
+            if (wanted == usModified)
+                sent.Before = std::move(e.Old);
+            FSent.push_back(std::move(sent));
+            e.Old = TRecordImage();
+            e.Status = usUnmodified;
         }
     }
 }
 
 void TDataSet::CommitUpdates()
 {
+    FSent.clear();
+    FInsertNulls.clear();
     FDeleted.clear();
     for (TRecordEntry& e : FRecords) {
         e.Status = usUnmodified;
@@ -1730,6 +1789,8 @@ void TDataSet::CancelUpdates()
         FRecords.insert(FRecords.begin() + pos, std::move(e));
     }
     FDeleted.clear();
+    FInsertNulls.clear();
+    UndoSentUpdates();
     const bool active = FilterActive();
     for (TRecordEntry& e : FRecords)
         e.Pass = !active || EvaluateFilter(e.Data.View(FLayout));
@@ -1744,6 +1805,31 @@ void TDataSet::CancelUpdates()
     else
         emit dataSetChanged();
     DataEvent(deDataSetChange);
+}
+
+void TDataSet::UndoSentUpdates()
+{
+    // The last sent first: a record sent twice returns to the values it had at the start.
+    for (auto it = FSent.rbegin(); it != FSent.rend(); ++it) {
+        const auto found = std::find_if(FRecords.begin(), FRecords.end(),
+                                        [id = it->Id](const TRecordEntry& e) { return e.Id == id; });
+        if (it->Status == usDeleted) {
+            TRecordEntry e = std::move(it->Deleted.Entry);
+            if (!e.Old.IsEmpty())
+                e.Data = std::move(e.Old);
+            e.Old = TRecordImage();
+            e.Status = usUnmodified;
+            const int pos = std::clamp(it->Deleted.Position, 0, int(FRecords.size()));
+            FRecords.insert(FRecords.begin() + pos, std::move(e));
+        } else if (found == FRecords.end()) {
+            continue;
+        } else if (it->Status == usInserted) {
+            FRecords.erase(found);
+        } else if (!it->Before.IsEmpty()) {
+            found->Data = std::move(it->Before);
+        }
+    }
+    FSent.clear();
 }
 
 void TDataSet::RevertRecord()

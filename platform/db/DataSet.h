@@ -13,6 +13,7 @@
 #include <atomic>
 #include <memory>
 #include <mutex>
+#include <unordered_map>
 #include <vector>
 
 namespace harlock {
@@ -187,12 +188,16 @@ public:
     void SetCachedUpdates(bool value);
     bool UpdatesPending() const;
     TUpdateStatus UpdateStatus() const;
-    // Writes the pending changes (deletes, then updates, then inserts); keeps them
-    // pending until CommitUpdates. A failure calls the error events and raises.
+    // Writes the pending changes (deletes, then updates, then inserts). Each change the
+    // source takes is marked sent at once, so that after a refusal (the error events are
+    // called, then it raises) the next call starts with the refused change. Sent changes
+    // stay undoable until CommitUpdates.
     void ApplyUpdates();
-    // Forgets the pending state (after the transaction committed).
+    // Changes sent by ApplyUpdates that CommitUpdates has not yet forgotten.
+    bool HasSentUpdates() const { return !FSent.empty(); }
+    // Forgets the pending and the sent state (after the transaction committed).
     void CommitUpdates();
-    // Restores the values as they were before the cached changes.
+    // Restores the values as they were before the cached changes, sent ones included.
     void CancelUpdates();
     // Undoes the cached change of the current record.
     void RevertRecord();
@@ -291,6 +296,10 @@ protected:
     // Cached updates: write one pending change (an insert's oldValues as for InternalPost).
     virtual void ApplyRecordUpdate(TUpdateKind kind, const TRecordView& values,
                                    const TRecordView& oldValues);
+    // While an insert is written (InternalPost, ApplyRecordUpdate): the field numbers the
+    // record was given NULL in (typed or pasted), which the insert names even where the
+    // column has a default.
+    const std::vector<int>& InsertNullsGiven() const { return FNullsGiven; }
     // The master's current record changed.
     virtual void MasterChanged() {}
     // Open bound the fields to their slots (before the first fetch).
@@ -334,6 +343,15 @@ private:
         TRecordEntry Entry;
         int Position = 0;
     };
+    // A change ApplyUpdates sent: what CancelUpdates restores (the values before a
+    // modification, the whole entry of a deletion; an insertion is removed by its id).
+    struct TSentEntry {
+        uint8_t Status = usUnmodified;
+        uint32_t Id = 0;
+        TRecordImage Before;
+        TDeletedEntry Deleted;
+    };
+    void UndoSentUpdates();
 
     // Field writes (TField).
     TRecordBuilder& BeginFieldWrite(TField* field);
@@ -383,6 +401,10 @@ private:
 
     std::vector<TRecordEntry> FRecords;
     std::vector<TDeletedEntry> FDeleted;
+    std::vector<TSentEntry> FSent;
+    // The NULLs given to pending inserted records, by record id; the insert being written's.
+    std::unordered_map<uint32_t, std::vector<int>> FInsertNulls;
+    std::vector<int> FNullsGiven;
     std::vector<uint32_t> FRows; // positions of visible records when FUseRows
     bool FUseRows = false;
     // Id to position. Records removed since the index was built only log their positions

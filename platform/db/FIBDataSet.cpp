@@ -808,6 +808,16 @@ TUpdateSQLGenerator TpFIBDataSet::Generator()
     return g;
 }
 
+void TpFIBDataSet::NameNullsGiven(TUpdateSQLGenerator& g) const
+{
+    // A NULL typed or pasted is stored as NULL, not replaced by the column's default.
+    for (const int no : InsertNullsGiven())
+        for (const TField* f : g.Fields)
+            if (f->FieldNo() == no &&
+                std::find(g.Named.begin(), g.Named.end(), f) == g.Named.end())
+                g.Named.push_back(f);
+}
+
 TFIBQuery* TpFIBDataSet::UpdateQuery(const QString& sql)
 {
     if (!FUpdateQuery || FUpdateQuery->SQLText() != sql ||
@@ -997,6 +1007,8 @@ void TpFIBDataSet::InternalPost(bool inserting, TRecordBuilder& values,
     TUpdateSQLGenerator g = Generator();
     const TRecordView now = values.View();
     if (inserting)
+        NameNullsGiven(g);
+    if (inserting)
         Execute(g.Insert(now, oldValues), now, TRecordView());
     else
         Execute(g.Modify(now, oldValues), now, oldValues);
@@ -1057,6 +1069,7 @@ void TpFIBDataSet::ApplyRecordUpdate(TUpdateKind kind, const TRecordView& values
         Execute(g.Modify(values, oldValues), values, oldValues);
         break;
     case ukInsert:
+        NameNullsGiven(g);
         Execute(g.Insert(values, oldValues), values, TRecordView());
         break;
     case ukDelete:

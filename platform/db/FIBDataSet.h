@@ -204,6 +204,8 @@ private:
     void AssignMasterParams();
     TFieldType MapType(const TFIBXSQLVAR& v, const QString& domain) const;
     TUpdateSQLGenerator Generator();
+    // Has the insert name the fields the record was given NULL in.
+    void NameNullsGiven(TUpdateSQLGenerator& g) const;
     void Execute(const TUpdateStatement& st, const TRecordView& values, const TRecordView& old,
                  TRecordBuilder* refreshInto = nullptr);
     void SetParamFromField(TFIBXSQLVAR& param, const TField* field, const TRecordView& view);

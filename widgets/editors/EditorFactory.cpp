@@ -301,7 +301,10 @@ QVariant EditValueFromField(const TField& field, TEditKind kind, bool floatValue
 void SetFieldFromEditValue(TField& field, const QVariant& v, TEditKind kind, bool floatValue)
 {
     if (v.isNull() || !v.isValid()) {
-        field.Clear();
+        // An editor closed on a NULL it was opened with writes nothing: a new record's
+        // column left so still takes its default.
+        if (!field.IsNull())
+            field.Clear();
         return;
     }
     switch (kind) {

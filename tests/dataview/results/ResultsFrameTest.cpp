@@ -13,11 +13,18 @@
 #include "shell/dialogs/WaitingFm.h"
 #include "shell/dialogs/dnDialogs.h"
 #include "tests/ibmodel/support/LiveDatabaseTest.h"
+#include "tests/support/SilentNetwork.h"
+#include "platform/db/Fields.h"
+#include "platform/db/FIBDataSet.h"
+#include "platform/fib/FibErrors.h"
+#include "tests/support/TcpProxy.h"
 #include "widgets/bars/BarManager.h"
 #include "widgets/navbar/NavBar.h"
 
 #include <QPushButton>
 #include <QThread>
+
+#include <functional>
 
 #include <gtest/gtest.h>
 
@@ -237,6 +244,89 @@ TEST_F(ResultsFrameLive, ACancelledRunIsReportedAndTheNextRunsAndACommitTellsThe
     EXPECT_EQ(p.Host.Calls.last(), QStringLiteral("committed"));
     EXPECT_FALSE(p.Frame->InTransaction());
     confirmations->TranConfirmations = keep;
+}
+
+// The grid's Commit and Rollback as the server (or the grid) refuses them: the failure shows
+// in the error box; none leaves the action's handler (out of a Qt event handler an exception
+// ends the program). A lost connection is no refusal: the rollback is done, the commit's
+// outcome shown as unknown.
+TEST_F(ResultsFrameLive, ACommitOrRollbackTheServerRefusesShowsItsErrorInTheBox)
+{
+    // A grid whose rollback the server refuses.
+    class TRefusingGrid : public TIBDataFrame {
+    public:
+        using TIBDataFrame::TIBDataFrame;
+        void Rollback() override
+        {
+            if (FRefusedOnce)
+                return TIBDataFrame::Rollback();
+            FRefusedOnce = true;
+            throw EFIBInterBaseError(QStringLiteral("qData:\r\ninvalid transaction handle"), -901,
+                                     335544332, QStringLiteral("Invalid transaction handle"),
+                                     QStringLiteral("invalid transaction handle"));
+        }
+
+    private:
+        bool FRefusedOnce = false;
+    };
+    test::TTcpProxy proxy;
+    ASSERT_NE(proxy.Start(), 0);
+    const struct {
+        const char* name;
+        bool refusing, commit;
+        std::function<void(TIBDataFrame&)> breakIt;
+        const char* shown; // the start of the box's text, empty: no box
+        const char* host;  // what the host was told last
+    } cases[] = {
+        {"rollback refused", true, false, [](TIBDataFrame&) {}, "invalid transaction handle", ""},
+        {"rollback, connection reset", false, false,
+         [&proxy](TIBDataFrame&) { proxy.DropConnections(); }, "", "rolled back"},
+        {"commit refused", false, true,
+         [](TIBDataFrame& g) {
+             g.qData()->Append();
+             g.qData()->FieldByName(QStringLiteral("NAME"))->SetValue(QStringLiteral("x"));
+         },
+         "validation error for column \"R\".\"ID\"", ""},
+        {"commit, connection reset", false, true,
+         [&proxy](TIBDataFrame&) { proxy.DropConnections(); },
+         "The connection to the server was lost", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (!db.GetConnected() || db.GetPort() != QByteArray::number(proxy.Port())) {
+            ASSERT_TRUE(test::ConnectThrough(db, proxy));
+        }
+        SetDataFrameFactory([&c](QWidget* owner, TManagerDatabase*) -> TBaseDataFrame* {
+            TIBDataFrame* frame = c.refusing ? new TRefusingGrid(owner) : new TIBDataFrame(owner);
+            frame->OnAsk = [](const QString&, const QStringList&) { return 0; };
+            frame->OnShowError = [](const QString&) {};
+            return frame;
+        });
+        TPane p;
+        QStringList shown;
+        p.Frame->OnShowError = [&](const QString&, const QString& text) { shown << text; };
+        p.Frame->PrepareGrid(&db, QString(), hkTableEditor, true);
+        ASSERT_NE(p.Frame->Grid(), nullptr);
+        p.Frame->Grid()->SetTableName(QStringLiteral("R"));
+        p.Frame->SetResultsSQL(QStringLiteral("select * from R"));
+        p.Frame->OpenResultsWithRows();
+        ASSERT_TRUE(idle(*p.Frame));
+        ASSERT_TRUE(p.Frame->InTransaction());
+        p.Host.Calls.clear();
+        c.breakIt(*p.Frame->Grid());
+        try {
+            (c.commit ? p.Frame->aCommit : p.Frame->aRollback)->Execute();
+        } catch (const std::exception& e) {
+            ADD_FAILURE() << "left the handler: " << e.what();
+        }
+        if (*c.shown) {
+            ASSERT_EQ(shown.size(), 1);
+            EXPECT_TRUE(shown[0].startsWith(QLatin1String(c.shown))) << shown[0].toStdString();
+        } else {
+            EXPECT_TRUE(shown.isEmpty()) << shown.join(u'|').toStdString();
+        }
+        EXPECT_EQ(p.Host.Calls.join(u'|').toStdString(), c.host);
+    }
 }
 
 } // namespace

@@ -11,6 +11,7 @@
 #include "widgets/core/FormStorage.h"
 
 #include <QPointer>
+#include <functional>
 #include <QPushButton>
 #include <QTemporaryDir>
 
@@ -420,6 +421,62 @@ TEST_F(IBDataFrameLevelsLive, AFrameDestroyedDuringALevelRunLeavesNothingBehind)
     auto next = master();
     EXPECT_TRUE(next->qData()->Active());
     EXPECT_EQ(next->RootView()->RecordCount(), 3);
+}
+
+// A detail level writes a change at once, in the frame's transaction; a deleted detail row
+// left no mark, so the close ended the transaction unasked and rolled the delete back.
+TEST_F(IBDataFrameLevelsLive, AChangeInADetailLevelIsCommittedWhenTheFrameCloses)
+{
+    const struct {
+        const char* name;
+        std::function<void(TDataSet&)> change;
+        bool refresh;
+        const char* stored; // D2's rows after the commit
+    } cases[] = {
+        {"edit, refresh",
+         [](TDataSet& ds) {
+             ds.Edit();
+             ds.FieldByName(QStringLiteral("X"))->SetValue(QStringLiteral("z"));
+             ds.Post();
+         },
+         true, "1:z,2:b,3:c,4:d"},
+        {"insert",
+         [](TDataSet& ds) {
+             ds.Append();
+             ds.FieldByName(QStringLiteral("ID"))->SetValue(50);
+             ds.FieldByName(QStringLiteral("M_ID"))->SetValue(1);
+             ds.Post();
+         },
+         false, "1:a,2:b,3:c,4:d,50:-"},
+        {"delete", [](TDataSet& ds) { ds.Delete(); }, false, "2:b,3:c,4:d"},
+        {"delete, refresh", [](TDataSet& ds) { ds.Delete(); }, true, "2:b,3:c,4:d"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(admin.exec(QStringLiteral("delete from D2 where ID > 4")));
+        ASSERT_TRUE(admin.exec(QStringLiteral("update or insert into D2 values (1, 2, 'a')")));
+        auto f = master();
+        TGridView* d2 = addLevel(*f, QStringLiteral("D2"), QStringLiteral("select * from D2"));
+        ASSERT_TRUE(waitIdle(*f));
+        TDataSet* ds = levelDataSet(*f, d2);
+        ASSERT_TRUE(ds && ds->Active());
+        ASSERT_TRUE(ds->Locate(QStringLiteral("ID"), 1));
+        c.change(*ds);
+        if (c.refresh) {
+            f->RefreshData();
+            ASSERT_TRUE(waitIdle(*f));
+        }
+        f->Answer = 0; // Commit
+        f->CloseTransaction();
+        EXPECT_EQ(f->Questions.size(), 1) << "the close asks to commit the change";
+        EXPECT_TRUE(f->Errors.isEmpty()) << f->Errors.join(QLatin1Char('|')).toStdString();
+        QList<QStringList> rows;
+        ASSERT_TRUE(admin.query(QStringLiteral("select list(ID || ':' || coalesce(X, '-')) from "
+                                               "(select * from D2 order by ID)"),
+                                &rows));
+        ASSERT_EQ(rows.size(), 1);
+        EXPECT_EQ(rows[0].value(0).trimmed().toStdString(), c.stored);
+    }
 }
 
 } // namespace

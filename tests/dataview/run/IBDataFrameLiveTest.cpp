@@ -21,6 +21,7 @@
 #include "widgets/grid/GridNavigator.h"
 
 #include <QCheckBox>
+#include <cmath>
 #include <functional>
 #include <QComboBox>
 #include <QLabel>
@@ -922,6 +923,79 @@ TEST_F(IBDataFrameLive, AChangePostedAfterACommitStartsATransactionAndIsKept)
     }
 }
 
+// Five posted inserts, the third on a key that exists: the server takes two before it refuses
+// the third. They were left pending, so the retry after the fix sent them again and failed
+// on their own keys; the retry now sends only the three that are left.
+TEST_F(IBDataFrameLive, ARetryAfterARefusedChangeSendsOnlyWhatIsLeft)
+{
+    const struct {
+        const char* name;
+        std::function<QString(TTestIBFrame&)> send; // the error, empty when sent
+    } cases[] = {
+        {"commit",
+         [](TTestIBFrame& f) {
+             try {
+                 f.CommitWork();
+             } catch (const Exception& e) {
+                 return e.Message();
+             }
+             return QString();
+         }},
+        {"reload",
+         [](TTestIBFrame& f) {
+             f.Errors.clear();
+             f.RefreshData();
+             EXPECT_TRUE(waitIdle(f));
+             return f.Errors.join(u'|');
+         }},
+    };
+    int base = 300;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto f = table(QStringLiteral("T_PK"));
+        TpFIBDataSet* ds = f->qData();
+        const int ids[] = {base, base + 1, 1, base + 2, base + 3};
+        for (int id : ids) {
+            ds->Append();
+            ds->FieldByName(QStringLiteral("ID"))->SetValue(id);
+            ds->FieldByName(QStringLiteral("NAME"))->SetValue(QStringLiteral("new %1").arg(id));
+            ds->Post();
+        }
+        const QString refused = c.send(*f);
+        EXPECT_TRUE(refused.contains(QStringLiteral("\"ID\" = 1"))) << refused.toStdString();
+        ASSERT_TRUE(ds->Active());
+        ASSERT_TRUE(ds->Locate(QStringLiteral("NAME"), QStringLiteral("new 1")));
+        ds->Edit();
+        ds->FieldByName(QStringLiteral("ID"))->SetValue(base + 4);
+        ds->FieldByName(QStringLiteral("NAME"))->SetValue(QStringLiteral("fixed"));
+        ds->Post();
+        EXPECT_EQ(c.send(*f).toStdString(), "");
+        f->Answer = 0; // Commit
+        f->CloseTransaction();
+        EXPECT_TRUE(f->Errors.isEmpty()) << f->Errors.join(u'|').toStdString();
+        EXPECT_EQ(scalar(QStringLiteral("select count(*) from T_PK where id between %1 and %2")
+                             .arg(base)
+                             .arg(base + 4)),
+                  QStringLiteral("5"));
+        base += 10;
+    }
+    // A rollback after a refusal takes back the rows sent before it too.
+    auto f = table(QStringLiteral("T_PK"));
+    TpFIBDataSet* ds = f->qData();
+    const int rows = ds->RecordCount();
+    for (int id : {base, 1}) {
+        ds->Append();
+        ds->FieldByName(QStringLiteral("ID"))->SetValue(id);
+        ds->Post();
+    }
+    EXPECT_THROW(f->CommitWork(), Exception);
+    f->RollbackWork();
+    EXPECT_EQ(ds->RecordCount(), rows);
+    EXPECT_FALSE(ds->Locate(QStringLiteral("ID"), base));
+    EXPECT_EQ(scalar(QStringLiteral("select count(*) from T_PK where id = %1").arg(base)),
+              QStringLiteral("0"));
+}
+
 // A new record shows the columns' constant defaults and the server stores every default
 // of a column left alone; a column the user set to NULL, or to a value, keeps it.
 TEST_F(IBDataFrameLive, ANewRecordTakesTheColumnsDefaultsAndKeepsANullTheUserSet)
@@ -1008,6 +1082,83 @@ TEST_F(IBDataFrameLive, ANewRecordTakesTheColumnsDefaultsAndKeepsANullTheUserSet
          {std::pair{100, "<null>|y|-1.25|SYSDBA|1"}, std::pair{101, "3|<null>|-1.25|SYSDBA|1"}}) {
         SCOPED_TRACE(pastedId);
         EXPECT_EQ(stored(pastedId), QLatin1String(want));
+    }
+}
+
+// A NULL pasted or typed into a column whose default the new record cannot show
+// (CURRENT_TIMESTAMP, CURRENT_USER) was not counted as given: the INSERT left the column
+// out and the server stored its default. A pasted -0 lost its sign.
+TEST_F(IBDataFrameLive, APastedOrTypedNullIsStoredAndAPastedMinusZeroKeepsItsSign)
+{
+    // TS set|U|F as the server holds the record; F's sign read by the client.
+    auto stored = [this](int id) {
+        TFIBTransaction tr;
+        tr.SetDefaultDatabase(db.GetFIBDatabase());
+        TFIBQuery q;
+        q.SetDatabase(db.GetFIBDatabase());
+        q.SetTransaction(&tr);
+        q.SetSQLText(QStringLiteral("select iif(TS is null, 0, 1), coalesce(U, '<null>'), F from "
+                                    "T_DEF where ID = %1")
+                         .arg(id));
+        tr.StartTransaction();
+        q.ExecQuery();
+        QString v = QStringLiteral("<none>");
+        if (!q.Eof()) {
+            const double f = q.Fields(2).AsDouble();
+            v = q.Fields(0).AsString().trimmed() + u'|' + q.Fields(1).AsString().trimmed() + u'|' +
+                (q.Fields(2).IsNull() ? QStringLiteral("<null>")
+                                      : (std::signbit(f) ? QStringLiteral("-") : QString()) +
+                                            QString::number(std::fabs(f)));
+        }
+        q.Close();
+        tr.Commit();
+        return v.toStdString();
+    };
+    struct Case {
+        const char* name;
+        int id;
+        const char* clip; // the row pasted under the header "ID TS U F"; none: typed
+        std::function<void(TpFIBDataSet&)> type;
+        const char* stored;
+    } cases[] = {
+        {"pasted NULLs", 400, "\t\t\t", {}, "0|<null>|<null>"},
+        {"pasted values", 401, "\t\"2020-01-02 03:04:05.0000\"\t\"ME\"\t\"-0\"", {}, "1|ME|-0"},
+        {"pasted -2.5", 402, "\t\t\"ME\"\t\"-2.5\"", {}, "0|ME|-2.5"},
+        {"pasted -0.0", 403, "\t\t\t\"-0.0\"", {}, "0|<null>|-0"},
+        {"pasted -0e0", 404, "\t\t\t\"-0e0\"", {}, "0|<null>|-0"},
+        {"typed NULLs", 405, nullptr,
+         [](TpFIBDataSet& ds) {
+             ds.FieldByName(QStringLiteral("TS"))->Clear();
+             ds.FieldByName(QStringLiteral("U"))->Clear();
+         },
+         "0|<null>|<null>"},
+        {"typed -0", 406, nullptr,
+         [](TpFIBDataSet& ds) { ds.FieldByName(QStringLiteral("F"))->SetAsFloat(-0.0); },
+         "1|SYSDBA|-0"},
+        {"untouched", 407, nullptr, [](TpFIBDataSet&) {}, "1|SYSDBA|<null>"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto f = table(QStringLiteral("T_DEF"));
+        TpFIBDataSet* ds = f->qData();
+        if (c.clip) {
+            f->Grid()->SetFocusedView(f->RootView());
+            f->OnAssociateColumns = [](const QStringList&, const QStringList&, std::vector<int>&,
+                                       bool& header) { return header; };
+            TClipboardCache::Instance()->SetText(
+                QStringLiteral("\"ID\"\t\"TS\"\t\"U\"\t\"F\"\r\n\"%1\"").arg(c.id) +
+                QLatin1String(c.clip));
+            f->PasteRecords();
+        } else {
+            ds->Append();
+            ds->FieldByName(QStringLiteral("ID"))->SetAsInteger(c.id);
+            c.type(*ds);
+        }
+        if (ds->State() == dsInsert)
+            ds->Post();
+        f->CommitWork();
+        EXPECT_TRUE(f->Errors.isEmpty()) << f->Errors.join(u'|').toStdString();
+        EXPECT_EQ(stored(c.id), c.stored);
     }
 }
 

@@ -54,6 +54,9 @@ protected:
         const char* k = kind == ukModify ? "U" : kind == ukInsert ? "I" : "D";
         const int id = int((kind == ukInsert ? values : old).Int(0));
         Applied.push_back(QString::fromLatin1(k) + QString::number(id));
+        // An insert's NULLs given, as field numbers: "I10 null 1".
+        for (int no : InsertNullsGiven())
+            Applied.back() += QStringLiteral(" null %1").arg(no);
         if (FailOn == Applied.back())
             throw EDatabaseError("cannot update " + Applied.back());
     }
@@ -578,6 +581,35 @@ TEST(DataSet, DisableControlsIsCountedAndDataSourcesHear)
     ds.EnableControls();
 }
 
+// A NULL given to a new record (set, or set again after a value) is told to the insert; a
+// value given after it, or a field left alone, is not.
+TEST(DataSet, AnInsertIsToldTheNullsTheRecordWasGiven)
+{
+    TNumberSource ds(1);
+    ds.SetCachedUpdates(true);
+    ds.Open();
+    ds.Append();
+    ds.FieldByName("ID")->SetAsInteger(10);
+    ds.FieldByName("NAME")->Clear();
+    ds.Post();
+    ds.Append();
+    ds.FieldByName("ID")->SetAsInteger(11);
+    ds.FieldByName("NAME")->Clear();
+    ds.FieldByName("AMOUNT")->Clear();
+    ds.Post();
+    ds.Edit(); // the pending insert typed again
+    ds.FieldByName("NAME")->SetAsWideString("x");
+    ds.Post();
+    ds.Append();
+    ds.FieldByName("ID")->SetAsInteger(12);
+    ds.Post();
+    ds.Edit();
+    ds.FieldByName("AMOUNT")->Clear();
+    ds.Post();
+    ds.ApplyUpdates();
+    EXPECT_EQ(ds.Applied, (std::vector<QString>{"I10 null 1", "I11 null 2", "I12 null 2"}));
+}
+
 TEST(DataSet, CachedUpdatesApplyInOrderKeepPendingAndCancel)
 {
     TNumberSource ds(4);
@@ -608,13 +640,31 @@ TEST(DataSet, CachedUpdatesApplyInOrderKeepPendingAndCancel)
     EXPECT_THROW(ds.ApplyUpdates(), EDatabaseError);
     EXPECT_EQ(errors, 1);
     EXPECT_EQ(ds.Applied, (std::vector<QString>{"D2", "U1", "I10"}));
-    EXPECT_TRUE(ds.UpdatesPending()); // nothing was forgotten
+    // What the source took is sent: the retry starts with the refused change.
+    EXPECT_TRUE(ds.UpdatesPending());
+    EXPECT_TRUE(ds.HasSentUpdates());
     ds.FailOn.clear();
     ds.Applied.clear();
     ds.ApplyUpdates();
-    EXPECT_EQ(ds.Applied, (std::vector<QString>{"D2", "U1", "I10"}));
+    EXPECT_EQ(ds.Applied, (std::vector<QString>{"I10"}));
+    EXPECT_FALSE(ds.UpdatesPending());
+    // A sent record changed again is a change of what the source holds now.
+    ASSERT_TRUE(ds.Locate("ID", 10));
+    ds.Edit();
+    ds.FieldByName("ID")->SetAsInteger(12);
+    ds.Post();
+    ds.Applied.clear();
+    ds.ApplyUpdates();
+    ds.Edit();
+    ds.FieldByName("ID")->SetAsInteger(13);
+    ds.Post();
+    ds.ApplyUpdates();
+    EXPECT_EQ(ds.Applied, (std::vector<QString>{"U10", "U12"}));
+    EXPECT_EQ(ids(ds), (QList<int>{1, 3, 4, 13}));
 
+    // Sent or not, every change is undone.
     ds.CancelUpdates();
+    EXPECT_FALSE(ds.HasSentUpdates());
     EXPECT_FALSE(ds.UpdatesPending());
     EXPECT_EQ(ids(ds), (QList<int>{1, 2, 3, 4}));
     ds.First();
