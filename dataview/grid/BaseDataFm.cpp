@@ -734,8 +734,9 @@ void TBaseDataFrame::AttachHooks(THooks& hooks)
         // asks to commit them.
         hooks.Notify.push_back({&dataSet->AfterPost,
                                 dataSet->AfterPost.Add([this](TDataSet&) { MarkDataModified(); })});
-        hooks.Notify.push_back({&dataSet->AfterDelete,
-                                dataSet->AfterDelete.Add([this](TDataSet&) { MarkDataModified(); })});
+        hooks.Notify.push_back({&dataSet->AfterDelete, dataSet->AfterDelete.Add([this](TDataSet&) {
+                                    MarkDataModified();
+                                })});
     }
 }
 

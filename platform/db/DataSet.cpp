@@ -1726,8 +1726,9 @@ void TDataSet::ApplyUpdates()
             const TRecordView old = e.Old.IsEmpty() ? TRecordView() : e.Old.View(FLayout);
             RunWithErrorEvent(OnPostError, [&] {
                 const auto nulls = FInsertNulls.find(e.Id);
-                FNullsGiven = wanted == usInserted && nulls != FInsertNulls.end() ? nulls->second
-                                                                                  : std::vector<int>();
+                FNullsGiven = wanted == usInserted && nulls != FInsertNulls.end()
+                                  ? nulls->second
+                                  : std::vector<int>();
                 const auto done = qScopeGuard([this] { FNullsGiven.clear(); });
                 ApplyRecordUpdate(pass == 0 ? ukModify : ukInsert, values, old);
             });
@@ -1811,8 +1812,9 @@ void TDataSet::UndoSentUpdates()
 {
     // The last sent first: a record sent twice returns to the values it had at the start.
     for (auto it = FSent.rbegin(); it != FSent.rend(); ++it) {
-        const auto found = std::find_if(FRecords.begin(), FRecords.end(),
-                                        [id = it->Id](const TRecordEntry& e) { return e.Id == id; });
+        const auto found =
+            std::find_if(FRecords.begin(), FRecords.end(),
+                         [id = it->Id](const TRecordEntry& e) { return e.Id == id; });
         if (it->Status == usDeleted) {
             TRecordEntry e = std::move(it->Deleted.Entry);
             if (!e.Old.IsEmpty())

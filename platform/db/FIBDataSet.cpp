@@ -813,8 +813,7 @@ void TpFIBDataSet::NameNullsGiven(TUpdateSQLGenerator& g) const
     // A NULL typed or pasted is stored as NULL, not replaced by the column's default.
     for (const int no : InsertNullsGiven())
         for (const TField* f : g.Fields)
-            if (f->FieldNo() == no &&
-                std::find(g.Named.begin(), g.Named.end(), f) == g.Named.end())
+            if (f->FieldNo() == no && std::find(g.Named.begin(), g.Named.end(), f) == g.Named.end())
                 g.Named.push_back(f);
 }
 
