@@ -228,6 +228,17 @@ TEST_F(SubObjFrame, DescriptionsAreStoredTrimmedOnAPageChangeAndAsTypedOnLeaving
     }
 }
 
+TEST_F(SubObjFrame, ADescriptionOfSeveralLinesShowsOnOneLineInItsCell)
+{
+    TIFIndex* index = table->GetIndices()->FindByName("IX_B");
+    index->SetStateFlag(mstRefreshing, true);
+    index->SetComment(QStringLiteral("first\r\nsecond\nthird"));
+    index->SetStateFlag(mstRefreshing, false);
+    frame->RefreshWith(false);
+    ASSERT_EQ(Rows(), QStringList({"IX_A", "IX_B", "IX_C"}));
+    EXPECT_EQ(frame->tlObjects->Items(1)->Texts(1), QString("first second third"));
+}
+
 TEST_F(SubObjFrame, ShortcutsWorkOnlyWhileTheFrameHasTheFocus)
 {
     EXPECT_EQ(frame->aNew->ShortCut(), scNone);
