@@ -314,6 +314,13 @@ TIBAppSettings* GetAppSettings() { return gAppSettings; }
 
 TBaseToolOptions* AppToolOptions() { return gAppSettings ? gAppSettings->GetTools() : nullptr; }
 
+TTableSubItemTemplates* AppTableSubItemTemplates()
+{
+    TTemplates* templates = gAppSettings ? gAppSettings->GetObjTemplates() : nullptr;
+    TTableTemplates* tables = templates ? templates->GetTableTemplates() : nullptr;
+    return tables ? qobject_cast<TTableSubItemTemplates*>(tables->GetSubItems()) : nullptr;
+}
+
 TBaseSQLEditorOptions* AppSQLEditorOptions()
 {
     TBaseToolOptions* tools = AppToolOptions();

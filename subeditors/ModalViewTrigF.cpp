@@ -46,8 +46,7 @@ TTriggerTemplates* TriggerTemplatesFor(bool view)
         return nullptr;
     if (view)
         return &templates->Views.SubItems.Triggers;
-    TTableTemplates* tables = templates->GetTableTemplates();
-    auto* sub = tables ? qobject_cast<TTableSubItemTemplates*>(tables->GetSubItems()) : nullptr;
+    TTableSubItemTemplates* sub = AppTableSubItemTemplates();
     return sub ? &sub->Triggers : nullptr;
 }
 

@@ -919,8 +919,7 @@ QString TParameterFrame::TemplateName(int page) const
     if (kind == ogDBTriggers)
         return value(templates ? templates->DBTrigger.VariableName : QByteArray(), "NEW_VAR");
     if (kind == ogTriggers) {
-        TTableTemplates* tables = templates ? templates->GetTableTemplates() : nullptr;
-        auto* sub = tables ? qobject_cast<TTableSubItemTemplates*>(tables->GetSubItems()) : nullptr;
+        TTableSubItemTemplates* sub = AppTableSubItemTemplates();
         return value(sub ? sub->Triggers.VariableName : QByteArray(), "NEW_VAR");
     }
     return {};

@@ -256,13 +256,19 @@ TEST_F(SettingsObjectTest, OldVersionsGetTheSystemFont)
 TEST_F(SettingsObjectTest, GlobalObjectExistsBetweenCreateAndFree)
 {
     EXPECT_EQ(GetAppSettings(), nullptr);
+    EXPECT_EQ(AppTableSubItemTemplates(), nullptr);
     TIBAppSettings* settings = CreateAppSettings();
     EXPECT_EQ(GetAppSettings(), settings);
     EXPECT_EQ(settings->GetRegistryKey(), Branch());
+    // The table name templates are the global object's.
+    ASSERT_NE(AppTableSubItemTemplates(), nullptr);
+    EXPECT_EQ(AppTableSubItemTemplates(), settings->GetObjTemplates()->GetTableTemplates()->GetSubItems());
+    EXPECT_EQ(AppTableSubItemTemplates()->PrimaryName, QByteArray("PK_[OwnerName]"));
     std::unique_ptr<TIBAppSettings> copy(NewAppSettings());
     EXPECT_EQ(GetAppSettings(), settings);
     FreeAppSettings();
     EXPECT_EQ(GetAppSettings(), nullptr);
+    EXPECT_EQ(AppTableSubItemTemplates(), nullptr);
 }
 
 // Builds that saved "don't ask about an open transaction" as their default left it in
