@@ -68,15 +68,6 @@ QString KindCaption(int32_t nodeKind)
     return server ? server->GetKindCaption(nodeKind) : QString();
 }
 
-int32_t EntryNodeKind(int objectType)
-{
-    try {
-        return ObjectTypeToNodeKind(TIFDBObject(objectType));
-    } catch (const std::exception&) {
-        return -1;
-    }
-}
-
 } // namespace
 
 // ---- the thread
@@ -116,8 +107,8 @@ void TIFDepTreeThread::run()
             return *it;
         };
         for (qsizetype i = 0; i < dependents.size() && !FTerminated; ++i) {
-            const int32_t dependentKind = EntryNodeKind(dependents[i].Kind);
-            const int32_t dependedOnKind = EntryNodeKind(dependedOn[i].Kind);
+            const int32_t dependentKind = ObjectTypeToNodeKind(TIFDBObject(dependents[i].Kind));
+            const int32_t dependedOnKind = ObjectTypeToNodeKind(TIFDBObject(dependedOn[i].Kind));
             // A self reference (a recursive procedure) is no link of the diagram.
             if (dependentKind < 0 || dependedOnKind < 0 || dependents[i] == dependedOn[i])
                 continue;
