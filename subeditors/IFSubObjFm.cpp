@@ -24,19 +24,6 @@
 
 namespace harlock {
 
-namespace {
-
-// "\r\n" and "\n\r" to "\n", then every "\n" to "\r\n".
-QString NormalizeLineEnds(QString text)
-{
-    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-    text.replace(QStringLiteral("\n\r"), QStringLiteral("\n"));
-    text.replace(QStringLiteral("\n"), QStringLiteral("\r\n"));
-    return text;
-}
-
-} // namespace
-
 TIFSubObjFrame::TIFSubObjFrame(QWidget* parent) : TSubObjFrame(parent)
 {
     setObjectName(QStringLiteral("IFSubObjFrame"));

@@ -58,14 +58,6 @@ constexpr int ImgCursor = nkCursor;          // 235
 constexpr int ImgField = nkField;            // 4
 constexpr int ImgDomain = nkDomain;          // 64
 
-QString NormalizeLineEnds(QString text)
-{
-    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-    text.replace(QStringLiteral("\n\r"), QStringLiteral("\n"));
-    text.replace(QStringLiteral("\n"), QStringLiteral("\r\n"));
-    return text;
-}
-
 QString ItemName(const TMetaObject* item)
 {
     return item ? QString::fromUtf8(item->GetName()) : QString();

@@ -228,7 +228,7 @@ TEST_F(SubObjFrame, DescriptionsAreStoredTrimmedOnAPageChangeAndAsTypedOnLeaving
     }
 }
 
-TEST_F(SubObjFrame, ADescriptionOfSeveralLinesShowsOnOneLineInItsCell)
+TEST_F(SubObjFrame, ADescriptionOfSeveralLinesShowsOnOneLineInItsCellAndWithCrLfInThePane)
 {
     TIFIndex* index = table->GetIndices()->FindByName("IX_B");
     index->SetStateFlag(mstRefreshing, true);
@@ -237,6 +237,9 @@ TEST_F(SubObjFrame, ADescriptionOfSeveralLinesShowsOnOneLineInItsCell)
     frame->RefreshWith(false);
     ASSERT_EQ(Rows(), QStringList({"IX_A", "IX_B", "IX_C"}));
     EXPECT_EQ(frame->tlObjects->Items(1)->Texts(1), QString("first second third"));
+    // The pane shows it with CR LF line ends.
+    Focus("IX_B");
+    EXPECT_EQ(frame->frmDesc->GetText(), QString("first\r\nsecond\r\nthird"));
 }
 
 TEST_F(SubObjFrame, ShortcutsWorkOnlyWhileTheFrameHasTheFocus)
