@@ -14,6 +14,8 @@
 #include "ibmodel/IBProject.h"
 #include "ibmodel/IBScriptStatements.h"
 #include "ibmodel/IBTables.h"
+#include "ibmodel/IBTriggers.h"
+#include "ibmodel/IBViews.h"
 #include "metamodel/core/RefreshableCollection.h"
 #include "metamodel/servers/ServerKind.h"
 #include "servers/IFServer.h"
@@ -122,6 +124,24 @@ void FillDataTypeList(QList<QPair<QString, int32_t>>& list, TIFDatabase* databas
         if (nodeKind == nkFunctionResult)
             add("PARAMETER", 15);
     }
+}
+
+QObject* FindTableOrView(TIFDatabase* database, const QString& name)
+{
+    if (!database || name.isEmpty())
+        return nullptr;
+    if (TIFTable* table = database->FindTable(name.toUtf8(), false))
+        return table;
+    return database->FindView(name.toUtf8(), false);
+}
+
+TIFTriggers* TableOrViewTriggers(QObject* relation)
+{
+    if (auto* table = qobject_cast<TIFTable*>(relation))
+        return table->GetTriggerCollection();
+    if (auto* view = qobject_cast<TIFView*>(relation))
+        return view->GetTriggers();
+    return nullptr;
 }
 
 QString GetTriggerTypeCaption(int32_t type)
