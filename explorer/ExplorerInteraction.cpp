@@ -46,8 +46,7 @@ TIBDBExplorerOptions* Options()
 
 bool ConfirmDropOn()
 {
-    TIBAppSettings* settings = GetAppSettings();
-    TIBConfirmations* confirmations = settings ? settings->GetConfirmations() : nullptr;
+    TIBConfirmations* confirmations = AppConfirmations();
     return !confirmations || confirmations->DropObject;
 }
 

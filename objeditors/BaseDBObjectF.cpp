@@ -58,8 +58,7 @@ int ToQuestionAnswer(int result)
 
 bool* SaveObjectSetting()
 {
-    TIBAppSettings* settings = GetAppSettings();
-    TBaseConfirmations* confirmations = settings ? settings->GetConfirmations() : nullptr;
+    TBaseConfirmations* confirmations = AppConfirmations();
     return confirmations ? &confirmations->SaveObject : nullptr;
 }
 

@@ -1190,8 +1190,7 @@ QString GetObjectKindPluralCaption(int32_t group)
 
 bool ConfirmDropObjects(int32_t kind, bool several, const QString& name)
 {
-    TIBAppSettings* settings = GetAppSettings();
-    TIBConfirmations* confirmations = settings ? settings->GetConfirmations() : nullptr;
+    TIBConfirmations* confirmations = AppConfirmations();
     if (confirmations && !confirmations->DropObject)
         return true;
     QString text;

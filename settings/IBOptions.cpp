@@ -314,6 +314,8 @@ TIBAppSettings* GetAppSettings() { return gAppSettings; }
 
 TBaseToolOptions* AppToolOptions() { return gAppSettings ? gAppSettings->GetTools() : nullptr; }
 
+TIBConfirmations* AppConfirmations() { return gAppSettings ? gAppSettings->GetConfirmations() : nullptr; }
+
 TTableSubItemTemplates* AppTableSubItemTemplates()
 {
     TTemplates* templates = gAppSettings ? gAppSettings->GetObjTemplates() : nullptr;

@@ -352,6 +352,8 @@ TBaseToolOptions* AppToolOptions();
 TBaseSQLEditorOptions* AppSQLEditorOptions();
 TBaseSQLScriptOptions* AppSQLScriptOptions();
 TBaseQueryBuilderOptions* AppQueryBuilderOptions();
+// The confirmation switches of the program's settings; nullptr without settings.
+TIBConfirmations* AppConfirmations();
 // The name templates of a table's keys, indices, columns and triggers in the program's
 // settings; nullptr without settings.
 TTableSubItemTemplates* AppTableSubItemTemplates();

@@ -754,8 +754,7 @@ void TfmIBModalEditor::NotifyExplorer()
 bool TfmIBModalEditor::FormCloseQuery(int result)
 {
     if (result != QDialog::Accepted) {
-        TIBAppSettings* settings = GetAppSettings();
-        TBaseConfirmations* confirmations = settings ? settings->GetConfirmations() : nullptr;
+        TBaseConfirmations* confirmations = AppConfirmations();
         if (!confirmations || !confirmations->SaveObject || !HasChanges() ||
             GetKindCaption().isEmpty() || !FDatabase)
             return true;

@@ -257,6 +257,7 @@ TEST_F(SettingsObjectTest, GlobalObjectExistsBetweenCreateAndFree)
 {
     EXPECT_EQ(GetAppSettings(), nullptr);
     EXPECT_EQ(AppTableSubItemTemplates(), nullptr);
+    EXPECT_EQ(AppConfirmations(), nullptr);
     TIBAppSettings* settings = CreateAppSettings();
     EXPECT_EQ(GetAppSettings(), settings);
     EXPECT_EQ(settings->GetRegistryKey(), Branch());
@@ -264,11 +265,14 @@ TEST_F(SettingsObjectTest, GlobalObjectExistsBetweenCreateAndFree)
     ASSERT_NE(AppTableSubItemTemplates(), nullptr);
     EXPECT_EQ(AppTableSubItemTemplates(), settings->GetObjTemplates()->GetTableTemplates()->GetSubItems());
     EXPECT_EQ(AppTableSubItemTemplates()->PrimaryName, QByteArray("PK_[OwnerName]"));
+    EXPECT_EQ(AppConfirmations(), settings->GetConfirmations());
+    ASSERT_NE(AppConfirmations(), nullptr);
     std::unique_ptr<TIBAppSettings> copy(NewAppSettings());
     EXPECT_EQ(GetAppSettings(), settings);
     FreeAppSettings();
     EXPECT_EQ(GetAppSettings(), nullptr);
     EXPECT_EQ(AppTableSubItemTemplates(), nullptr);
+    EXPECT_EQ(AppConfirmations(), nullptr);
 }
 
 // Builds that saved "don't ask about an open transaction" as their default left it in
