@@ -72,8 +72,7 @@ constexpr int kMinTreeHeight = 150;
 
 TIBDBExplorerOptions* ExplorerOptions()
 {
-    TIBAppSettings* settings = GetAppSettings();
-    return settings ? settings->GetDBExplorerOptions() : nullptr;
+    return AppDBExplorerOptions();
 }
 
 QString SPrintf(QString text, const QStringList& parts)

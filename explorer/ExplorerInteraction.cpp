@@ -40,8 +40,7 @@ namespace {
 
 TIBDBExplorerOptions* Options()
 {
-    TIBAppSettings* settings = GetAppSettings();
-    return settings ? settings->GetDBExplorerOptions() : nullptr;
+    return AppDBExplorerOptions();
 }
 
 bool ConfirmDropOn()

@@ -76,8 +76,7 @@ bool TExplorerRenamer::CanRenameNode(TcxTreeListNode* node) const
 
 bool TExplorerRenamer::MainTreeEditing(TcxTreeListNode* node)
 {
-    TIBAppSettings* settings = GetAppSettings();
-    TIBDBExplorerOptions* options = settings ? settings->GetDBExplorerOptions() : nullptr;
+    TIBDBExplorerOptions* options = AppDBExplorerOptions();
     if (!options || !options->RenameInPlace || !CanRenameNode(node))
         return false;
     FOldCaption = node->Texts(0);

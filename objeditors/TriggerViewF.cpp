@@ -1213,8 +1213,7 @@ void TfmDBTriggerView::GetNewObjectDefaults(TIFDatabase* database, const QString
                                             QString& text)
 {
     TfmTriggerObject::GetNewObjectDefaults(database, source, name, text);
-    TIBAppSettings* settings = GetAppSettings();
-    TTemplates* templates = settings ? settings->GetObjTemplates() : nullptr;
+    TTemplates* templates = AppObjectTemplates();
     if (name.trimmed().isEmpty()) {
         name = templates ? QString::fromUtf8(templates->DBTrigger.ConnectName) : QString();
         if (name.isEmpty())

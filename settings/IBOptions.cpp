@@ -316,9 +316,15 @@ TBaseToolOptions* AppToolOptions() { return gAppSettings ? gAppSettings->GetTool
 
 TIBConfirmations* AppConfirmations() { return gAppSettings ? gAppSettings->GetConfirmations() : nullptr; }
 
+TIBToolOptions* AppIBToolOptions() { return gAppSettings ? gAppSettings->GetToolOptions() : nullptr; }
+
+TIBDBExplorerOptions* AppDBExplorerOptions() { return gAppSettings ? gAppSettings->GetDBExplorerOptions() : nullptr; }
+
+TTemplates* AppObjectTemplates() { return gAppSettings ? gAppSettings->GetObjTemplates() : nullptr; }
+
 TTableSubItemTemplates* AppTableSubItemTemplates()
 {
-    TTemplates* templates = gAppSettings ? gAppSettings->GetObjTemplates() : nullptr;
+    TTemplates* templates = AppObjectTemplates();
     TTableTemplates* tables = templates ? templates->GetTableTemplates() : nullptr;
     return tables ? qobject_cast<TTableSubItemTemplates*>(tables->GetSubItems()) : nullptr;
 }

@@ -354,6 +354,11 @@ TBaseSQLScriptOptions* AppSQLScriptOptions();
 TBaseQueryBuilderOptions* AppQueryBuilderOptions();
 // The confirmation switches of the program's settings; nullptr without settings.
 TIBConfirmations* AppConfirmations();
+// The program's settings' tool options as this flavour's class, its explorer options and its
+// object templates; nullptr without settings.
+TIBToolOptions* AppIBToolOptions();
+TIBDBExplorerOptions* AppDBExplorerOptions();
+TTemplates* AppObjectTemplates();
 // The name templates of a table's keys, indices, columns and triggers in the program's
 // settings; nullptr without settings.
 TTableSubItemTemplates* AppTableSubItemTemplates();

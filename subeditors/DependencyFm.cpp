@@ -217,8 +217,7 @@ public:
 
 TIBToolOptions* ToolOptions()
 {
-    TIBAppSettings* settings = GetAppSettings();
-    return settings ? settings->GetToolOptions() : nullptr;
+    return AppIBToolOptions();
 }
 
 void CollectDependedOn(const QList<TIFDependencyEntry>& dependents, const QList<TIFDependencyEntry>& dependedOn,

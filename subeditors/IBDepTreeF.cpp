@@ -46,8 +46,7 @@ namespace {
 
 TIBToolOptions* Tools()
 {
-    TIBAppSettings* settings = GetAppSettings();
-    return settings ? settings->GetToolOptions() : nullptr;
+    return AppIBToolOptions();
 }
 
 QList<QPointer<TfmIBDepTree>>& OpenWindows()

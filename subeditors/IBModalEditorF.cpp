@@ -431,8 +431,7 @@ void TfmIBModalEditor::ShowDDL()
     TIFDatabase* db = Database();
     db->PushDefinitionOptions();
     try {
-        TIBAppSettings* settings = GetAppSettings();
-        TIBToolOptions* tools = settings ? settings->GetToolOptions() : nullptr;
+        TIBToolOptions* tools = AppIBToolOptions();
         TIBObjEditorsOptions* editors = tools ? tools->GetObjEditors() : nullptr;
         auto option = [&](TObjectDefinitionOption flag, bool on) { db->SetDefinitionOption(flag, on); };
         if (editors) {

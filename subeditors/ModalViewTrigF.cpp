@@ -40,8 +40,7 @@ namespace {
 
 TTriggerTemplates* TriggerTemplatesFor(bool view)
 {
-    TIBAppSettings* settings = GetAppSettings();
-    TTemplates* templates = settings ? settings->GetObjTemplates() : nullptr;
+    TTemplates* templates = AppObjectTemplates();
     if (!templates)
         return nullptr;
     if (view)

@@ -86,8 +86,7 @@ int InheritedTypeImage(TIFDataContainer* item)
 
 TStoredProcSubItemTemplates* ProcedureSubItemTemplates()
 {
-    TIBAppSettings* settings = GetAppSettings();
-    TTemplates* templates = settings ? settings->GetObjTemplates() : nullptr;
+    TTemplates* templates = AppObjectTemplates();
     return templates ? &templates->Procedures.SubItems : nullptr;
 }
 
@@ -904,8 +903,7 @@ QString TParameterFrame::TemplateName(int page) const
         return {};
     }
     const int kind = HostKind();
-    TIBAppSettings* settings = GetAppSettings();
-    TTemplates* templates = settings ? settings->GetObjTemplates() : nullptr;
+    TTemplates* templates = AppObjectTemplates();
     if (kind == ogProcedures || kind == ogFunctions)
         return value(procedures ? procedures->VariableName : QByteArray(), "NEW_VAR");
     if (kind == ogDBTriggers)

@@ -263,8 +263,7 @@ void TTriggersFrame::UpdateDescriptionPane()
 
 bool TTriggersFrame::SeparateEditor() const
 {
-    TIBAppSettings* settings = GetAppSettings();
-    TIBToolOptions* tools = settings ? settings->GetToolOptions() : nullptr;
+    TIBToolOptions* tools = AppIBToolOptions();
     TIBObjEditorsOptions* editors = tools ? tools->GetObjEditors() : nullptr;
     return editors && editors->GetTableEditor() && editors->GetTableEditor()->SeparateTriggerEditor;
 }
