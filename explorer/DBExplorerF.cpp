@@ -24,6 +24,7 @@
 #include "servers/AliasesFile.h"
 #include "servers/IFObjectPaths.h"
 #include "servers/IFServer.h"
+#include "servers/IFServerHelpers.h"
 #include "settings/IBOptions.h"
 #include "shell/BaseChildF.h"
 #include "shell/BaseMainF.h"
@@ -1925,10 +1926,7 @@ void TfmDBExplorer::UnregisterDatabase(TManagerDatabase* database, bool ask)
 void TfmDBExplorer::SaveRepository()
 {
     ++FSaveCount;
-    if (dmGlobal())
-        dmGlobal()->SaveRepository();
-    else if (TIFRepository* repository = TIFServer::Repository())
-        repository->Save();
+    SaveRegistrations();
 }
 
 void TfmDBExplorer::RemoveDatabaseFromExplorer(TManagerDatabase* database)
