@@ -46,6 +46,13 @@ void SaveRegistrations()
         repository->Save();
 }
 
+QString WithoutTrailingSeparators(QString path)
+{
+    while (path.size() > 1 && (path.endsWith(QLatin1Char('/')) || path.endsWith(QLatin1Char('\\'))))
+        path.chop(1);
+    return path;
+}
+
 void ExtractFileTitle(const QString& path, QString& title)
 {
     qsizetype start = -1;

@@ -26,6 +26,9 @@ QList<TMetaDatabase*> ConnectedIFDatabases();
 // repository itself.
 void SaveRegistrations();
 
+// The path without the "/" and "\" it ends in; a lone "/" or "\" stays.
+QString WithoutTrailingSeparators(QString path);
+
 // The text after the last "\", "/" or ":", without its extension.
 void ExtractFileTitle(const QString& path, QString& title);
 QString ExtractFileTitle(const QString& path);
