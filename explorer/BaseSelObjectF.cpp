@@ -66,8 +66,7 @@ QIcon ObjectListIcon(int32_t nodeKind, bool large)
 
 TBaseToolOptions* ObjectListToolOptions()
 {
-    TIBAppSettings* settings = GetAppSettings();
-    return settings ? settings->GetToolOptions() : nullptr;
+    return AppIBToolOptions();
 }
 
 void SetObjectListStyle(QListWidget* list, bool icons, int kindRole)

@@ -24,6 +24,7 @@
 #include "servers/AliasesFile.h"
 #include "servers/IFObjectPaths.h"
 #include "servers/IFServer.h"
+#include "servers/IFServerHelpers.h"
 #include "settings/IBOptions.h"
 #include "shell/BaseChildF.h"
 #include "shell/BaseMainF.h"
@@ -72,8 +73,7 @@ constexpr int kMinTreeHeight = 150;
 
 TIBDBExplorerOptions* ExplorerOptions()
 {
-    TIBAppSettings* settings = GetAppSettings();
-    return settings ? settings->GetDBExplorerOptions() : nullptr;
+    return AppDBExplorerOptions();
 }
 
 QString SPrintf(QString text, const QStringList& parts)
@@ -117,8 +117,7 @@ namespace {
 // own character set is another; false when the user answered No.
 bool ConfirmNoneCharset(TIFDatabase* database)
 {
-    TIBAppSettings* settings = GetAppSettings();
-    TIBConfirmations* confirmations = settings ? settings->GetConfirmations() : nullptr;
+    TIBConfirmations* confirmations = AppConfirmations();
     if (!confirmations || !confirmations->NONECharsetWarning || !database->GetConnected())
         return true;
     const QString defaultCharset = database->DefaultCharset().trimmed();
@@ -137,19 +136,13 @@ bool ConfirmNoneCharset(TIFDatabase* database)
     return yes;
 }
 
-TIBConfirmations* Confirmations()
-{
-    TIBAppSettings* settings = GetAppSettings();
-    return settings ? settings->GetConfirmations() : nullptr;
-}
-
 // A server error of a folder read that the reconnect offer handles (a lost connection
 // goes to the lost-connection handling instead).
 const EFIBError* RefreshServerError(const std::exception& error, TManagerDatabase* database)
 {
     const auto* fib = dynamic_cast<const EFIBError*>(&error);
     auto* db = qobject_cast<TIFDatabase*>(database);
-    TIBConfirmations* confirmations = Confirmations();
+    TIBConfirmations* confirmations = AppConfirmations();
     if (!fib || !db || !db->GetConnected() || db->IsConnectionLost() || !confirmations ||
         !confirmations->RefreshWarning)
         return nullptr;
@@ -1062,7 +1055,7 @@ void TfmDBExplorer::HandleRefreshError(TManagerDatabase* database, const EFIBErr
         mtError, MsgButton(mbYes) | MsgButton(mbNo), 0, Loc("sDoNotShowDlg", "Do not show this dialog again"),
         doNotShow, details);
     if (doNotShow)
-        if (TIBConfirmations* confirmations = Confirmations())
+        if (TIBConfirmations* confirmations = AppConfirmations())
             confirmations->RefreshWarning = false;
     if (answer != mrYes || !HasCreator(creators::kDatabaseRegistrationInfo))
         return;
@@ -1933,10 +1926,7 @@ void TfmDBExplorer::UnregisterDatabase(TManagerDatabase* database, bool ask)
 void TfmDBExplorer::SaveRepository()
 {
     ++FSaveCount;
-    if (dmGlobal())
-        dmGlobal()->SaveRepository();
-    else if (TIFRepository* repository = TIFServer::Repository())
-        repository->Save();
+    SaveRegistrations();
 }
 
 void TfmDBExplorer::RemoveDatabaseFromExplorer(TManagerDatabase* database)

@@ -40,14 +40,12 @@ namespace {
 
 TIBDBExplorerOptions* Options()
 {
-    TIBAppSettings* settings = GetAppSettings();
-    return settings ? settings->GetDBExplorerOptions() : nullptr;
+    return AppDBExplorerOptions();
 }
 
 bool ConfirmDropOn()
 {
-    TIBAppSettings* settings = GetAppSettings();
-    TIBConfirmations* confirmations = settings ? settings->GetConfirmations() : nullptr;
+    TIBConfirmations* confirmations = AppConfirmations();
     return !confirmations || confirmations->DropObject;
 }
 

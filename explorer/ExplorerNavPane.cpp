@@ -33,8 +33,7 @@ namespace {
 
 TIBDBExplorerOptions* PaneOptions()
 {
-    TIBAppSettings* settings = GetAppSettings();
-    return settings ? settings->GetDBExplorerOptions() : nullptr;
+    return AppDBExplorerOptions();
 }
 
 int RecentCount()

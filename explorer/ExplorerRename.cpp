@@ -11,6 +11,7 @@
 #include "metamodel/core/MetaObjects.h"
 #include "servers/BaseFavorites.h"
 #include "servers/IFServer.h"
+#include "servers/IFServerHelpers.h"
 #include "settings/IBOptions.h"
 #include "shell/BaseChildF.h"
 #include "widgets/treelist/TreeList.h"
@@ -76,8 +77,7 @@ bool TExplorerRenamer::CanRenameNode(TcxTreeListNode* node) const
 
 bool TExplorerRenamer::MainTreeEditing(TcxTreeListNode* node)
 {
-    TIBAppSettings* settings = GetAppSettings();
-    TIBDBExplorerOptions* options = settings ? settings->GetDBExplorerOptions() : nullptr;
+    TIBDBExplorerOptions* options = AppDBExplorerOptions();
     if (!options || !options->RenameInPlace || !CanRenameNode(node))
         return false;
     FOldCaption = node->Texts(0);
@@ -257,13 +257,6 @@ void RefuseScriptName(const QString& name)
                                             QStringLiteral("'%s' is not a valid name."), {name}));
 }
 
-QString WithoutTrailingSeparator(QString path)
-{
-    while (path.size() > 1 && (path.endsWith(QLatin1Char('/')) || path.endsWith(QLatin1Char('\\'))))
-        path.chop(1);
-    return path;
-}
-
 } // namespace
 
 void TExplorerRenamer::RenameScript(TcxTreeListNode* node, const QString& newName)
@@ -295,13 +288,13 @@ void TExplorerRenamer::RenameScriptFolder(TcxTreeListNode* node, const QString& 
         return;
     const QString name = newName.trimmed();
     RefuseScriptName(name);
-    const QString oldPath = WithoutTrailingSeparator(payload->Name);
+    const QString oldPath = WithoutTrailingSeparators(payload->Name);
     // The parent is the nearest scripts folder above; without one the directory's own.
     QString parentPath = QFileInfo(oldPath).path();
     for (TcxTreeListNode* up = node->Parent(); up; up = up->Parent())
         if (const int32_t upKind = NodeKind(up);
             (upKind == nkLocalScriptsFolder || upKind == nkSharedScriptsFolder) && NodePayload(up)) {
-            parentPath = WithoutTrailingSeparator(NodePayload(up)->Name);
+            parentPath = WithoutTrailingSeparators(NodePayload(up)->Name);
             break;
         }
     const QString newPath = QDir(parentPath).filePath(name);

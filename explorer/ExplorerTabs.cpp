@@ -24,8 +24,7 @@ namespace {
 
 TIBDBExplorerOptions* Options()
 {
-    TIBAppSettings* settings = GetAppSettings();
-    return settings ? settings->GetDBExplorerOptions() : nullptr;
+    return AppDBExplorerOptions();
 }
 
 // The explorer option that shows a tab's root node above its branch.

@@ -58,8 +58,7 @@ int ToQuestionAnswer(int result)
 
 bool* SaveObjectSetting()
 {
-    TIBAppSettings* settings = GetAppSettings();
-    TBaseConfirmations* confirmations = settings ? settings->GetConfirmations() : nullptr;
+    TBaseConfirmations* confirmations = AppConfirmations();
     return confirmations ? &confirmations->SaveObject : nullptr;
 }
 
@@ -103,8 +102,7 @@ int OwnerInsertIndex(const QStringList& owners, const QString& owner, bool caseS
 
 TIBObjEditorsOptions* ObjectEditorOptions()
 {
-    TIBAppSettings* settings = GetAppSettings();
-    TIBToolOptions* tools = settings ? settings->GetToolOptions() : nullptr;
+    TIBToolOptions* tools = AppIBToolOptions();
     return tools ? tools->GetObjEditors() : nullptr;
 }
 
@@ -559,8 +557,7 @@ void TfmBaseDBDependObject::UpdateCaption()
         caption = IsExistingObject() ? kind + QStringLiteral(" - [%1]").arg(GetCaptionName())
                                      : Loc("sNew", "New") + QLatin1Char(' ') + kind;
     // An MDI child names its database only when the setting asks for it.
-    TIBAppSettings* settings = GetAppSettings();
-    const TIBToolOptions* tools = settings ? settings->GetToolOptions() : nullptr;
+    const TIBToolOptions* tools = AppIBToolOptions();
     if (!IsMDIStyle() || (tools && tools->DBAliasInCaptionWhenMDI))
         caption += QStringLiteral(" - [%1]").arg(QString::fromUtf8(GetDatabase()->GetAlias()));
     setWindowTitle(caption);

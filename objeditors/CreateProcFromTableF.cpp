@@ -34,8 +34,7 @@ namespace {
 
 TSUIDTemplates* ProcTemplates()
 {
-    TIBAppSettings* settings = GetAppSettings();
-    TTemplates* templates = settings ? settings->GetObjTemplates() : nullptr;
+    TTemplates* templates = AppObjectTemplates();
     return templates ? templates->GetProcedures()->GetSUIDTemplates() : nullptr;
 }
 

@@ -39,8 +39,7 @@ namespace {
 
 TUIDViewTemplates* ViewTemplates()
 {
-    TIBAppSettings* settings = GetAppSettings();
-    TTemplates* templates = settings ? settings->GetObjTemplates() : nullptr;
+    TTemplates* templates = AppObjectTemplates();
     return templates ? templates->GetViews()->GetUIDTemplates() : nullptr;
 }
 

@@ -24,6 +24,7 @@
 
 #include <QApplication>
 #include <QLabel>
+#include <QLayout>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QScopeGuard>
@@ -447,6 +448,15 @@ TMetaObject* TfmDBObject::FindRegisteredObject(const QString& name, bool refresh
     if (refreshNames && db->GetConnected() && !collection->IsNamesRefreshed())
         const_cast<TfmDBObject*>(this)->RunWindowWork([collection] { collection->RefreshNames(); });
     return qobject_cast<TMetaObject*>(collection->FindByName(name.toUtf8(), -1));
+}
+
+TResultsFrame* TfmDBObject::ResultsPaneOn(TResultsFrame*& results, QWidget* page)
+{
+    if (!results)
+        CreateResultsPane(results, this, page, NavBar(), nullptr);
+    if (results && results->parentWidget() == page && page->layout()->indexOf(results) < 0)
+        page->layout()->addWidget(results);
+    return results;
 }
 
 bool TfmDBObject::FindObjectInDatabase(const QString& name)

@@ -25,6 +25,7 @@ class TIFProject;
 class TMetaCollection;
 class TMetaObject;
 class TRefreshableMetaCollection;
+class TResultsFrame;
 
 // Runs refresh until it raises no ENoItem: attempts tries, each failure followed by a wait
 // of delayMs; after the last one ENoItem "Item '%s' is not found in collection." with the
@@ -159,6 +160,9 @@ public:
 
 protected:
     bool FindObjectInDatabase(const QString& name) override;
+    // The results pane on its page: made there the first time, put back into the page's
+    // layout when it is the page's but out of it.
+    TResultsFrame* ResultsPaneOn(TResultsFrame*& results, QWidget* page);
     QString GetStoredDescription() override;
     void FormClose() override;
     // Loads the window's kinds into the project from the source, in a worker.

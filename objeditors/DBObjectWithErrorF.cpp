@@ -1055,11 +1055,7 @@ TfmDBObjectWithExplorer::~TfmDBObjectWithExplorer() = default;
 
 TResultsFrame* TfmDBObjectWithExplorer::ResultsPane()
 {
-    if (!FResults)
-        CreateResultsPane(FResults, this, tsResults, NavBar(), nullptr);
-    if (FResults && FResults->parentWidget() == tsResults && tsResults->layout()->indexOf(FResults) < 0)
-        tsResults->layout()->addWidget(FResults);
-    return FResults;
+    return ResultsPaneOn(FResults, tsResults);
 }
 
 TfrmPerformance* TfmDBObjectWithExplorer::PerformancePane()

@@ -21,8 +21,7 @@ namespace {
 
 bool TabByExplorer()
 {
-    TIBAppSettings* settings = GetAppSettings();
-    TIBToolOptions* tools = settings ? settings->GetToolOptions() : nullptr;
+    TIBToolOptions* tools = AppIBToolOptions();
     return !tools || tools->GetObjEditors()->TabByExplorer;
 }
 

@@ -39,8 +39,7 @@ QString PreparedStatementText(const QString& text)
 
 bool AutograntsOn()
 {
-    TIBAppSettings* settings = GetAppSettings();
-    TIBToolOptions* tools = settings ? settings->GetToolOptions() : nullptr;
+    TIBToolOptions* tools = AppIBToolOptions();
     return tools && tools->GetObjEditors()->StoredProc.Autogrants;
 }
 

@@ -245,8 +245,7 @@ TNewViewText TfrmIBCreateView::CreateViewObject()
     for (int32_t i = 0; i < columns.Count(); ++i)
         if (auto* column = qobject_cast<TIFField*>(columns.GetItem(i)))
             result.Columns << QString::fromUtf8(column->GetName()) + QLatin1Char(' ') + column->GetTypeText();
-    TIBAppSettings* settings = GetAppSettings();
-    TIBToolOptions* tools = settings ? settings->GetToolOptions() : nullptr;
+    TIBToolOptions* tools = AppIBToolOptions();
     const bool fromText = tools && tools->GetObjEditors()->ShowCommentsInScript && !comment.trimmed().isEmpty();
     result.Description = fromText ? comment.trimmed() : frmDesc->GetText().trimmed();
     return result;

@@ -29,8 +29,7 @@ namespace {
 
 TPackageTemplates* PackageTemplates()
 {
-    TIBAppSettings* settings = GetAppSettings();
-    TTemplates* templates = settings ? settings->GetObjTemplates() : nullptr;
+    TTemplates* templates = AppObjectTemplates();
     return templates ? templates->GetPackages() : nullptr;
 }
 

@@ -57,8 +57,7 @@ namespace {
 
 TTemplates* ObjectTemplates()
 {
-    TIBAppSettings* settings = GetAppSettings();
-    return settings ? settings->GetObjTemplates() : nullptr;
+    return AppObjectTemplates();
 }
 
 // The stored form of a typed name: dequoted, or upper-cased when unquoted in dialect 3.

@@ -571,11 +571,7 @@ void TfmTableView::DatabaseActivated()
 
 TResultsFrame* TfmTableView::ResultsPane()
 {
-    if (!FResults)
-        CreateResultsPane(FResults, this, tsResults, NavBar(), nullptr);
-    if (FResults && FResults->parentWidget() == tsResults && tsResults->layout()->indexOf(FResults) < 0)
-        tsResults->layout()->addWidget(FResults);
-    return FResults;
+    return ResultsPaneOn(FResults, tsResults);
 }
 
 void TfmTableView::RefreshResults(bool force)

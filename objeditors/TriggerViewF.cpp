@@ -64,24 +64,6 @@ QString StoredName(const QString& typed)
     return IsQuotedName(name) ? DequoteName(name) : name;
 }
 
-QObject* FindRelation(TIFDatabase* database, const QString& name)
-{
-    if (!database || name.isEmpty())
-        return nullptr;
-    if (TIFTable* table = database->FindTable(name.toUtf8(), false))
-        return table;
-    return database->FindView(name.toUtf8(), false);
-}
-
-TIFTriggers* RelationTriggers(QObject* relation)
-{
-    if (auto* table = qobject_cast<TIFTable*>(relation))
-        return table->GetTriggerCollection();
-    if (auto* view = qobject_cast<TIFView*>(relation))
-        return view->GetTriggers();
-    return nullptr;
-}
-
 // The database's light list entry of a table or view trigger, the list read again once when
 // the name is missing.
 TIFListItem* FindTriggerItem(TIFDatabase* database, const QString& name)
@@ -256,7 +238,7 @@ int ProposeTriggerNameAndPosition(TIFDatabase* database, const QString& relation
         name = name.toUpper();
     name = MakeNameUniqueInCollections(TriggerNameCollections(database), name);
     int position = -1;
-    if (TIFTriggers* triggers = RelationTriggers(table ? static_cast<QObject*>(table) : view))
+    if (TIFTriggers* triggers = TableOrViewTriggers(table ? static_cast<QObject*>(table) : view))
         for (int32_t i = 0; i < triggers->Count(); ++i) {
             TIFTrigger* trigger = triggers->GetItem(i);
             if (trigger->GetBefore() == before && (trigger->GetEvents() & events))
@@ -748,7 +730,7 @@ void TfmViewTrigger::ShowSQLHelp()
 
 TRefreshableMetaCollection* TfmViewTrigger::GetKindCollection() const
 {
-    return RelationTriggers(FindRelation(Project(), FRelation));
+    return TableOrViewTriggers(FindTableOrView(Project(), FRelation));
 }
 
 uint32_t TfmViewTrigger::GetRelatedObjectTypes() const
@@ -759,7 +741,7 @@ uint32_t TfmViewTrigger::GetRelatedObjectTypes() const
 TMetaItemsCollection* TfmViewTrigger::GetObjectCollection()
 {
     TIFDatabase* db = GetTargetDatabase();
-    TIFTriggers* triggers = RelationTriggers(FindRelation(db, FRelation));
+    TIFTriggers* triggers = TableOrViewTriggers(FindTableOrView(db, FRelation));
     if (triggers && db->GetConnected() && !triggers->IsNamesRefreshed())
         RunWindowWork([triggers] { triggers->RefreshNames(); });
     return triggers;
@@ -819,15 +801,15 @@ void TfmViewTrigger::LoadProjectRelation()
         return;
     if (FRelation.isEmpty() || !db->GetConnected())
         return;
-    TIFTriggers* triggers = RelationTriggers(FindRelation(project, FRelation));
+    TIFTriggers* triggers = TableOrViewTriggers(FindTableOrView(project, FRelation));
     if (triggers && triggers->IsRefreshed())
         return;
     const QString relation = FRelation;
     RunWindowWork([project, relation] {
-        if (!FindRelation(project, relation))
+        if (!FindTableOrView(project, relation))
             if (auto* copy = qobject_cast<TIFProject*>(project))
                 copy->LoadObjects(0, (1u << ifobTable) | (1u << ifobView), 0);
-        if (TIFTriggers* loaded = RelationTriggers(FindRelation(project, relation)))
+        if (TIFTriggers* loaded = TableOrViewTriggers(FindTableOrView(project, relation)))
             loaded->Refresh();
     });
 }
@@ -1011,7 +993,7 @@ void TfmViewTrigger::AfterObjectSaved(const QString& oldName)
     // The registered database's list of triggers and the relation's triggers know the change.
     if (TIFDatabase* db = GetTargetDatabase(); db && db->GetConnected()) {
         auto* list = qobject_cast<TIFList*>(db->GetObjectCollection(ifobTrigger));
-        TIFTriggers* triggers = RelationTriggers(FindRelation(db, relation));
+        TIFTriggers* triggers = TableOrViewTriggers(FindTableOrView(db, relation));
         RunWindowWork([list, triggers] {
             if (list)
                 list->Refresh();
@@ -1231,8 +1213,7 @@ void TfmDBTriggerView::GetNewObjectDefaults(TIFDatabase* database, const QString
                                             QString& text)
 {
     TfmTriggerObject::GetNewObjectDefaults(database, source, name, text);
-    TIBAppSettings* settings = GetAppSettings();
-    TTemplates* templates = settings ? settings->GetObjTemplates() : nullptr;
+    TTemplates* templates = AppObjectTemplates();
     if (name.trimmed().isEmpty()) {
         name = templates ? QString::fromUtf8(templates->DBTrigger.ConnectName) : QString();
         if (name.isEmpty())
@@ -1369,14 +1350,14 @@ TfmDBObject* NewTriggerForTable(bool before, TTriggerEvents events, const QStrin
     if (!db || relation.isEmpty())
         return nullptr;
     if (db->GetConnected()) {
-        QObject* owner = FindRelation(db, relation);
+        QObject* owner = FindTableOrView(db, relation);
         if (!owner)
             RunModelWork(db, [db] {
                 for (int kind : {ifobTable, ifobView})
                     if (TRefreshableMetaCollection* all = db->GetObjectCollection(kind); all && !all->IsNamesRefreshed())
                         all->RefreshNames();
             }, {}, nullptr, 300);
-        if (TIFTriggers* triggers = RelationTriggers(FindRelation(db, relation)))
+        if (TIFTriggers* triggers = TableOrViewTriggers(FindTableOrView(db, relation)))
             RunModelWork(db, [triggers] { triggers->Refresh(); }, {}, nullptr, 300);
     }
     if (events == 0)

@@ -559,8 +559,7 @@ void TfmViewView::GetNewObjectDefaults(TIFDatabase* database, const QString& sou
     if (name.trimmed().isEmpty())
         name = ProposedViewName(database, this);
     if (text.isEmpty()) {
-        TIBAppSettings* settings = GetAppSettings();
-        TTemplates* templates = settings ? settings->GetObjTemplates() : nullptr;
+        TTemplates* templates = AppObjectTemplates();
         QString body = templates ? templates->Views.Body : QString();
         if (body.isEmpty())
             body = QString::fromLatin1(DefaultViewBody);

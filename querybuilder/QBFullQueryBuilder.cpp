@@ -33,6 +33,17 @@ const QStringList kKindTexts = {QStringLiteral("Select"), QStringLiteral("Insert
 
 enum : int { kQueryImage = 0, kSubqueryImage = 1 };
 
+// A query's event passed on to the builder's handler of it, as that handler is when the
+// event comes (none: nothing).
+template <class... Args>
+std::function<void(Args...)> PassedOn(const std::function<void(Args...)>& handler)
+{
+    return [&handler](Args... args) {
+        if (handler)
+            handler(std::forward<Args>(args)...);
+    };
+}
+
 // The two tree pictures: a query sheet, and a smaller sheet inside one for a subquery.
 QImage QueryPicture(bool subquery)
 {
@@ -408,47 +419,16 @@ void TFullQueryBuilder::HandDown(TCustomQueryBuilder* query)
     query->SetStyle(FStyle);
     query->SetWorkAreaPopupMenu(FWorkAreaMenu);
     query->SetTabsPopupMenu(FTabsMenu);
-    query->OnStartDrag = [this](QObject* sender) {
-        if (OnStartDrag)
-            OnStartDrag(sender);
-    };
-    query->OnEndDrag = [this](QObject* sender, Qt::DropAction action) {
-        if (OnEndDrag)
-            OnEndDrag(sender, action);
-    };
-    query->OnDragOver = [this](QObject* sender, QObject* source, const QPoint& pos, bool& accept) {
-        if (OnDragOver)
-            OnDragOver(sender, source, pos, accept);
-    };
-    query->OnDragDrop = [this](QObject* sender, QObject* source, const QPoint& pos) {
-        if (OnDragDrop)
-            OnDragDrop(sender, source, pos);
-    };
-    query->OnGetTableFieldsW = [this](const QString& name, TDataSet*& dataSet) {
-        if (OnGetTableFieldsW)
-            OnGetTableFieldsW(name, dataSet);
-    };
-    query->OnTableFieldsBatch = [this](const QStringList& names) {
-        if (OnTableFieldsBatch)
-            OnTableFieldsBatch(names);
-    };
-    query->OnGetTableParamsW = [this](const QString& name, TQBFieldList& parameters) {
-        if (OnGetTableParamsW)
-            OnGetTableParamsW(name, parameters);
-    };
-    query->OnCheckProcedureName = [this](const QString& name, bool& isProcedure) {
-        if (OnCheckProcedureName)
-            OnCheckProcedureName(name, isProcedure);
-    };
-    query->OnEnterProcParameter = [this](TCustomQueryBuilder* sender, TQBFloatBox* procedure, TQBListItem* row) {
-        if (OnEnterProcParameter)
-            OnEnterProcParameter(sender, procedure, row);
-    };
-    query->OnParserErrorW = [this](TQBSelectParser* sender, const QString& message, const QString& token,
-                                   int line, int column) {
-        if (OnParserErrorW)
-            OnParserErrorW(sender, message, token, line, column);
-    };
+    query->OnStartDrag = PassedOn(OnStartDrag);
+    query->OnEndDrag = PassedOn(OnEndDrag);
+    query->OnDragOver = PassedOn(OnDragOver);
+    query->OnDragDrop = PassedOn(OnDragDrop);
+    query->OnGetTableFieldsW = PassedOn(OnGetTableFieldsW);
+    query->OnTableFieldsBatch = PassedOn(OnTableFieldsBatch);
+    query->OnGetTableParamsW = PassedOn(OnGetTableParamsW);
+    query->OnCheckProcedureName = PassedOn(OnCheckProcedureName);
+    query->OnEnterProcParameter = PassedOn(OnEnterProcParameter);
+    query->OnParserErrorW = PassedOn(OnParserErrorW);
     query->OnSubqueryText = [this, query](const QString& alias) {
         for (const auto& item : FQueries)
             if (item->Control->IsFromSubquery && item->Control->Alias.compare(alias, Qt::CaseInsensitive) == 0)

@@ -51,11 +51,7 @@ bool TfmIBCreateReport::RepositoryExists()
 
 QList<TMetaDatabase*> TfmIBCreateReport::ConnectedDatabases() const
 {
-    QList<TMetaDatabase*> databases;
-    for (TMetaDatabase* database : RegisteredIFDatabases())
-        if (database->GetConnected())
-            databases << database;
-    return databases;
+    return ConnectedIFDatabases();
 }
 
 QString TfmIBCreateReport::ReportFolder() const

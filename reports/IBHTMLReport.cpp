@@ -116,6 +116,12 @@ QString TibHTMLReport::SectionName(THTMLReportObjectType kind)
     }
 }
 
+void TibHTMLReport::WriteObjectLinkCell(THTMLWriter& w, THTMLReportObjectType kind,
+                                        const QString& name) const
+{
+    w.WriteFolderLinkCell(QLatin1String("../") + SectionName(kind), LinkPage(kind, name), name);
+}
+
 QString TibHTMLReport::LinkPage(THTMLReportObjectType kind, const QString& name) const
 {
     return Selected(kind) ? GetObjectPage(kind, name) : QString();
@@ -267,6 +273,9 @@ void TibHTMLReport::WriteReport()
               [this](THTMLWriter& w, int) { WriteMainIndex(w); }, -1);
 
     using C = TColumn;
+    const TRowWriter commentCell = [](THTMLWriter& w, const TEntry& e) {
+        w.WriteCommentCell(e.Object->GetCommentText());
+    };
     for (auto kind : WriteOrder) {
         if (!Selected(kind) || ListCount(kind) == 0)
             continue;
@@ -294,9 +303,7 @@ void TibHTMLReport::WriteReport()
                 {E::moPackage, "Package"}};
             WriteSection(kind, QStringLiteral("90%"),
                          {C{"30%", captions.at(kind)}, C{"", "Description"}},
-                         [](THTMLWriter& w, const TEntry& e) {
-                             w.WriteCommentCell(e.Object->GetCommentText());
-                         });
+                         commentCell);
             break;
         }
         case E::moBlobFilter:
@@ -304,15 +311,11 @@ void TibHTMLReport::WriteReport()
             WriteSection(kind, QStringLiteral("90%"),
                          {C{"30%", kind == E::moCollation ? "Collation" : "Blob Filter"},
                           C{"60%", "Description"}},
-                         [](THTMLWriter& w, const TEntry& e) {
-                             w.WriteCommentCell(e.Object->GetCommentText());
-                         });
+                         commentCell);
             break;
         case E::moView:
             WriteSection(kind, QStringLiteral("90%"), {C{"30%", "View"}, C{"60", "Description"}},
-                         [](THTMLWriter& w, const TEntry& e) {
-                             w.WriteCommentCell(e.Object->GetCommentText());
-                         });
+                         commentCell);
             break;
         case E::moDDLTrigger:
             WriteSection(kind, QStringLiteral("90%"),
@@ -333,9 +336,7 @@ void TibHTMLReport::WriteReport()
                          [this](THTMLWriter& w, const TEntry& e) {
                              auto* trigger = static_cast<TIFContextTrigger*>(e.Object);
                              const auto owner = FTriggerOwners.value(e.Object);
-                             w.WriteFolderLinkCell(QLatin1String("../") + SectionName(owner.first),
-                                                   LinkPage(owner.first, owner.second),
-                                                   owner.second);
+                             WriteObjectLinkCell(w, owner.first, owner.second);
                              w.WriteTextCell(TriggerType(trigger));
                              w.WriteTextCell(QString::number(trigger->GetPosition()));
                              w.WriteCheckCell(!trigger->GetInactive(), QStringLiteral("../"));
@@ -386,8 +387,7 @@ void TibHTMLReport::WriteReport()
                          [this](THTMLWriter& w, const TEntry& e) {
                              auto* index = static_cast<TIFIndex*>(e.Object);
                              const QString table = QString::fromUtf8(index->OwnerName());
-                             w.WriteFolderLinkCell(QStringLiteral("../Tables"),
-                                                   LinkPage(E::moTable, table), table);
+                             WriteObjectLinkCell(w, E::moTable, table);
                              w.WriteTextCell(index->FieldList().join(QLatin1String(", ")));
                              w.WriteCheckCell(!index->Inactive(), QStringLiteral("../"));
                              w.WriteCheckCell(index->IsUnique(), QStringLiteral("../"));
@@ -403,11 +403,9 @@ void TibHTMLReport::WriteReport()
                              auto* key = static_cast<TIFForeign*>(e.Object);
                              const QString table = QString::fromUtf8(key->OwnerName());
                              const QString target = QString::fromUtf8(key->RefTableName());
-                             w.WriteFolderLinkCell(QStringLiteral("../Tables"),
-                                                   LinkPage(E::moTable, table), table);
+                             WriteObjectLinkCell(w, E::moTable, table);
                              w.WriteTextCell(key->KeyFields().join(QLatin1String(", ")));
-                             w.WriteFolderLinkCell(QStringLiteral("../Tables"),
-                                                   LinkPage(E::moTable, target), target);
+                             WriteObjectLinkCell(w, E::moTable, target);
                              w.WriteTextCell(key->RefFields().join(QLatin1String(", ")));
                              w.WriteTextCell(ForeignKeyRuleToClause(key->DeleteRule()));
                              w.WriteTextCell(ForeignKeyRuleToClause(key->UpdateRule()));
@@ -419,8 +417,7 @@ void TibHTMLReport::WriteReport()
                          [this](THTMLWriter& w, const TEntry& e) {
                              auto* check = static_cast<TIFCheck*>(e.Object);
                              const QString table = QString::fromUtf8(check->OwnerName());
-                             w.WriteFolderLinkCell(QStringLiteral("../Tables"),
-                                                   LinkPage(E::moTable, table), table);
+                             WriteObjectLinkCell(w, E::moTable, table);
                              w.WriteTextCell(check->GetCheckSource());
                          });
             break;
@@ -566,9 +563,8 @@ void TibHTMLReport::WriteReferenceHeader(THTMLWriter& w)
 void TibHTMLReport::WriteReferenceRow(THTMLWriter& w, const QString& table, TIFForeign* key)
 {
     w.BeginRow();
-    w.WriteFolderLinkCell(QStringLiteral("../Tables"), LinkPage(E::moTable, table), table);
-    w.WriteFolderLinkCell(QStringLiteral("../Foreign Keys"), LinkPage(E::moForeignKey, Name(key)),
-                          Name(key));
+    WriteObjectLinkCell(w, E::moTable, table);
+    WriteObjectLinkCell(w, E::moForeignKey, Name(key));
     w.WriteTextCell(key->KeyFields().join(QLatin1String(", ")));
     w.WriteTextCell(key->RefFields().join(QLatin1String(", ")));
     w.WriteTextCell(ForeignKeyRuleToClause(key->DeleteRule()));
@@ -595,8 +591,7 @@ void TibHTMLReport::WriteTriggerTable(THTMLWriter& w, const QList<TIFTrigger*>& 
             if (trigger->GetSystem() && !view)
                 w.WriteTextCell(Name(trigger));
             else
-                w.WriteFolderLinkCell(QStringLiteral("../Triggers"),
-                                      LinkPage(E::moTrigger, Name(trigger)), Name(trigger));
+                WriteObjectLinkCell(w, E::moTrigger, Name(trigger));
             w.WriteTextCell(TriggerType(trigger));
             w.WriteCheckCell(!trigger->GetInactive(), QStringLiteral("../"));
             w.WriteTextCell(QString::number(trigger->GetPosition()),
@@ -638,8 +633,7 @@ void TibHTMLReport::WriteTablePage(THTMLWriter& w, const TEntry& entry)
         const QByteArray domain = field->Domain();
         if (!domain.isEmpty() && !IsSystemObjectName(domain)) {
             const QString domainName = QString::fromUtf8(domain);
-            w.WriteFolderLinkCell(QStringLiteral("../Domains"), LinkPage(E::moDomain, domainName),
-                                  domainName);
+            WriteObjectLinkCell(w, E::moDomain, domainName);
         } else {
             w.WriteTextCell({});
         }
@@ -675,8 +669,7 @@ void TibHTMLReport::WriteTablePage(THTMLWriter& w, const TEntry& entry)
             if (index->GetSystem())
                 w.WriteTextCell(Name(index));
             else
-                w.WriteFolderLinkCell(QStringLiteral("../Indices"),
-                                      LinkPage(E::moIndex, Name(index)), Name(index));
+                WriteObjectLinkCell(w, E::moIndex, Name(index));
             w.WriteTextCell(index->FieldList().join(QLatin1String(", ")));
             w.WriteCheckCell(!index->Inactive(), QStringLiteral("../"));
             w.WriteCheckCell(index->IsUnique(), QStringLiteral("../"));

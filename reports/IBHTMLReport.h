@@ -43,6 +43,8 @@ private:
     // The page of an object this run writes, else empty (the name then shows as text).
     QString LinkPage(THTMLReportObjectType kind, const QString& name) const;
     static QString SectionName(THTMLReportObjectType kind);
+    // A cell that links to the named object's page in its section's folder.
+    void WriteObjectLinkCell(THTMLWriter& w, THTMLReportObjectType kind, const QString& name) const;
 
     void AddObject(THTMLReportObjectType kind, TMetaObject* object);
     void LoadCollection(THTMLReportObjectType kind, int collectionKind);

@@ -79,11 +79,7 @@ void TfmIBHTMLReportWizard::SetDatabase(TMetaDatabase* database)
 
 QList<TMetaDatabase*> TfmIBHTMLReportWizard::ConnectedDatabases() const
 {
-    QList<TMetaDatabase*> databases;
-    for (TMetaDatabase* database : RegisteredIFDatabases())
-        if (database->GetConnected())
-            databases << database;
-    return databases;
+    return ConnectedIFDatabases();
 }
 
 TWizardThread* TfmIBHTMLReportWizard::CreateReportThread(const THTMLReportSettings& settings)

@@ -322,10 +322,7 @@ void TfmBaseDBManager::UncheckDeleted()
 void TfmBaseDBManager::SaveRepository()
 {
     ++FSaveCount;
-    if (dmGlobal())
-        dmGlobal()->SaveRepository();
-    else if (TIFRepository* repository = TIFServer::Repository())
-        repository->Save();
+    SaveRegistrations();
 }
 
 void TfmBaseDBManager::ApplyChanges()

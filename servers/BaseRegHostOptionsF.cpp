@@ -53,14 +53,6 @@ QLabel* NoteLabel(QWidget* page, const char* name, const QString& text)
 
 } // namespace
 
-QCheckBox* TfmBaseRegHostOptions::AddCheck(QWidget* page, const char* name, const QString& text)
-{
-    auto* box = new QCheckBox(text, page);
-    box->setObjectName(QLatin1String(name));
-    page->layout()->addWidget(box);
-    return box;
-}
-
 TfmBaseRegHostOptions::TfmBaseRegHostOptions(QWidget* parent) : TfmDialogTree(parent)
 {
     setObjectName(QStringLiteral("fmBaseRegHostOptions"));

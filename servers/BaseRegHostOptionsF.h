@@ -93,8 +93,6 @@ protected:
     virtual void aTestConnectExecute();
     void cbSSHTunnelingPropertiesChange();
     void cbHTTPTunnelingPropertiesChange();
-    // A check box on a page's layout.
-    static QCheckBox* AddCheck(QWidget* page, const char* name, const QString& text);
 };
 
 } // namespace harlock

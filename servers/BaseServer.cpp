@@ -620,8 +620,7 @@ bool TBaseServer::HasDetails(int32_t kind) const
 {
     if (kind != nkTable)
         return false;
-    TIBAppSettings* settings = GetAppSettings();
-    TIBDBExplorerOptions* options = settings ? settings->GetDBExplorerOptions() : nullptr;
+    TIBDBExplorerOptions* options = AppDBExplorerOptions();
     return options && options->ShowTableSubobjs;
 }
 
@@ -1099,8 +1098,7 @@ QString FormatHostName(const QString& host, const QString& port, int32_t tunnelK
     TBaseServer* server = GetBaseServer();
     const QString defaultPort = server ? server->GetDefaultPort() : QString();
     const QString defaultService = server ? server->GetDefaultService() : QString();
-    TIBAppSettings* settings = GetAppSettings();
-    TIBDBExplorerOptions* options = settings ? settings->GetDBExplorerOptions() : nullptr;
+    TIBDBExplorerOptions* options = AppDBExplorerOptions();
     const bool showDefPort = options && options->ShowDefPort;
     bool omit = port.isEmpty() || port.compare(defaultPort, Qt::CaseInsensitive) == 0 ||
                 (!showDefPort && port.compare(defaultService, Qt::CaseInsensitive) == 0);
@@ -1190,8 +1188,7 @@ QString GetObjectKindPluralCaption(int32_t group)
 
 bool ConfirmDropObjects(int32_t kind, bool several, const QString& name)
 {
-    TIBAppSettings* settings = GetAppSettings();
-    TIBConfirmations* confirmations = settings ? settings->GetConfirmations() : nullptr;
+    TIBConfirmations* confirmations = AppConfirmations();
     if (confirmations && !confirmations->DropObject)
         return true;
     QString text;

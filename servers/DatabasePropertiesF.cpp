@@ -89,7 +89,7 @@ QSpinBox* AddSpin(QWidget* parent, const char* name, int minimum, int maximum, i
     return spin;
 }
 
-QCheckBox* AddCheck(QWidget* parent, const char* name, const QString& text)
+QCheckBox* NamedCheck(QWidget* parent, const char* name, const QString& text)
 {
     auto* check = new QCheckBox(text, parent);
     check->setObjectName(QString::fromLatin1(name));
@@ -314,15 +314,15 @@ void TfmDatabaseProperties::BuildGeneralPage()
     gbCache = new QGroupBox(QStringLiteral(" Cache "), tsGeneral);
     gbCache->setObjectName(QStringLiteral("gbCache"));
     auto* cache = new QVBoxLayout(gbCache);
-    chForcedWrites = AddCheck(gbCache, "chForcedWrites", QStringLiteral("Forced writes"));
+    chForcedWrites = NamedCheck(gbCache, "chForcedWrites", QStringLiteral("Forced writes"));
     cache->addWidget(chForcedWrites);
     page->addWidget(gbCache);
 
     gbEUA = new QGroupBox(QStringLiteral(" Embedded User Authentication "), tsGeneral);
     gbEUA->setObjectName(QStringLiteral("gbEUA"));
     auto* eua = new QVBoxLayout(gbEUA);
-    chEUASwitch = AddCheck(gbEUA, "chEUASwitch", QStringLiteral("Use Embedded User Authentication"));
-    chEUA = AddCheck(gbEUA, "chEUA", QStringLiteral("Enabled"));
+    chEUASwitch = NamedCheck(gbEUA, "chEUASwitch", QStringLiteral("Use Embedded User Authentication"));
+    chEUA = NamedCheck(gbEUA, "chEUA", QStringLiteral("Enabled"));
     chEUA->setEnabled(false);
     eua->addWidget(chEUASwitch);
     eua->addWidget(chEUA);
@@ -348,8 +348,8 @@ void TfmDatabaseProperties::BuildGeneralPage()
     });
     page->addWidget(paFB3);
 
-    chReadOnly = AddCheck(tsGeneral, "chReadOnly", QStringLiteral("Read only"));
-    chReserveSpace = AddCheck(tsGeneral, "chReserveSpace", QStringLiteral("Reserve page space"));
+    chReadOnly = NamedCheck(tsGeneral, "chReadOnly", QStringLiteral("Read only"));
+    chReserveSpace = NamedCheck(tsGeneral, "chReserveSpace", QStringLiteral("Reserve page space"));
     page->addWidget(chReadOnly);
     page->addWidget(chReserveSpace);
     page->addStretch();

@@ -78,13 +78,6 @@ QWidget* WithBrowse(QWidget* parent, QWidget* editor, const std::function<void()
     return row;
 }
 
-QString WithoutTrailingDelimiter(QString path)
-{
-    while (path.size() > 1 && (path.endsWith(QLatin1Char('/')) || path.endsWith(QLatin1Char('\\'))))
-        path.chop(1);
-    return path;
-}
-
 QString UniqueHostName(const QString& base)
 {
     TIFRepository* repository =
@@ -387,13 +380,13 @@ void TIFConnectFrame::SetSecurityDatabase(const QString& text) { edSecurity->set
 
 QString TIFConnectFrame::GetRootDirectory() const
 {
-    return GetProtocol() == TProtocol::Embedded ? WithoutTrailingDelimiter(deEmbRoot->text()) : Root;
+    return GetProtocol() == TProtocol::Embedded ? WithoutTrailingSeparators(deEmbRoot->text()) : Root;
 }
 
 void TIFConnectFrame::SetRootDirectory(const QString& root)
 {
     Root = root;
-    deEmbRoot->setText(GetProtocol() == TProtocol::Embedded ? WithoutTrailingDelimiter(root) : QString());
+    deEmbRoot->setText(GetProtocol() == TProtocol::Embedded ? WithoutTrailingSeparators(root) : QString());
 }
 
 int TIFConnectFrame::GetClientKind() const { return GetServerKindFromName(ClientString); }
@@ -596,7 +589,7 @@ void TIFConnectFrame::ProtocolChanged()
         QSignalBlocker blockPassword(edPassword);
         edPort->clear();
         edPassword->clear();
-        deEmbRoot->setText(WithoutTrailingDelimiter(Root.isEmpty() ? DefaultEmbeddedRoot() : Root));
+        deEmbRoot->setText(WithoutTrailingSeparators(Root.isEmpty() ? DefaultEmbeddedRoot() : Root));
     }
     if (!Loading)
         Changed(cbProtocol);

@@ -488,8 +488,7 @@ void TIFServer::QuoteForEditorIn(TMetaDatabase* database, const QString& word, i
         return;
     }
     result = word;
-    TIBAppSettings* settings = GetAppSettings();
-    TIBToolOptions* tools = settings ? settings->GetToolOptions() : nullptr;
+    TIBToolOptions* tools = AppIBToolOptions();
     if (tools && tools->GetObjEditors()->StoredProc.QuoteLocalVariables)
         result = NormalizeName(word, db->QuoteReserved(), !UsesDialect3Rules(*db),
                                IsReservedWord(word, db));

@@ -14,6 +14,8 @@
 #include "ibmodel/IBProject.h"
 #include "ibmodel/IBScriptStatements.h"
 #include "ibmodel/IBTables.h"
+#include "ibmodel/IBTriggers.h"
+#include "ibmodel/IBViews.h"
 #include "metamodel/core/RefreshableCollection.h"
 #include "metamodel/servers/ServerKind.h"
 #include "servers/IFServer.h"
@@ -34,14 +36,6 @@
 namespace harlock {
 
 namespace {
-
-TTableSubItemTemplates* TableSubItemTemplates()
-{
-    TIBAppSettings* settings = GetAppSettings();
-    TTemplates* templates = settings ? settings->GetObjTemplates() : nullptr;
-    TTableTemplates* tables = templates ? templates->GetTableTemplates() : nullptr;
-    return tables ? qobject_cast<TTableSubItemTemplates*>(tables->GetSubItems()) : nullptr;
-}
 
 QString FillName(const QString& templateText, const QString& tableName,
                  const QString& columnName, TIFDatabase* database)
@@ -130,6 +124,24 @@ void FillDataTypeList(QList<QPair<QString, int32_t>>& list, TIFDatabase* databas
         if (nodeKind == nkFunctionResult)
             add("PARAMETER", 15);
     }
+}
+
+QObject* FindTableOrView(TIFDatabase* database, const QString& name)
+{
+    if (!database || name.isEmpty())
+        return nullptr;
+    if (TIFTable* table = database->FindTable(name.toUtf8(), false))
+        return table;
+    return database->FindView(name.toUtf8(), false);
+}
+
+TIFTriggers* TableOrViewTriggers(QObject* relation)
+{
+    if (auto* table = qobject_cast<TIFTable*>(relation))
+        return table->GetTriggerCollection();
+    if (auto* view = qobject_cast<TIFView*>(relation))
+        return view->GetTriggers();
+    return nullptr;
 }
 
 QString GetTriggerTypeCaption(int32_t type)
@@ -334,7 +346,7 @@ QString MakeNameUniqueInCollections(const QList<TMetaNamedItemCollection*>& coll
 
 QString MakeNewIndexName(const QString& tableName, TIFDatabase* database)
 {
-    TTableSubItemTemplates* templates = TableSubItemTemplates();
+    TTableSubItemTemplates* templates = AppTableSubItemTemplates();
     QString name = ReplaceOwnerName(templates ? QString::fromUtf8(templates->IndexName)
                                               : QStringLiteral("IDX_[OwnerName]"),
                                     tableName);
@@ -354,7 +366,7 @@ QString MakeNewIndexName(const QString& tableName, TIFDatabase* database)
 
 QString MakeNewFieldName(const QString& tableName, TIFDatabase* database)
 {
-    TTableSubItemTemplates* templates = TableSubItemTemplates();
+    TTableSubItemTemplates* templates = AppTableSubItemTemplates();
     const QString pattern = templates ? QString::fromUtf8(templates->FieldName) : QString();
     // The column template itself: the server kind's template routine names triggers.
     const QString name = FillName(ReplaceOwnerName(pattern, tableName), tableName, QString(), database);
@@ -367,7 +379,7 @@ QString MakeNewFieldName(const QString& tableName, TIFDatabase* database)
 QString MakeAutoIncGeneratorName(const QString& tableName, const QString& columnName,
                                  TIFDatabase* database)
 {
-    TTableSubItemTemplates* templates = TableSubItemTemplates();
+    TTableSubItemTemplates* templates = AppTableSubItemTemplates();
     const QString name = FillName(templates ? QString::fromUtf8(templates->AutoInc.GenName) : QString(),
                                   tableName, columnName, database);
     return MakeUniqueItemName(KindCollection(database, ifobGenerator), name);
@@ -376,7 +388,7 @@ QString MakeAutoIncGeneratorName(const QString& tableName, const QString& column
 QString MakeAutoIncTriggerName(const QString& tableName, const QString& columnName,
                                TIFDatabase* database)
 {
-    TTableSubItemTemplates* templates = TableSubItemTemplates();
+    TTableSubItemTemplates* templates = AppTableSubItemTemplates();
     QString name =
         FillName(templates ? QString::fromUtf8(templates->AutoInc.TriggerName) : QString(),
                  tableName, columnName, database);
@@ -392,7 +404,7 @@ QString MakeAutoIncTriggerName(const QString& tableName, const QString& columnNa
 QString MakeAutoIncTriggerBody(const QString& columnName, const QString& generatorName,
                                TIFDatabase* database)
 {
-    TTableSubItemTemplates* templates = TableSubItemTemplates();
+    TTableSubItemTemplates* templates = AppTableSubItemTemplates();
     QString body = templates ? templates->AutoInc.TriggerBody : QString();
     body.replace(QStringLiteral("[FieldName]"), QuoteName(database, columnName));
     body.replace(QStringLiteral("[GeneratorName]"), QuoteName(database, generatorName));
@@ -402,7 +414,7 @@ QString MakeAutoIncTriggerBody(const QString& columnName, const QString& generat
 QString MakeAutoIncProcName(const QString& tableName, const QString& columnName,
                             TIFDatabase* database)
 {
-    TTableSubItemTemplates* templates = TableSubItemTemplates();
+    TTableSubItemTemplates* templates = AppTableSubItemTemplates();
     const QString name =
         FillName(templates ? QString::fromUtf8(templates->AutoInc.ProcName) : QString(),
                  tableName, columnName, database);
@@ -411,7 +423,7 @@ QString MakeAutoIncProcName(const QString& tableName, const QString& columnName,
 
 QString MakeAutoIncProcBody(const QString& generatorName, TIFDatabase* database)
 {
-    TTableSubItemTemplates* templates = TableSubItemTemplates();
+    TTableSubItemTemplates* templates = AppTableSubItemTemplates();
     QString body = templates ? templates->AutoInc.ProcBody : QString();
     body.replace(QStringLiteral("[GeneratorName]"), QuoteName(database, generatorName));
     return body;

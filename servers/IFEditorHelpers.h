@@ -10,12 +10,15 @@
 #include <cstdint>
 #include <functional>
 
+class QObject;
+
 namespace harlock {
 
 class TIFCompileSequence;
 class TIFDatabase;
 class TIFHost;
 class TIFTable;
+class TIFTriggers;
 class TMetaDatabase;
 class TMetaItemsCollection;
 class TMetaNamedItemCollection;
@@ -44,6 +47,11 @@ void FillDataTypeList(QList<QPair<QString, int32_t>>& list, TIFDatabase* databas
                       int32_t nodeKind);
 // Types 0-5: before/after insert, update, delete; empty for others.
 QString GetTriggerTypeCaption(int32_t type);
+// The table, else the view, of the name in the database; nullptr for neither, no name or no
+// database.
+QObject* FindTableOrView(TIFDatabase* database, const QString& name);
+// The triggers of a table or view; nullptr for anything else.
+TIFTriggers* TableOrViewTriggers(QObject* relation);
 QString MakeBlankString(int32_t count);
 // Paths have no short form here.
 QString GetShortFileName(const QString& path);

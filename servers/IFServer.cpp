@@ -58,8 +58,7 @@ std::atomic<bool> gShuttingDown{false};
 
 TIBDBExplorerOptions* ExplorerOptions()
 {
-    TIBAppSettings* settings = GetAppSettings();
-    return settings ? settings->GetDBExplorerOptions() : nullptr;
+    return AppDBExplorerOptions();
 }
 
 bool DetectErroneous()
@@ -1083,8 +1082,7 @@ void TIFServer::FillObjectDefinition(QStringList& lines, TExplorerObject* payloa
         TIFDatabase* Db;
         ~TPop() { Db->PopDefinitionOptions(); }
     } pop{db};
-    TIBAppSettings* settings = GetAppSettings();
-    TIBToolOptions* tools = settings ? settings->GetToolOptions() : nullptr;
+    TIBToolOptions* tools = AppIBToolOptions();
     if (tools) {
         TIBObjEditorsOptions* editors = tools->GetObjEditors();
         db->SetDefinitionOption(odoShowPrivileges, editors->ShowObjectPrivilegies);

@@ -2,6 +2,7 @@
 
 #include "servers/BaseServer.h"
 #include "servers/DBPlacementFm.h"
+#include "servers/IFServer.h"
 
 #include "foundation/locale/LanguageSource.h"
 #include "foundation/util/TolvCommonFunx.h"
@@ -26,6 +27,30 @@ QList<TMetaDatabase*> RegisteredIFDatabases()
                 if (qobject_cast<TIFDatabase*>(databases->GetItem(i)))
                     list.append(databases->GetItem(i));
     return list;
+}
+
+QList<TMetaDatabase*> ConnectedIFDatabases()
+{
+    QList<TMetaDatabase*> databases;
+    for (TMetaDatabase* database : RegisteredIFDatabases())
+        if (database->GetConnected())
+            databases << database;
+    return databases;
+}
+
+void SaveRegistrations()
+{
+    if (dmGlobal())
+        dmGlobal()->SaveRepository();
+    else if (TIFRepository* repository = TIFServer::Repository())
+        repository->Save();
+}
+
+QString WithoutTrailingSeparators(QString path)
+{
+    while (path.size() > 1 && (path.endsWith(QLatin1Char('/')) || path.endsWith(QLatin1Char('\\'))))
+        path.chop(1);
+    return path;
 }
 
 void ExtractFileTitle(const QString& path, QString& title)

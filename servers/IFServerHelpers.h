@@ -20,6 +20,14 @@ class TMetaDatabases;
 
 // The registered InterBase/Firebird databases (the global repository's).
 QList<TMetaDatabase*> RegisteredIFDatabases();
+// Those of them that are connected.
+QList<TMetaDatabase*> ConnectedIFDatabases();
+// Saves the registrations: through the global data module when there is one, else the
+// repository itself.
+void SaveRegistrations();
+
+// The path without the "/" and "\" it ends in; a lone "/" or "\" stays.
+QString WithoutTrailingSeparators(QString path);
 
 // The text after the last "\", "/" or ":", without its extension.
 void ExtractFileTitle(const QString& path, QString& title);

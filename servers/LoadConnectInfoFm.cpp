@@ -24,8 +24,7 @@ constexpr int32_t kHostKind = 11;
 
 bool SortsByAliases()
 {
-    TIBAppSettings* settings = GetAppSettings();
-    TIBDBExplorerOptions* options = settings ? settings->GetDBExplorerOptions() : nullptr;
+    TIBDBExplorerOptions* options = AppDBExplorerOptions();
     return options && options->SortByAliases;
 }
 

@@ -92,8 +92,7 @@ void TfmLostConnect::done(int result)
 void TfmLostConnect::DisconnectOwner()
 {
     // Closing the windows saves nothing and asks nothing: the connection is gone.
-    TIBAppSettings* settings = GetAppSettings();
-    TBaseConfirmations* confirmations = settings ? settings->GetConfirmations() : nullptr;
+    TBaseConfirmations* confirmations = AppConfirmations();
     const bool savedConfirm = confirmations && confirmations->SaveObject;
     if (confirmations)
         confirmations->SaveObject = false;

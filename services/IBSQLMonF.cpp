@@ -32,8 +32,7 @@ QPointer<TfmIBSQLMonitor>& Global()
 
 TSQLMonitorOptions* MonitorOptions()
 {
-    TIBAppSettings* settings = GetAppSettings();
-    TIBToolOptions* tools = settings ? settings->GetToolOptions() : nullptr;
+    TIBToolOptions* tools = AppIBToolOptions();
     return tools ? tools->GetSQLMonitor() : nullptr;
 }
 

@@ -307,8 +307,7 @@ void ApplySQLMonitorSettings(const TSQLMonitorOptions& options)
 
 void ApplySQLMonitorSettings()
 {
-    TIBAppSettings* settings = GetAppSettings();
-    TIBToolOptions* tools = settings ? settings->GetToolOptions() : nullptr;
+    TIBToolOptions* tools = AppIBToolOptions();
     if (TSQLMonitorOptions* options = tools ? tools->GetSQLMonitor() : nullptr)
         ApplySQLMonitorSettings(*options);
 }

@@ -314,6 +314,21 @@ TIBAppSettings* GetAppSettings() { return gAppSettings; }
 
 TBaseToolOptions* AppToolOptions() { return gAppSettings ? gAppSettings->GetTools() : nullptr; }
 
+TIBConfirmations* AppConfirmations() { return gAppSettings ? gAppSettings->GetConfirmations() : nullptr; }
+
+TIBToolOptions* AppIBToolOptions() { return gAppSettings ? gAppSettings->GetToolOptions() : nullptr; }
+
+TIBDBExplorerOptions* AppDBExplorerOptions() { return gAppSettings ? gAppSettings->GetDBExplorerOptions() : nullptr; }
+
+TTemplates* AppObjectTemplates() { return gAppSettings ? gAppSettings->GetObjTemplates() : nullptr; }
+
+TTableSubItemTemplates* AppTableSubItemTemplates()
+{
+    TTemplates* templates = AppObjectTemplates();
+    TTableTemplates* tables = templates ? templates->GetTableTemplates() : nullptr;
+    return tables ? qobject_cast<TTableSubItemTemplates*>(tables->GetSubItems()) : nullptr;
+}
+
 TBaseSQLEditorOptions* AppSQLEditorOptions()
 {
     TBaseToolOptions* tools = AppToolOptions();

@@ -352,6 +352,16 @@ TBaseToolOptions* AppToolOptions();
 TBaseSQLEditorOptions* AppSQLEditorOptions();
 TBaseSQLScriptOptions* AppSQLScriptOptions();
 TBaseQueryBuilderOptions* AppQueryBuilderOptions();
+// The confirmation switches of the program's settings; nullptr without settings.
+TIBConfirmations* AppConfirmations();
+// The program's settings' tool options as this flavour's class, its explorer options and its
+// object templates; nullptr without settings.
+TIBToolOptions* AppIBToolOptions();
+TIBDBExplorerOptions* AppDBExplorerOptions();
+TTemplates* AppObjectTemplates();
+// The name templates of a table's keys, indices, columns and triggers in the program's
+// settings; nullptr without settings.
+TTableSubItemTemplates* AppTableSubItemTemplates();
 // Creates the global object bound to the product's branch below
 // HKEY_CURRENT_USER (the server kind's registry root when one is installed).
 TIBAppSettings* CreateAppSettings();

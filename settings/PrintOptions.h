@@ -17,7 +17,15 @@ public:
     virtual void RestoreDefaults() = 0;
 };
 
-class TdxGridReportLinkOptionsCards : public TdxReportLinkOptions {
+// The options of class T, whose defaults are the values a new T starts with.
+template <class T>
+class TdxReportLinkOptionsOf : public TdxReportLinkOptions {
+public:
+    using TdxReportLinkOptions::TdxReportLinkOptions;
+    void RestoreDefaults() override { ResetToInitialValues(static_cast<T*>(this)); }
+};
+
+class TdxGridReportLinkOptionsCards : public TdxReportLinkOptionsOf<TdxGridReportLinkOptionsCards> {
     Q_OBJECT
     Q_PROPERTY(bool AutoWidth MEMBER AutoWidth)
     Q_PROPERTY(bool Borders MEMBER Borders)
@@ -26,8 +34,7 @@ class TdxGridReportLinkOptionsCards : public TdxReportLinkOptions {
     Q_PROPERTY(bool RowBordersHorz MEMBER RowBordersHorz)
     Q_PROPERTY(bool RowBordersVert MEMBER RowBordersVert)
 public:
-    using TdxReportLinkOptions::TdxReportLinkOptions;
-    void RestoreDefaults() override { ResetToInitialValues(this); }
+    using TdxReportLinkOptionsOf::TdxReportLinkOptionsOf;
     bool AutoWidth = false;
     bool Borders = true;
     bool KeepSameHeight = true;
@@ -36,61 +43,57 @@ public:
     bool RowBordersVert = false;
 };
 
-class TdxGridReportLinkOptionsDetails : public TdxReportLinkOptions {
+class TdxGridReportLinkOptionsDetails : public TdxReportLinkOptionsOf<TdxGridReportLinkOptionsDetails> {
     Q_OBJECT
     Q_PROPERTY(bool OnlyFocusedDetails MEMBER OnlyFocusedDetails)
     Q_PROPERTY(bool StartFromFocusedDetails MEMBER StartFromFocusedDetails)
 public:
-    using TdxReportLinkOptions::TdxReportLinkOptions;
-    void RestoreDefaults() override { ResetToInitialValues(this); }
+    using TdxReportLinkOptionsOf::TdxReportLinkOptionsOf;
     bool OnlyFocusedDetails = false;
     bool StartFromFocusedDetails = false;
 };
 
-class TdxGridReportLinkOptionsExpanding : public TdxReportLinkOptions {
+class TdxGridReportLinkOptionsExpanding : public TdxReportLinkOptionsOf<TdxGridReportLinkOptionsExpanding> {
     Q_OBJECT
     Q_PROPERTY(bool AutoExpandCards MEMBER AutoExpandCards)
     Q_PROPERTY(bool ExpandCards MEMBER ExpandCards)
     Q_PROPERTY(bool ExpandGroupRows MEMBER ExpandGroupRows)
     Q_PROPERTY(bool ExpandMasterRows MEMBER ExpandMasterRows)
 public:
-    using TdxReportLinkOptions::TdxReportLinkOptions;
-    void RestoreDefaults() override { ResetToInitialValues(this); }
+    using TdxReportLinkOptionsOf::TdxReportLinkOptionsOf;
     bool AutoExpandCards = false;
     bool ExpandCards = false;
     bool ExpandGroupRows = false;
     bool ExpandMasterRows = false;
 };
 
-class TdxGridReportLinkOptionsFormatting : public TdxReportLinkOptions {
+class TdxGridReportLinkOptionsFormatting : public TdxReportLinkOptionsOf<TdxGridReportLinkOptionsFormatting> {
     Q_OBJECT
     Q_PROPERTY(bool ConsumeSelectionStyle MEMBER ConsumeSelectionStyle)
     Q_PROPERTY(int GridLineColor MEMBER GridLineColor)
     Q_PROPERTY(bool SuppressBackgroundBitmaps MEMBER SuppressBackgroundBitmaps)
     Q_PROPERTY(bool UseNativeStyles MEMBER UseNativeStyles)
 public:
-    using TdxReportLinkOptions::TdxReportLinkOptions;
-    void RestoreDefaults() override { ResetToInitialValues(this); }
+    using TdxReportLinkOptionsOf::TdxReportLinkOptionsOf;
     bool ConsumeSelectionStyle = false;
     TColor GridLineColor = clBlack;
     bool SuppressBackgroundBitmaps = false;
     bool UseNativeStyles = false;
 };
 
-class TdxGridReportLinkOptionsLevels : public TdxReportLinkOptions {
+class TdxGridReportLinkOptionsLevels : public TdxReportLinkOptionsOf<TdxGridReportLinkOptionsLevels> {
     Q_OBJECT
     Q_PROPERTY(bool RiseActiveLevelOntoTop MEMBER RiseActiveLevelOntoTop)
     Q_PROPERTY(bool Unwrap MEMBER Unwrap)
     Q_PROPERTY(bool UnwrapTopLevel MEMBER UnwrapTopLevel)
 public:
-    using TdxReportLinkOptions::TdxReportLinkOptions;
-    void RestoreDefaults() override { ResetToInitialValues(this); }
+    using TdxReportLinkOptionsOf::TdxReportLinkOptionsOf;
     bool RiseActiveLevelOntoTop = true;
     bool Unwrap = false;
     bool UnwrapTopLevel = true;
 };
 
-class TdxGridReportLinkOptionsOnEveryPage : public TdxReportLinkOptions {
+class TdxGridReportLinkOptionsOnEveryPage : public TdxReportLinkOptionsOf<TdxGridReportLinkOptionsOnEveryPage> {
     Q_OBJECT
     Q_PROPERTY(bool BandHeaders MEMBER BandHeaders)
     Q_PROPERTY(bool Caption MEMBER Caption)
@@ -98,8 +101,7 @@ class TdxGridReportLinkOptionsOnEveryPage : public TdxReportLinkOptions {
     Q_PROPERTY(bool Footers MEMBER Footers)
     Q_PROPERTY(bool Headers MEMBER Headers)
 public:
-    using TdxReportLinkOptions::TdxReportLinkOptions;
-    void RestoreDefaults() override { ResetToInitialValues(this); }
+    using TdxReportLinkOptionsOf::TdxReportLinkOptionsOf;
     bool BandHeaders = true;
     bool Caption = true;
     bool FilterBar = true;
@@ -107,7 +109,7 @@ public:
     bool Headers = true;
 };
 
-class TdxGridReportLinkOptionsPagination : public TdxReportLinkOptions {
+class TdxGridReportLinkOptionsPagination : public TdxReportLinkOptionsOf<TdxGridReportLinkOptionsPagination> {
     Q_OBJECT
     Q_PROPERTY(bool Band MEMBER Band)
     Q_PROPERTY(bool Column MEMBER Column)
@@ -116,8 +118,7 @@ class TdxGridReportLinkOptionsPagination : public TdxReportLinkOptions {
     Q_PROPERTY(bool Row MEMBER Row)
     Q_PROPERTY(bool TopLevelGroup MEMBER TopLevelGroup)
 public:
-    using TdxReportLinkOptions::TdxReportLinkOptions;
-    void RestoreDefaults() override { ResetToInitialValues(this); }
+    using TdxReportLinkOptionsOf::TdxReportLinkOptionsOf;
     bool Band = false;
     bool Column = true;
     bool Custom = false;
@@ -126,20 +127,19 @@ public:
     bool TopLevelGroup = false;
 };
 
-class TdxGridReportLinkOptionsPreview : public TdxReportLinkOptions {
+class TdxGridReportLinkOptionsPreview : public TdxReportLinkOptionsOf<TdxGridReportLinkOptionsPreview> {
     Q_OBJECT
     Q_PROPERTY(bool AutoHeight MEMBER AutoHeight)
     Q_PROPERTY(int MaxLineCount MEMBER MaxLineCount)
     Q_PROPERTY(bool Visible MEMBER Visible)
 public:
-    using TdxReportLinkOptions::TdxReportLinkOptions;
-    void RestoreDefaults() override { ResetToInitialValues(this); }
+    using TdxReportLinkOptionsOf::TdxReportLinkOptionsOf;
     bool AutoHeight = true;
     int32_t MaxLineCount = 0;
     bool Visible = true;
 };
 
-class TdxGridReportLinkOptionsRefinements : public TdxReportLinkOptions {
+class TdxGridReportLinkOptionsRefinements : public TdxReportLinkOptionsOf<TdxGridReportLinkOptionsRefinements> {
     Q_OBJECT
     Q_PROPERTY(bool DisplayGraphicsAsText MEMBER DisplayGraphicsAsText)
     Q_PROPERTY(bool DisplayTrackBarsAsText MEMBER DisplayTrackBarsAsText)
@@ -147,8 +147,7 @@ class TdxGridReportLinkOptionsRefinements : public TdxReportLinkOptions {
     Q_PROPERTY(bool TransparentGraphics MEMBER TransparentGraphics)
     Q_PROPERTY(bool TransparentRichEdits MEMBER TransparentRichEdits)
 public:
-    using TdxReportLinkOptions::TdxReportLinkOptions;
-    void RestoreDefaults() override { ResetToInitialValues(this); }
+    using TdxReportLinkOptionsOf::TdxReportLinkOptionsOf;
     bool DisplayGraphicsAsText = false;
     bool DisplayTrackBarsAsText = false;
     bool FlatCheckMarks = true;
@@ -156,27 +155,25 @@ public:
     bool TransparentRichEdits = false;
 };
 
-class TdxGridReportLinkOptionsSelection : public TdxReportLinkOptions {
+class TdxGridReportLinkOptionsSelection : public TdxReportLinkOptionsOf<TdxGridReportLinkOptionsSelection> {
     Q_OBJECT
     Q_PROPERTY(bool ProcessExactSelection MEMBER ProcessExactSelection)
     Q_PROPERTY(bool ProcessSelection MEMBER ProcessSelection)
 public:
-    using TdxReportLinkOptions::TdxReportLinkOptions;
-    void RestoreDefaults() override { ResetToInitialValues(this); }
+    using TdxReportLinkOptionsOf::TdxReportLinkOptionsOf;
     bool ProcessExactSelection = false;
     bool ProcessSelection = false;
 };
 
-class TdxGridReportLinkOptionsSize : public TdxReportLinkOptions {
+class TdxGridReportLinkOptionsSize : public TdxReportLinkOptionsOf<TdxGridReportLinkOptionsSize> {
     Q_OBJECT
     Q_PROPERTY(bool AutoWidth MEMBER AutoWidth)
 public:
-    using TdxReportLinkOptions::TdxReportLinkOptions;
-    void RestoreDefaults() override { ResetToInitialValues(this); }
+    using TdxReportLinkOptionsOf::TdxReportLinkOptionsOf;
     bool AutoWidth = false;
 };
 
-class TdxGridReportLinkOptionsView : public TdxReportLinkOptions {
+class TdxGridReportLinkOptionsView : public TdxReportLinkOptionsOf<TdxGridReportLinkOptionsView> {
     Q_OBJECT
     Q_PROPERTY(bool BandHeaders MEMBER BandHeaders)
     Q_PROPERTY(bool Caption MEMBER Caption)
@@ -186,8 +183,7 @@ class TdxGridReportLinkOptionsView : public TdxReportLinkOptions {
     Q_PROPERTY(bool GroupFooters MEMBER GroupFooters)
     Q_PROPERTY(bool Headers MEMBER Headers)
 public:
-    using TdxReportLinkOptions::TdxReportLinkOptions;
-    void RestoreDefaults() override { ResetToInitialValues(this); }
+    using TdxReportLinkOptionsOf::TdxReportLinkOptionsOf;
     bool BandHeaders = true;
     bool Caption = true;
     bool ExpandButtons = true;
@@ -198,7 +194,7 @@ public:
 };
 
 // Paper, margins (thousandths of a millimetre) and scaling of printed pages.
-class TdxPrinterPage : public TdxReportLinkOptions {
+class TdxPrinterPage : public TdxReportLinkOptionsOf<TdxPrinterPage> {
     Q_OBJECT
 public:
     enum TdxPrinterOrientation { poPortrait, poLandscape, poAuto };
@@ -222,8 +218,7 @@ private:
     Q_PROPERTY(int FitToPagesVertically MEMBER FitToPagesVertically)
 
 public:
-    using TdxReportLinkOptions::TdxReportLinkOptions;
-    void RestoreDefaults() override { ResetToInitialValues(this); }
+    using TdxReportLinkOptionsOf::TdxReportLinkOptionsOf;
     TdxPrinterOrientation Orientation = poPortrait;
     int32_t MarginLeft = 12700;
     int32_t MarginTop = 12700;
@@ -239,7 +234,7 @@ public:
     int32_t FitToPagesVertically = 1;
 };
 
-class TdxReportTitle : public TdxReportLinkOptions {
+class TdxReportTitle : public TdxReportLinkOptionsOf<TdxReportTitle> {
     Q_OBJECT
 public:
     enum TdxReportTitleMode { tmNone, tmOnEveryTopPage, tmOnFirstPage };
@@ -254,8 +249,7 @@ private:
     Q_PROPERTY(bool AdjustOnReportScale MEMBER AdjustOnReportScale)
 
 public:
-    using TdxReportLinkOptions::TdxReportLinkOptions;
-    void RestoreDefaults() override { ResetToInitialValues(this); }
+    using TdxReportLinkOptionsOf::TdxReportLinkOptionsOf;
     QString Text;
     TdxReportTitleMode Mode = tmOnEveryTopPage;
     TdxTextAlignX TextAlignX = taCenterX;

@@ -41,14 +41,6 @@ namespace harlock {
 
 namespace {
 
-QCheckBox* AddCheck(QWidget* page, const char* name, const QString& text)
-{
-    auto* box = new QCheckBox(text, page);
-    box->setObjectName(QLatin1String(name));
-    page->layout()->addWidget(box);
-    return box;
-}
-
 QSpinBox* MakeSpin(QWidget* parent, const char* name, int low, int high, int step = 1)
 {
     auto* spin = new QSpinBox(parent);

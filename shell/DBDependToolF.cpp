@@ -34,8 +34,7 @@ namespace {
 
 bool* SaveObjectConfirmation()
 {
-    TIBAppSettings* settings = GetAppSettings();
-    TBaseConfirmations* confirmations = settings ? settings->GetConfirmations() : nullptr;
+    TBaseConfirmations* confirmations = AppConfirmations();
     return confirmations ? &confirmations->SaveObject : nullptr;
 }
 

@@ -964,8 +964,7 @@ bool TfmBaseSQLEditor::IsUntouched() const
 
 bool TfmBaseSQLEditor::CanCloseQueries(bool showErrors)
 {
-    TIBAppSettings* settings = GetAppSettings();
-    TBaseConfirmations* confirmations = settings ? settings->GetConfirmations() : nullptr;
+    TBaseConfirmations* confirmations = AppConfirmations();
     TBaseSQLEditorOptions* options = AppSQLEditorOptions();
     TBaseServer* server = GetBaseServer();
     if (!FSharedQueries && options && options->SameQueriesForAllDb && server) {

@@ -94,12 +94,6 @@ QAction* itemAfter(QMenu* menu, QAction* action)
     return index >= 0 ? items.value(index + 1) : nullptr;
 }
 
-TBaseConfirmations* confirmations()
-{
-    TIBAppSettings* settings = GetAppSettings();
-    return settings ? settings->GetConfirmations() : nullptr;
-}
-
 } // namespace
 
 TEditFrameHooks& EditFrameHooks()
@@ -579,7 +573,7 @@ void TEditFrame::AddMisprintToDictionary()
     if (!settings || word.isEmpty())
         return;
     if (IsKnownMisprint(word)) {
-        TBaseConfirmations* confirm = confirmations();
+        TBaseConfirmations* confirm = AppConfirmations();
         bool remove = true;
         if (!confirm || confirm->RemoveMisprint) {
             bool withoutAsking = false;
@@ -613,7 +607,7 @@ void TEditFrame::CorrectMisprintWith()
     const QByteArray correct = answer.trimmed().toUtf8();
     if (correct.isEmpty() || correct == misprint)
         return;
-    if (TBaseConfirmations* confirm = confirmations(); confirm && confirm->AddToDictionary) {
+    if (TBaseConfirmations* confirm = AppConfirmations(); confirm && confirm->AddToDictionary) {
         bool withoutAsking = false;
         const bool yes = AskQuestionWithCheck(
             Loc("sAddCorrectionToDictionary", "Do you wish to add this correction to the dictionary?"),

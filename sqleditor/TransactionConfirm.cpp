@@ -9,8 +9,7 @@ namespace harlock {
 
 bool ConfirmEndTransaction(bool commit, const TConfirmWithCheck& ask)
 {
-    TIBAppSettings* settings = GetAppSettings();
-    TBaseConfirmations* confirmations = settings ? settings->GetConfirmations() : nullptr;
+    TBaseConfirmations* confirmations = AppConfirmations();
     const auto flag = commit ? TBaseConfirmations::etcTranCommit : TBaseConfirmations::etcTranRollback;
     if (!confirmations || !confirmations->TranConfirmations.testFlag(flag))
         return true;

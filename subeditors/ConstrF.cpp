@@ -74,17 +74,9 @@ const TKindRow* FindKind(int kind)
     return nullptr;
 }
 
-TTableSubItemTemplates* SubItemTemplates()
-{
-    TIBAppSettings* settings = GetAppSettings();
-    TTemplates* templates = settings ? settings->GetObjTemplates() : nullptr;
-    TTableTemplates* tables = templates ? templates->GetTableTemplates() : nullptr;
-    return tables ? qobject_cast<TTableSubItemTemplates*>(tables->GetSubItems()) : nullptr;
-}
-
 QString KindTemplate(const TKindRow& row)
 {
-    TTableSubItemTemplates* templates = SubItemTemplates();
+    TTableSubItemTemplates* templates = AppTableSubItemTemplates();
     QByteArray text;
     if (templates) {
         switch (row.Type) {

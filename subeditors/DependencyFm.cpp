@@ -177,15 +177,6 @@ QIcon KindIcon(int32_t nodeKind)
     return dmImages() && dmImages()->ImageList ? dmImages()->ImageList->Icon(nodeKind) : QIcon();
 }
 
-int32_t EntryNodeKind(int objectType)
-{
-    try {
-        return ObjectTypeToNodeKind(TIFDBObject(objectType));
-    } catch (const std::exception&) {
-        return -1;
-    }
-}
-
 // A category row with children: its caption in bold, then its count in blue.
 class TCategoryCountDelegate : public QStyledItemDelegate {
 public:
@@ -226,8 +217,7 @@ public:
 
 TIBToolOptions* ToolOptions()
 {
-    TIBAppSettings* settings = GetAppSettings();
-    return settings ? settings->GetToolOptions() : nullptr;
+    return AppIBToolOptions();
 }
 
 void CollectDependedOn(const QList<TIFDependencyEntry>& dependents, const QList<TIFDependencyEntry>& dependedOn,
@@ -602,8 +592,8 @@ void TDependencyFrame::ShowNoDependencies()
 void TDependencyFrame::LoadResults(const QList<TDependencyPair>& pairs)
 {
     for (const TDependencyPair& pair : pairs) {
-        const int32_t anchorKind = EntryNodeKind(pair.AnchorKind);
-        const int32_t partnerKind = EntryNodeKind(pair.PartnerKind);
+        const int32_t anchorKind = ObjectTypeToNodeKind(TIFDBObject(pair.AnchorKind));
+        const int32_t partnerKind = ObjectTypeToNodeKind(TIFDBObject(pair.PartnerKind));
         if (anchorKind < 0 || partnerKind < 0)
             continue;
         if (pair.Right) {
@@ -635,7 +625,7 @@ void TDependencyFrame::FillCategories(TIFDatabase* database, bool subObjects)
             continue;
         if (type == ifobGenerator && database && !database->SupportsDialects())
             continue;
-        const int32_t nodeKind = EntryNodeKind(type);
+        const int32_t nodeKind = ObjectTypeToNodeKind(TIFDBObject(type));
         if (nodeKind == nkNone)
             continue;
         const int32_t folder = FolderKind(nodeKind);

@@ -27,13 +27,6 @@ namespace harlock {
 
 namespace {
 
-QString OneLine(QString text)
-{
-    text.replace(QStringLiteral("\r\n"), QStringLiteral(" "));
-    text.replace(QLatin1Char('\n'), QLatin1Char(' '));
-    return text;
-}
-
 bool IsStringType(TIFFieldType type)
 {
     return type == ibftChar || type == ibftVarchar || type == ibftBlob || type == ibftCString;

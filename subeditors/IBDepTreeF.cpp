@@ -46,8 +46,7 @@ namespace {
 
 TIBToolOptions* Tools()
 {
-    TIBAppSettings* settings = GetAppSettings();
-    return settings ? settings->GetToolOptions() : nullptr;
+    return AppIBToolOptions();
 }
 
 QList<QPointer<TfmIBDepTree>>& OpenWindows()
@@ -66,15 +65,6 @@ QString KindCaption(int32_t nodeKind)
 {
     IServerKind* server = GetServerKind();
     return server ? server->GetKindCaption(nodeKind) : QString();
-}
-
-int32_t EntryNodeKind(int objectType)
-{
-    try {
-        return ObjectTypeToNodeKind(TIFDBObject(objectType));
-    } catch (const std::exception&) {
-        return -1;
-    }
 }
 
 } // namespace
@@ -116,8 +106,8 @@ void TIFDepTreeThread::run()
             return *it;
         };
         for (qsizetype i = 0; i < dependents.size() && !FTerminated; ++i) {
-            const int32_t dependentKind = EntryNodeKind(dependents[i].Kind);
-            const int32_t dependedOnKind = EntryNodeKind(dependedOn[i].Kind);
+            const int32_t dependentKind = ObjectTypeToNodeKind(TIFDBObject(dependents[i].Kind));
+            const int32_t dependedOnKind = ObjectTypeToNodeKind(TIFDBObject(dependedOn[i].Kind));
             // A self reference (a recursive procedure) is no link of the diagram.
             if (dependentKind < 0 || dependedOnKind < 0 || dependents[i] == dependedOn[i])
                 continue;

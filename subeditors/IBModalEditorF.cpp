@@ -431,8 +431,7 @@ void TfmIBModalEditor::ShowDDL()
     TIFDatabase* db = Database();
     db->PushDefinitionOptions();
     try {
-        TIBAppSettings* settings = GetAppSettings();
-        TIBToolOptions* tools = settings ? settings->GetToolOptions() : nullptr;
+        TIBToolOptions* tools = AppIBToolOptions();
         TIBObjEditorsOptions* editors = tools ? tools->GetObjEditors() : nullptr;
         auto option = [&](TObjectDefinitionOption flag, bool on) { db->SetDefinitionOption(flag, on); };
         if (editors) {
@@ -754,8 +753,7 @@ void TfmIBModalEditor::NotifyExplorer()
 bool TfmIBModalEditor::FormCloseQuery(int result)
 {
     if (result != QDialog::Accepted) {
-        TIBAppSettings* settings = GetAppSettings();
-        TBaseConfirmations* confirmations = settings ? settings->GetConfirmations() : nullptr;
+        TBaseConfirmations* confirmations = AppConfirmations();
         if (!confirmations || !confirmations->SaveObject || !HasChanges() ||
             GetKindCaption().isEmpty() || !FDatabase)
             return true;

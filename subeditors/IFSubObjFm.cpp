@@ -24,28 +24,6 @@
 
 namespace harlock {
 
-namespace {
-
-// "\r\n" and "\n\r" to "\n", then every "\n" to "\r\n".
-QString NormalizeLineEnds(QString text)
-{
-    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-    text.replace(QStringLiteral("\n\r"), QStringLiteral("\n"));
-    text.replace(QStringLiteral("\n"), QStringLiteral("\r\n"));
-    return text;
-}
-
-// The description as the one-line cell shows it.
-QString CellText(const QString& text)
-{
-    QString line = text;
-    line.replace(QStringLiteral("\r\n"), QStringLiteral(" "));
-    line.replace(QLatin1Char('\n'), QLatin1Char(' '));
-    return line;
-}
-
-} // namespace
-
 TIFSubObjFrame::TIFSubObjFrame(QWidget* parent) : TSubObjFrame(parent)
 {
     setObjectName(QStringLiteral("IFSubObjFrame"));
@@ -119,7 +97,7 @@ TcxTreeListNode* TIFSubObjFrame::AddItemNode(TMetaObject* item)
 {
     TcxTreeListNode* node = tlObjects->Add();
     node->SetTexts(0, QString::fromUtf8(item->GetName()));
-    node->SetTexts(1, CellText(item->GetCommentText()));
+    node->SetTexts(1, OneLine(item->GetCommentText()));
     if (!SelectName.isEmpty() && SelectName == node->Texts(0))
         FNodeToFocus = node;
     return node;
@@ -359,6 +337,13 @@ TcxTreeListColumn* TIFSubObjFrame::AddReadOnlyColumn(TcxTreeList* grid, const QS
     if (check)
         column->Properties.Kind = ekCheckBox;
     return column;
+}
+
+QString TIFSubObjFrame::OneLine(QString text)
+{
+    text.replace(QStringLiteral("\r\n"), QStringLiteral(" "));
+    text.replace(QLatin1Char('\n'), QLatin1Char(' '));
+    return text;
 }
 
 void TIFSubObjFrame::PlaceCommentLast(TcxTreeList* grid, TcxTreeListColumn* comment)

@@ -77,6 +77,8 @@ protected:
     // A read-only column of the grid (width 0: the grid's default); check: shown as a check box.
     static TcxTreeListColumn* AddReadOnlyColumn(TcxTreeList* grid, const QString& caption,
                                                 const QString& name, int width, bool check = false);
+    // The text on one line, as a cell shows it: each line break becomes a space.
+    static QString OneLine(QString text);
     // The description column last in the grid, 200 wide.
     static void PlaceCommentLast(TcxTreeList* grid, TcxTreeListColumn* comment);
     // Takes away the separator that opens Export List's group and gives the menu, so that a

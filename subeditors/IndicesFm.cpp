@@ -20,17 +20,6 @@
 
 namespace harlock {
 
-namespace {
-
-QString OneLine(QString text)
-{
-    text.replace(QStringLiteral("\r\n"), QStringLiteral(" "));
-    text.replace(QLatin1Char('\n'), QLatin1Char(' '));
-    return text;
-}
-
-} // namespace
-
 TIndicesFrame::TIndicesFrame(QWidget* parent) : TIFSubObjFrame(parent)
 {
     setObjectName(QStringLiteral("IndicesFrame"));

@@ -30,8 +30,7 @@ namespace {
 
 TStoredProcTemplates* ProcedureTemplates()
 {
-    TIBAppSettings* settings = GetAppSettings();
-    TTemplates* templates = settings ? settings->GetObjTemplates() : nullptr;
+    TTemplates* templates = AppObjectTemplates();
     return templates ? &templates->Procedures : nullptr;
 }
 

@@ -40,36 +40,16 @@ namespace {
 
 TTriggerTemplates* TriggerTemplatesFor(bool view)
 {
-    TIBAppSettings* settings = GetAppSettings();
-    TTemplates* templates = settings ? settings->GetObjTemplates() : nullptr;
+    TTemplates* templates = AppObjectTemplates();
     if (!templates)
         return nullptr;
     if (view)
         return &templates->Views.SubItems.Triggers;
-    TTableTemplates* tables = templates->GetTableTemplates();
-    auto* sub = tables ? qobject_cast<TTableSubItemTemplates*>(tables->GetSubItems()) : nullptr;
+    TTableSubItemTemplates* sub = AppTableSubItemTemplates();
     return sub ? &sub->Triggers : nullptr;
 }
 
 const char* const DefaultBody = "BEGIN\r\n  /* Trigger body */\r\nEND";
-
-TIFTriggers* TriggersOf(QObject* owner)
-{
-    if (auto* table = qobject_cast<TIFTable*>(owner))
-        return table->GetTriggerCollection();
-    if (auto* view = qobject_cast<TIFView*>(owner))
-        return view->GetTriggers();
-    return nullptr;
-}
-
-QObject* FindContainer(TIFDatabase* database, const QString& name)
-{
-    if (!database || name.isEmpty())
-        return nullptr;
-    if (TIFTable* table = database->FindTable(name.toUtf8(), false))
-        return table;
-    return database->FindView(name.toUtf8(), false);
-}
 
 } // namespace
 
@@ -177,12 +157,12 @@ TMetaItemsCollection* TfmModalViewTrigger::GetCollection()
 {
     if (OwnerName.isEmpty())
         return nullptr;
-    return TriggersOf(FindContainer(Database(), OwnerName));
+    return TableOrViewTriggers(FindTableOrView(Database(), OwnerName));
 }
 
 TMetaItemsCollection* TfmModalViewTrigger::GetSubCollection(QObject* owner) const
 {
-    return TriggersOf(owner);
+    return TableOrViewTriggers(owner);
 }
 
 TMetaObject* TfmModalViewTrigger::AddSubItem(TMetaItemsCollection* collection, const QString& name)
@@ -451,7 +431,7 @@ bool NewTriggerModal(bool& before, TTriggerEvents events, TIFDatabase* database,
 {
     if (!database)
         return false;
-    QObject* parent = FindContainer(database, container);
+    QObject* parent = FindTableOrView(database, container);
     if (!parent && database->GetConnected()) {
         RunServerWork([&] {
             for (int kind : {ifobTable, ifobView})
@@ -459,13 +439,13 @@ bool NewTriggerModal(bool& before, TTriggerEvents events, TIFDatabase* database,
                     all && !all->IsNamesRefreshed())
                     all->RefreshNames();
         });
-        parent = FindContainer(database, container);
+        parent = FindTableOrView(database, container);
     }
     if (!parent)
         throw Exception(QStringLiteral("Unable to find parent object %1").arg(container));
     if (auto* table = qobject_cast<TIFTable*>(parent); table && !table->IsRefreshed() && database->GetConnected())
         RunModelWork(database, [&] { table->Refresh(); });
-    TIFTriggers* triggers = TriggersOf(parent);
+    TIFTriggers* triggers = TableOrViewTriggers(parent);
     const int64_t group = EncodeTriggerType(before, events);
     TTriggerTemplates* templates = TriggerTemplatesFor(qobject_cast<TIFView*>(parent) != nullptr);
     QString proposal = templates && group >= 1 && group <= 6

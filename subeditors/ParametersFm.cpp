@@ -58,14 +58,6 @@ constexpr int ImgCursor = nkCursor;          // 235
 constexpr int ImgField = nkField;            // 4
 constexpr int ImgDomain = nkDomain;          // 64
 
-QString NormalizeLineEnds(QString text)
-{
-    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-    text.replace(QStringLiteral("\n\r"), QStringLiteral("\n"));
-    text.replace(QStringLiteral("\n"), QStringLiteral("\r\n"));
-    return text;
-}
-
 QString ItemName(const TMetaObject* item)
 {
     return item ? QString::fromUtf8(item->GetName()) : QString();
@@ -94,8 +86,7 @@ int InheritedTypeImage(TIFDataContainer* item)
 
 TStoredProcSubItemTemplates* ProcedureSubItemTemplates()
 {
-    TIBAppSettings* settings = GetAppSettings();
-    TTemplates* templates = settings ? settings->GetObjTemplates() : nullptr;
+    TTemplates* templates = AppObjectTemplates();
     return templates ? &templates->Procedures.SubItems : nullptr;
 }
 
@@ -912,15 +903,13 @@ QString TParameterFrame::TemplateName(int page) const
         return {};
     }
     const int kind = HostKind();
-    TIBAppSettings* settings = GetAppSettings();
-    TTemplates* templates = settings ? settings->GetObjTemplates() : nullptr;
+    TTemplates* templates = AppObjectTemplates();
     if (kind == ogProcedures || kind == ogFunctions)
         return value(procedures ? procedures->VariableName : QByteArray(), "NEW_VAR");
     if (kind == ogDBTriggers)
         return value(templates ? templates->DBTrigger.VariableName : QByteArray(), "NEW_VAR");
     if (kind == ogTriggers) {
-        TTableTemplates* tables = templates ? templates->GetTableTemplates() : nullptr;
-        auto* sub = tables ? qobject_cast<TTableSubItemTemplates*>(tables->GetSubItems()) : nullptr;
+        TTableSubItemTemplates* sub = AppTableSubItemTemplates();
         return value(sub ? sub->Triggers.VariableName : QByteArray(), "NEW_VAR");
     }
     return {};

@@ -576,6 +576,14 @@ void TSubObjFrame::FrameExit()
     EnableShortcuts(false);
 }
 
+QString TSubObjFrame::NormalizeLineEnds(QString text)
+{
+    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    text.replace(QStringLiteral("\n\r"), QStringLiteral("\n"));
+    text.replace(QStringLiteral("\n"), QStringLiteral("\r\n"));
+    return text;
+}
+
 QString TSubObjFrame::ColumnWidthsName() const
 {
     IServerKind* kind = GetServerKind();

@@ -145,6 +145,9 @@ protected:
     void SetupOrderActions(bool duplicate, bool reorder);
     virtual void FrameExit();
     virtual void mmDescExit() {}
+    // A description as the pane shows it: "\r\n" and "\n\r" to "\n", then every "\n"
+    // to "\r\n".
+    static QString NormalizeLineEnds(QString text);
 
     QString FOldName;
     QString FCurrentName;

@@ -11,6 +11,7 @@
 #include "metamodel/servers/CreatorNames.h"
 #include "metamodel/servers/NodeKinds.h"
 #include "servers/BaseServer.h"
+#include "servers/IFEditorHelpers.h"
 #include "settings/IBOptions.h"
 #include "sqleditor/BaseDDLFm.h"
 #include "subeditors/ModalViewTrigF.h"
@@ -41,15 +42,6 @@ const TGroup Groups[TTriggersFrame::GroupCount] = {
 
 constexpr int ImgTrigger = nkTrigger;
 constexpr int ImgTriggerInactive = nkTriggerInactive;
-
-TIFTriggers* TriggersOfParent(QObject* parent)
-{
-    if (auto* table = qobject_cast<TIFTable*>(parent))
-        return table->GetTriggerCollection();
-    if (auto* view = qobject_cast<TIFView*>(parent))
-        return view->GetTriggers();
-    return nullptr;
-}
 
 } // namespace
 
@@ -135,13 +127,7 @@ void TTriggersFrame::SetDatabase(TMetaDatabase* database)
 
 QObject* TTriggersFrame::FindParent() const
 {
-    TIFDatabase* db = GetDatabase();
-    QObject* parent = nullptr;
-    if (db && !OwnerName().isEmpty()) {
-        parent = db->FindTable(OwnerName().toUtf8(), false);
-        if (!parent)
-            parent = db->FindView(OwnerName().toUtf8(), false);
-    }
+    QObject* parent = FindTableOrView(GetDatabase(), OwnerName());
     if (!parent)
         throw Exception(QStringLiteral("Unable to find parent object"));
     return parent;
@@ -150,7 +136,7 @@ QObject* TTriggersFrame::FindParent() const
 TMetaItemsCollection* TTriggersFrame::GetItemsCollection() const
 {
     try {
-        return TriggersOfParent(FindParent());
+        return TableOrViewTriggers(FindParent());
     } catch (const Exception&) {
         return nullptr;
     }
@@ -159,7 +145,7 @@ TMetaItemsCollection* TTriggersFrame::GetItemsCollection() const
 TMetaObject* TTriggersFrame::FindItem(const QString& name)
 {
     QObject* parent = FindParent();
-    TIFTriggers* triggers = TriggersOfParent(parent);
+    TIFTriggers* triggers = TableOrViewTriggers(parent);
     if (!triggers)
         throw Exception(QStringLiteral("Unknown parent object (%1)")
                             .arg(QString::fromLatin1(parent->metaObject()->className())));
@@ -203,7 +189,7 @@ void TTriggersFrame::LoadItems(bool refresh)
         node->SetSelectedIndex(ImgTrigger);
     }
     QObject* parent = FindParent();
-    TIFTriggers* triggers = TriggersOfParent(parent);
+    TIFTriggers* triggers = TableOrViewTriggers(parent);
     if (!triggers)
         throw Exception(QStringLiteral("Unknown parent type %1")
                             .arg(QString::fromLatin1(parent->metaObject()->className())));
@@ -277,8 +263,7 @@ void TTriggersFrame::UpdateDescriptionPane()
 
 bool TTriggersFrame::SeparateEditor() const
 {
-    TIBAppSettings* settings = GetAppSettings();
-    TIBToolOptions* tools = settings ? settings->GetToolOptions() : nullptr;
+    TIBToolOptions* tools = AppIBToolOptions();
     TIBObjEditorsOptions* editors = tools ? tools->GetObjEditors() : nullptr;
     return editors && editors->GetTableEditor() && editors->GetTableEditor()->SeparateTriggerEditor;
 }

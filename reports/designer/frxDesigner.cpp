@@ -190,6 +190,16 @@ TfrxDesignerDialogs& frxDesignerDialogs()
 
 namespace {
 
+// Closes the form with OK and Cancel and runs the dialog; true when OK ended it.
+bool ExecWithOkCancel(QDialog& dialog, QFormLayout* form)
+{
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
+    QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
+    QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
+    form->addRow(buttons);
+    return dialog.exec() == QDialog::Accepted;
+}
+
 bool RunPageSettingsDialog(QWidget* parent, TfrxPageSettings& s)
 {
     QDialog dialog(parent);
@@ -242,11 +252,7 @@ bool RunPageSettingsDialog(QWidget* parent, TfrxPageSettings& s)
     form->addRow(QStringLiteral("Columns"), seNumber);
     form->addRow(QStringLiteral("Gap, mm"), edGap);
     form->addRow(chPrint);
-    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
-    QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
-    QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
-    form->addRow(buttons);
-    if (dialog.exec() != QDialog::Accepted)
+    if (!ExecWithOkCancel(dialog, form))
         return false;
     s.PaperSize = cbSize->currentData().toInt();
     s.PaperWidth = edWidth->value();
@@ -275,11 +281,7 @@ bool RunReportOptionsDialog(QWidget* parent, TfrxReportOptions& o)
     form->addRow(QStringLiteral("Name"), edName);
     form->addRow(QStringLiteral("Description"), edDescription);
     form->addRow(chPass);
-    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
-    QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
-    QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
-    form->addRow(buttons);
-    if (dialog.exec() != QDialog::Accepted)
+    if (!ExecWithOkCancel(dialog, form))
         return false;
     o.Name = edName->text();
     o.Description = edDescription->text();

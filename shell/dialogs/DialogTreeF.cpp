@@ -11,6 +11,7 @@
 #include "widgets/treelist/TreeList.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -206,6 +207,14 @@ void TfmDialogTree::AddDefaultsButtons(std::function<bool()> canResetCurrent, st
     connect(bbCurrent, &QAction::triggered, this, [resetCurrent = std::move(resetCurrent)] { resetCurrent(); });
     connect(bbAll, &QAction::triggered, this, [resetAll = std::move(resetAll)] { resetAll(); });
     connect(buApply, &QPushButton::clicked, this, [apply = std::move(apply)] { apply(); });
+}
+
+QCheckBox* TfmDialogTree::AddCheck(QWidget* page, const char* name, const QString& text)
+{
+    auto* box = new QCheckBox(text, page);
+    box->setObjectName(QLatin1String(name));
+    page->layout()->addWidget(box);
+    return box;
 }
 
 TTabSheet* TfmDialogTree::AddPage(const QString& name, const QString& caption, int tag,

@@ -8,6 +8,7 @@
 #include <functional>
 
 class QAction;
+class QCheckBox;
 class QLabel;
 class QMenu;
 class QPushButton;
@@ -71,6 +72,8 @@ public:
     // A page of the dialog's page control with its tag (and help context when not 0).
     TTabSheet* AddPage(const QString& name, const QString& caption, int tag, int imageIndex = -1,
                        int helpContext = 0);
+    // A check box of the name added to a page's layout.
+    static QCheckBox* AddCheck(QWidget* page, const char* name, const QString& text);
 
     TImageList* Images = nullptr;
     QWidget* paTree = nullptr;

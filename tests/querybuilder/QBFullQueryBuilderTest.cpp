@@ -257,6 +257,65 @@ TEST_F(FullQueryBuilderTest, TreeTabsAndSelectorFollowAddingAndDeleting)
     }
 }
 
+// A query's events reach the builder's handlers as they are when the event comes, with the
+// values the handlers give back; without a handler nothing is answered.
+TEST_F(FullQueryBuilderTest, AQuerysEventsReachTheBuildersHandlersOfTheMoment)
+{
+    TCustomQueryBuilder* query = builder->AddQuery(true);
+    QStringList events;
+    TdxMemData data;
+    bool accept = false;
+    bool isProcedure = false;
+    TDataSet* dataSet = nullptr;
+    query->OnDragOver(query, nullptr, QPoint(1, 2), accept);
+    query->OnCheckProcedureName(QStringLiteral("P"), isProcedure);
+    query->OnParserErrorW(nullptr, QStringLiteral("m"), QStringLiteral("t"), 1, 2);
+    EXPECT_FALSE(accept);
+    EXPECT_FALSE(isProcedure);
+
+    builder->OnStartDrag = [&](QObject* sender) { events << (sender == query ? "start" : "start?"); };
+    builder->OnEndDrag = [&](QObject*, Qt::DropAction action) { events << QStringLiteral("end %1").arg(int(action)); };
+    builder->OnDragOver = [&](QObject*, QObject*, const QPoint& pos, bool& ok) {
+        events << QStringLiteral("over %1,%2").arg(pos.x()).arg(pos.y());
+        ok = true;
+    };
+    builder->OnDragDrop = [&](QObject*, QObject*, const QPoint&) { events << "drop"; };
+    builder->OnGetTableFieldsW = [&](const QString& name, TDataSet*& set) {
+        events << "fields " + name;
+        set = &data;
+    };
+    builder->OnTableFieldsBatch = [&](const QStringList& names) { events << "batch " + names.join(','); };
+    builder->OnGetTableParamsW = [&](const QString& name, TQBFieldList&) { events << "params " + name; };
+    builder->OnCheckProcedureName = [&](const QString& name, bool& yes) {
+        events << "procedure " + name;
+        yes = true;
+    };
+    builder->OnEnterProcParameter = [&](TCustomQueryBuilder* sender, TQBFloatBox*, TQBListItem*) {
+        events << (sender == query ? "enter" : "enter?");
+    };
+    builder->OnParserErrorW = [&](TQBSelectParser*, const QString& message, const QString& token, int line,
+                                  int column) {
+        events << QStringLiteral("error %1 %2 %3:%4").arg(message, token).arg(line).arg(column);
+    };
+
+    TQBFieldList parameters;
+    query->OnStartDrag(query);
+    query->OnEndDrag(query, Qt::CopyAction);
+    query->OnDragOver(query, nullptr, QPoint(3, 4), accept);
+    query->OnDragDrop(query, nullptr, QPoint());
+    query->OnGetTableFieldsW(QStringLiteral("T"), dataSet);
+    query->OnTableFieldsBatch({QStringLiteral("A"), QStringLiteral("B")});
+    query->OnGetTableParamsW(QStringLiteral("P"), parameters);
+    query->OnCheckProcedureName(QStringLiteral("Q"), isProcedure);
+    query->OnEnterProcParameter(query, nullptr, nullptr);
+    query->OnParserErrorW(nullptr, QStringLiteral("m"), QStringLiteral("t"), 5, 6);
+    EXPECT_EQ(events, QStringList({"start", "end 1", "over 3,4", "drop", "fields T", "batch A,B", "params P",
+                                   "procedure Q", "enter", "error m t 5:6"}));
+    EXPECT_TRUE(accept);
+    EXPECT_TRUE(isProcedure);
+    EXPECT_EQ(dataSet, &data);
+}
+
 TEST_F(FullQueryBuilderTest, TreeMenuPerNodeAndStatementKind)
 {
     struct Case {

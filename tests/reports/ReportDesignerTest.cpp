@@ -7,12 +7,18 @@
 #include "widgets/vgrid/VerticalGrid.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QClipboard>
+#include <QDialog>
+#include <QDialogButtonBox>
 #include <QDropEvent>
+#include <QLineEdit>
 #include <QMimeData>
+#include <QPushButton>
 #include <QSignalSpy>
 #include <QTabBar>
 #include <QTest>
+#include <QTimer>
 #include <QTreeWidget>
 
 #include <gtest/gtest.h>
@@ -511,6 +517,45 @@ TEST(ReportDesigner, PageSettingsTakeThePaperListAndMargins)
     EXPECT_FALSE(f.designer.Modified());
     EXPECT_FALSE(f.designer.CanUndo());
     frxDesignerDialogs().PageSettings = nullptr;
+}
+
+// The report options dialog itself: OK takes the typed name and the two-pass box, Cancel
+// changes nothing.
+TEST(ReportDesigner, TheReportOptionsDialogAppliesOnOkOnly)
+{
+    for (const bool ok : {true, false}) {
+        SCOPED_TRACE(ok);
+        TDesignerFixture f;
+        ASSERT_FALSE(frxDesignerDialogs().ReportOptions);
+        bool answered = false;
+        // Polls the event loop of the modal dialog until it shows; the count bounds a hang.
+        std::function<void(int)> answer = [&](int left) {
+            auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+            if (!dialog || dialog->objectName() != QStringLiteral("frxReportOptionsDialog")) {
+                if (left > 0)
+                    QTimer::singleShot(0, [&answer, left] { answer(left - 1); });
+                return;
+            }
+            QList<QLineEdit*> edits = dialog->findChildren<QLineEdit*>();
+            if (edits.size() != 2) {
+                ADD_FAILURE() << "the name and description fields";
+                dialog->reject();
+                return;
+            }
+            edits[0]->setText(QStringLiteral("Orders"));
+            dialog->findChild<QCheckBox*>()->setChecked(true);
+            auto* buttons = dialog->findChild<QDialogButtonBox*>();
+            buttons->button(ok ? QDialogButtonBox::Ok : QDialogButtonBox::Cancel)->click();
+            answered = true;
+        };
+        QTimer::singleShot(0, [&answer] { answer(100000); });
+        EXPECT_EQ(f.designer.EditReportOptions(), ok);
+        EXPECT_TRUE(answered);
+        EXPECT_EQ(f.report.Root().Prop(QStringLiteral("ReportOptions.Name")),
+                  ok ? QStringLiteral("Orders") : QString());
+        EXPECT_EQ(f.report.DoublePass(), ok);
+        EXPECT_EQ(f.designer.Modified(), ok);
+    }
 }
 
 TEST(ReportDesigner, TheDataTreeOffersTheQueryFieldsAndVariables)

@@ -3,6 +3,7 @@
 
 #include "ServersTestSupport.h"
 #include "servers/BaseDBManagerF.h"
+#include "servers/IFServerHelpers.h"
 
 #include "ibmodel/IBHostMeta.h"
 #include "ibmodel/IBMeta.h"
@@ -89,6 +90,13 @@ protected:
     TIFHost* Host = nullptr;
     QString FSavedBaseName;
 };
+
+// Of the registered databases none is connected here: none is offered as connected.
+TEST_F(DatabaseManager, OnlyConnectedRegistrationsAreOfferedAsConnected)
+{
+    EXPECT_EQ(RegisteredIFDatabases().size(), 5);
+    EXPECT_TRUE(ConnectedIFDatabases().isEmpty());
+}
 
 TEST_F(DatabaseManager, ListsEachNameOfTheHostOnceWithItsFirstAlias)
 {

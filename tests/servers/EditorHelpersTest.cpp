@@ -3,6 +3,8 @@
 #include "ibmodel/IBEntityController.h"
 #include "ibmodel/IBHostMeta.h"
 #include "ibmodel/IBTables.h"
+#include "ibmodel/IBTriggers.h"
+#include "ibmodel/IBViews.h"
 #include "metamodel/servers/ServerKind.h"
 #include "servers/IFEditorHelpers.h"
 #include "sqlparse/script/IFCompileStatements.h"
@@ -341,4 +343,32 @@ TEST(EditorHelperRoutines, OperationsOfAStatement)
                                  QStringLiteral("Execute P_COPY")}));
     EXPECT_TRUE(FillOperationsList(QStringLiteral("SELEC nonsense"), db.get()).isEmpty());
     EXPECT_TRUE(FillOperationsList(text, nullptr).isEmpty());
+}
+
+TEST(EditorHelperRoutines, TablesAndViewsByNameAndTheirTriggers)
+{
+    std::unique_ptr<TIFDatabase> db{CreateMetaObject<TIFDatabase>(nullptr)};
+    db->SetServerIdentity(skFirebird, 3.0);
+    db->SetOffline(true);
+    TIFTable* table = db->GetTables()->Add();
+    table->SetStateFlag(mstRefreshing, true);
+    table->SetName("T");
+    table->SetStateFlag(mstRefreshing, false);
+    auto* views = qobject_cast<TMetaItemsCollection*>(db->GetObjectCollection(ifobView));
+    auto* view = qobject_cast<TIFView*>(views->Add());
+    ASSERT_NE(view, nullptr);
+    view->SetStateFlag(mstRefreshing, true);
+    view->SetName("V");
+    view->SetStateFlag(mstRefreshing, false);
+
+    EXPECT_EQ(FindTableOrView(db.get(), "T"), table);
+    EXPECT_EQ(FindTableOrView(db.get(), "V"), view);
+    EXPECT_EQ(FindTableOrView(db.get(), "NONE"), nullptr);
+    EXPECT_EQ(FindTableOrView(db.get(), QString()), nullptr);
+    EXPECT_EQ(FindTableOrView(nullptr, "T"), nullptr);
+    EXPECT_EQ(TableOrViewTriggers(table), table->GetTriggerCollection());
+    EXPECT_EQ(TableOrViewTriggers(view), view->GetTriggers());
+    EXPECT_NE(TableOrViewTriggers(view), nullptr);
+    EXPECT_EQ(TableOrViewTriggers(db.get()), nullptr);
+    EXPECT_EQ(TableOrViewTriggers(nullptr), nullptr);
 }

@@ -1,6 +1,7 @@
 #include "tests/settings/SettingsTestSupport.h"
 
 #include "foundation/util/ShortCuts.h"
+#include "settings/PrintOptions.h"
 #include "settings/SettingsRoutines.h"
 
 using namespace harlock;
@@ -429,4 +430,33 @@ TEST_F(OptionGroupsTest, EditorGroupsResetEveryField)
     EXPECT_FALSE(changed.General.WordWrap);
     EXPECT_EQ(changed.General.CollapseLevel, 0);
     EXPECT_TRUE(changed.Colors.GetKeyAttri()->Enabled);
+}
+
+// Every print-settings group goes back to the values a new one starts with.
+TEST_F(OptionGroupsTest, PrintGroupsRestoreTheirInitialValues)
+{
+    auto check = [](auto fresh) {
+        using T = std::remove_pointer_t<decltype(fresh)>;
+        std::unique_ptr<T> initial(fresh);
+        T group;
+        ChangeEveryOption(&group);
+        SCOPED_TRACE(group.metaObject()->className());
+        EXPECT_NE(PublishedValues(&group), PublishedValues(initial.get()));
+        static_cast<TdxReportLinkOptions&>(group).RestoreDefaults();
+        EXPECT_EQ(DiffLines(PublishedValues(&group), PublishedValues(initial.get())), "");
+    };
+    check(new TdxGridReportLinkOptionsCards);
+    check(new TdxGridReportLinkOptionsDetails);
+    check(new TdxGridReportLinkOptionsExpanding);
+    check(new TdxGridReportLinkOptionsFormatting);
+    check(new TdxGridReportLinkOptionsLevels);
+    check(new TdxGridReportLinkOptionsOnEveryPage);
+    check(new TdxGridReportLinkOptionsPagination);
+    check(new TdxGridReportLinkOptionsPreview);
+    check(new TdxGridReportLinkOptionsRefinements);
+    check(new TdxGridReportLinkOptionsSelection);
+    check(new TdxGridReportLinkOptionsSize);
+    check(new TdxGridReportLinkOptionsView);
+    check(new TdxPrinterPage);
+    check(new TdxReportTitle);
 }

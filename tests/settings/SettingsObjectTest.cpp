@@ -256,13 +256,32 @@ TEST_F(SettingsObjectTest, OldVersionsGetTheSystemFont)
 TEST_F(SettingsObjectTest, GlobalObjectExistsBetweenCreateAndFree)
 {
     EXPECT_EQ(GetAppSettings(), nullptr);
+    EXPECT_EQ(AppTableSubItemTemplates(), nullptr);
+    EXPECT_EQ(AppConfirmations(), nullptr);
     TIBAppSettings* settings = CreateAppSettings();
     EXPECT_EQ(GetAppSettings(), settings);
     EXPECT_EQ(settings->GetRegistryKey(), Branch());
+    // The table name templates are the global object's.
+    ASSERT_NE(AppTableSubItemTemplates(), nullptr);
+    EXPECT_EQ(AppTableSubItemTemplates(), settings->GetObjTemplates()->GetTableTemplates()->GetSubItems());
+    EXPECT_EQ(AppTableSubItemTemplates()->PrimaryName, QByteArray("PK_[OwnerName]"));
+    EXPECT_EQ(AppConfirmations(), settings->GetConfirmations());
+    EXPECT_EQ(AppIBToolOptions(), settings->GetToolOptions());
+    EXPECT_EQ(AppDBExplorerOptions(), settings->GetDBExplorerOptions());
+    EXPECT_EQ(AppObjectTemplates(), settings->GetObjTemplates());
+    EXPECT_NE(AppIBToolOptions(), nullptr);
+    EXPECT_NE(AppDBExplorerOptions(), nullptr);
+    EXPECT_NE(AppObjectTemplates(), nullptr);
+    ASSERT_NE(AppConfirmations(), nullptr);
     std::unique_ptr<TIBAppSettings> copy(NewAppSettings());
     EXPECT_EQ(GetAppSettings(), settings);
     FreeAppSettings();
     EXPECT_EQ(GetAppSettings(), nullptr);
+    EXPECT_EQ(AppTableSubItemTemplates(), nullptr);
+    EXPECT_EQ(AppConfirmations(), nullptr);
+    EXPECT_EQ(AppIBToolOptions(), nullptr);
+    EXPECT_EQ(AppDBExplorerOptions(), nullptr);
+    EXPECT_EQ(AppObjectTemplates(), nullptr);
 }
 
 // Builds that saved "don't ask about an open transaction" as their default left it in

@@ -228,6 +228,20 @@ TEST_F(SubObjFrame, DescriptionsAreStoredTrimmedOnAPageChangeAndAsTypedOnLeaving
     }
 }
 
+TEST_F(SubObjFrame, ADescriptionOfSeveralLinesShowsOnOneLineInItsCellAndWithCrLfInThePane)
+{
+    TIFIndex* index = table->GetIndices()->FindByName("IX_B");
+    index->SetStateFlag(mstRefreshing, true);
+    index->SetComment(QStringLiteral("first\r\nsecond\nthird"));
+    index->SetStateFlag(mstRefreshing, false);
+    frame->RefreshWith(false);
+    ASSERT_EQ(Rows(), QStringList({"IX_A", "IX_B", "IX_C"}));
+    EXPECT_EQ(frame->tlObjects->Items(1)->Texts(1), QString("first second third"));
+    // The pane shows it with CR LF line ends.
+    Focus("IX_B");
+    EXPECT_EQ(frame->frmDesc->GetText(), QString("first\r\nsecond\r\nthird"));
+}
+
 TEST_F(SubObjFrame, ShortcutsWorkOnlyWhileTheFrameHasTheFocus)
 {
     EXPECT_EQ(frame->aNew->ShortCut(), scNone);

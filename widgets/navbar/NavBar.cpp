@@ -14,6 +14,21 @@
 
 namespace harlock {
 
+namespace {
+
+// Sets the field and tells the bar of the change; nothing when the value is the same.
+template <class T>
+void SetAndTell(TNavBar* bar, T& field, const T& value)
+{
+    if (field == value)
+        return;
+    field = value;
+    if (bar)
+        bar->Changed();
+}
+
+} // namespace
+
 // ---------------------------------------------------------------- item
 
 std::function<QString(const QString&)> TNavBarItem::CaptionFromAction = [](const QString& caption) {
@@ -34,11 +49,7 @@ QString TNavBarItem::Caption() const
 
 void TNavBarItem::SetCaption(const QString& value)
 {
-    if (FCaption == value)
-        return;
-    FCaption = value;
-    if (FNavBar)
-        FNavBar->Changed();
+    SetAndTell(FNavBar, FCaption, value);
 }
 
 int TNavBarItem::SmallImageIndex() const
@@ -53,20 +64,12 @@ int TNavBarItem::SmallImageIndex() const
 
 void TNavBarItem::SetSmallImageIndex(int value)
 {
-    if (FImageIndex == value)
-        return;
-    FImageIndex = value;
-    if (FNavBar)
-        FNavBar->Changed();
+    SetAndTell(FNavBar, FImageIndex, value);
 }
 
 void TNavBarItem::SetVisible(bool value)
 {
-    if (FVisible == value)
-        return;
-    FVisible = value;
-    if (FNavBar)
-        FNavBar->Changed();
+    SetAndTell(FNavBar, FVisible, value);
 }
 
 void TNavBarItem::SetAction(QAction* action)
@@ -124,29 +127,17 @@ TNavBarGroup::~TNavBarGroup() = default;
 
 void TNavBarGroup::SetCaption(const QString& value)
 {
-    if (FCaption == value)
-        return;
-    FCaption = value;
-    if (FNavBar)
-        FNavBar->Changed();
+    SetAndTell(FNavBar, FCaption, value);
 }
 
 void TNavBarGroup::SetSmallImageIndex(int value)
 {
-    if (FImageIndex == value)
-        return;
-    FImageIndex = value;
-    if (FNavBar)
-        FNavBar->Changed();
+    SetAndTell(FNavBar, FImageIndex, value);
 }
 
 void TNavBarGroup::SetVisible(bool value)
 {
-    if (FVisible == value)
-        return;
-    FVisible = value;
-    if (FNavBar)
-        FNavBar->Changed();
+    SetAndTell(FNavBar, FVisible, value);
 }
 
 void TNavBarGroup::SetExpanded(bool value)
@@ -212,11 +203,7 @@ void TNavBarGroup::SetControlHeight(int height)
 
 void TNavBarGroup::SetFillsFreeHeight(bool value)
 {
-    if (FFillsFree == value)
-        return;
-    FFillsFree = value;
-    if (FNavBar)
-        FNavBar->Changed();
+    SetAndTell(FNavBar, FFillsFree, value);
 }
 
 int TNavBarGroup::Index() const
