@@ -302,8 +302,7 @@ void TibHTMLReport::WriteReport()
                 {E::moSqlFunction, "SQL Function"},
                 {E::moPackage, "Package"}};
             WriteSection(kind, QStringLiteral("90%"),
-                         {C{"30%", captions.at(kind)}, C{"", "Description"}},
-                         commentCell);
+                         {C{"30%", captions.at(kind)}, C{"", "Description"}}, commentCell);
             break;
         }
         case E::moBlobFilter:

@@ -321,7 +321,8 @@ void TfmDatabaseProperties::BuildGeneralPage()
     gbEUA = new QGroupBox(QStringLiteral(" Embedded User Authentication "), tsGeneral);
     gbEUA->setObjectName(QStringLiteral("gbEUA"));
     auto* eua = new QVBoxLayout(gbEUA);
-    chEUASwitch = NamedCheck(gbEUA, "chEUASwitch", QStringLiteral("Use Embedded User Authentication"));
+    chEUASwitch =
+        NamedCheck(gbEUA, "chEUASwitch", QStringLiteral("Use Embedded User Authentication"));
     chEUA = NamedCheck(gbEUA, "chEUA", QStringLiteral("Enabled"));
     chEUA->setEnabled(false);
     eua->addWidget(chEUASwitch);

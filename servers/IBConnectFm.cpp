@@ -380,13 +380,15 @@ void TIFConnectFrame::SetSecurityDatabase(const QString& text) { edSecurity->set
 
 QString TIFConnectFrame::GetRootDirectory() const
 {
-    return GetProtocol() == TProtocol::Embedded ? WithoutTrailingSeparators(deEmbRoot->text()) : Root;
+    return GetProtocol() == TProtocol::Embedded ? WithoutTrailingSeparators(deEmbRoot->text())
+                                                : Root;
 }
 
 void TIFConnectFrame::SetRootDirectory(const QString& root)
 {
     Root = root;
-    deEmbRoot->setText(GetProtocol() == TProtocol::Embedded ? WithoutTrailingSeparators(root) : QString());
+    deEmbRoot->setText(GetProtocol() == TProtocol::Embedded ? WithoutTrailingSeparators(root)
+                                                            : QString());
 }
 
 int TIFConnectFrame::GetClientKind() const { return GetServerKindFromName(ClientString); }
@@ -589,7 +591,8 @@ void TIFConnectFrame::ProtocolChanged()
         QSignalBlocker blockPassword(edPassword);
         edPort->clear();
         edPassword->clear();
-        deEmbRoot->setText(WithoutTrailingSeparators(Root.isEmpty() ? DefaultEmbeddedRoot() : Root));
+        deEmbRoot->setText(
+            WithoutTrailingSeparators(Root.isEmpty() ? DefaultEmbeddedRoot() : Root));
     }
     if (!Loading)
         Changed(cbProtocol);

@@ -314,13 +314,25 @@ TIBAppSettings* GetAppSettings() { return gAppSettings; }
 
 TBaseToolOptions* AppToolOptions() { return gAppSettings ? gAppSettings->GetTools() : nullptr; }
 
-TIBConfirmations* AppConfirmations() { return gAppSettings ? gAppSettings->GetConfirmations() : nullptr; }
+TIBConfirmations* AppConfirmations()
+{
+    return gAppSettings ? gAppSettings->GetConfirmations() : nullptr;
+}
 
-TIBToolOptions* AppIBToolOptions() { return gAppSettings ? gAppSettings->GetToolOptions() : nullptr; }
+TIBToolOptions* AppIBToolOptions()
+{
+    return gAppSettings ? gAppSettings->GetToolOptions() : nullptr;
+}
 
-TIBDBExplorerOptions* AppDBExplorerOptions() { return gAppSettings ? gAppSettings->GetDBExplorerOptions() : nullptr; }
+TIBDBExplorerOptions* AppDBExplorerOptions()
+{
+    return gAppSettings ? gAppSettings->GetDBExplorerOptions() : nullptr;
+}
 
-TTemplates* AppObjectTemplates() { return gAppSettings ? gAppSettings->GetObjTemplates() : nullptr; }
+TTemplates* AppObjectTemplates()
+{
+    return gAppSettings ? gAppSettings->GetObjTemplates() : nullptr;
+}
 
 TTableSubItemTemplates* AppTableSubItemTemplates()
 {

@@ -18,8 +18,7 @@ public:
 };
 
 // The options of class T, whose defaults are the values a new T starts with.
-template <class T>
-class TdxReportLinkOptionsOf : public TdxReportLinkOptions {
+template <class T> class TdxReportLinkOptionsOf : public TdxReportLinkOptions {
 public:
     using TdxReportLinkOptions::TdxReportLinkOptions;
     void RestoreDefaults() override { ResetToInitialValues(static_cast<T*>(this)); }
@@ -43,7 +42,8 @@ public:
     bool RowBordersVert = false;
 };
 
-class TdxGridReportLinkOptionsDetails : public TdxReportLinkOptionsOf<TdxGridReportLinkOptionsDetails> {
+class TdxGridReportLinkOptionsDetails
+    : public TdxReportLinkOptionsOf<TdxGridReportLinkOptionsDetails> {
     Q_OBJECT
     Q_PROPERTY(bool OnlyFocusedDetails MEMBER OnlyFocusedDetails)
     Q_PROPERTY(bool StartFromFocusedDetails MEMBER StartFromFocusedDetails)
@@ -53,7 +53,8 @@ public:
     bool StartFromFocusedDetails = false;
 };
 
-class TdxGridReportLinkOptionsExpanding : public TdxReportLinkOptionsOf<TdxGridReportLinkOptionsExpanding> {
+class TdxGridReportLinkOptionsExpanding
+    : public TdxReportLinkOptionsOf<TdxGridReportLinkOptionsExpanding> {
     Q_OBJECT
     Q_PROPERTY(bool AutoExpandCards MEMBER AutoExpandCards)
     Q_PROPERTY(bool ExpandCards MEMBER ExpandCards)
@@ -67,7 +68,8 @@ public:
     bool ExpandMasterRows = false;
 };
 
-class TdxGridReportLinkOptionsFormatting : public TdxReportLinkOptionsOf<TdxGridReportLinkOptionsFormatting> {
+class TdxGridReportLinkOptionsFormatting
+    : public TdxReportLinkOptionsOf<TdxGridReportLinkOptionsFormatting> {
     Q_OBJECT
     Q_PROPERTY(bool ConsumeSelectionStyle MEMBER ConsumeSelectionStyle)
     Q_PROPERTY(int GridLineColor MEMBER GridLineColor)
@@ -81,7 +83,8 @@ public:
     bool UseNativeStyles = false;
 };
 
-class TdxGridReportLinkOptionsLevels : public TdxReportLinkOptionsOf<TdxGridReportLinkOptionsLevels> {
+class TdxGridReportLinkOptionsLevels
+    : public TdxReportLinkOptionsOf<TdxGridReportLinkOptionsLevels> {
     Q_OBJECT
     Q_PROPERTY(bool RiseActiveLevelOntoTop MEMBER RiseActiveLevelOntoTop)
     Q_PROPERTY(bool Unwrap MEMBER Unwrap)
@@ -93,7 +96,8 @@ public:
     bool UnwrapTopLevel = true;
 };
 
-class TdxGridReportLinkOptionsOnEveryPage : public TdxReportLinkOptionsOf<TdxGridReportLinkOptionsOnEveryPage> {
+class TdxGridReportLinkOptionsOnEveryPage
+    : public TdxReportLinkOptionsOf<TdxGridReportLinkOptionsOnEveryPage> {
     Q_OBJECT
     Q_PROPERTY(bool BandHeaders MEMBER BandHeaders)
     Q_PROPERTY(bool Caption MEMBER Caption)
@@ -109,7 +113,8 @@ public:
     bool Headers = true;
 };
 
-class TdxGridReportLinkOptionsPagination : public TdxReportLinkOptionsOf<TdxGridReportLinkOptionsPagination> {
+class TdxGridReportLinkOptionsPagination
+    : public TdxReportLinkOptionsOf<TdxGridReportLinkOptionsPagination> {
     Q_OBJECT
     Q_PROPERTY(bool Band MEMBER Band)
     Q_PROPERTY(bool Column MEMBER Column)
@@ -127,7 +132,8 @@ public:
     bool TopLevelGroup = false;
 };
 
-class TdxGridReportLinkOptionsPreview : public TdxReportLinkOptionsOf<TdxGridReportLinkOptionsPreview> {
+class TdxGridReportLinkOptionsPreview
+    : public TdxReportLinkOptionsOf<TdxGridReportLinkOptionsPreview> {
     Q_OBJECT
     Q_PROPERTY(bool AutoHeight MEMBER AutoHeight)
     Q_PROPERTY(int MaxLineCount MEMBER MaxLineCount)
@@ -139,7 +145,8 @@ public:
     bool Visible = true;
 };
 
-class TdxGridReportLinkOptionsRefinements : public TdxReportLinkOptionsOf<TdxGridReportLinkOptionsRefinements> {
+class TdxGridReportLinkOptionsRefinements
+    : public TdxReportLinkOptionsOf<TdxGridReportLinkOptionsRefinements> {
     Q_OBJECT
     Q_PROPERTY(bool DisplayGraphicsAsText MEMBER DisplayGraphicsAsText)
     Q_PROPERTY(bool DisplayTrackBarsAsText MEMBER DisplayTrackBarsAsText)
@@ -155,7 +162,8 @@ public:
     bool TransparentRichEdits = false;
 };
 
-class TdxGridReportLinkOptionsSelection : public TdxReportLinkOptionsOf<TdxGridReportLinkOptionsSelection> {
+class TdxGridReportLinkOptionsSelection
+    : public TdxReportLinkOptionsOf<TdxGridReportLinkOptionsSelection> {
     Q_OBJECT
     Q_PROPERTY(bool ProcessExactSelection MEMBER ProcessExactSelection)
     Q_PROPERTY(bool ProcessSelection MEMBER ProcessSelection)

@@ -273,8 +273,12 @@ TEST_F(FullQueryBuilderTest, AQuerysEventsReachTheBuildersHandlersOfTheMoment)
     EXPECT_FALSE(accept);
     EXPECT_FALSE(isProcedure);
 
-    builder->OnStartDrag = [&](QObject* sender) { events << (sender == query ? "start" : "start?"); };
-    builder->OnEndDrag = [&](QObject*, Qt::DropAction action) { events << QStringLiteral("end %1").arg(int(action)); };
+    builder->OnStartDrag = [&](QObject* sender) {
+        events << (sender == query ? "start" : "start?");
+    };
+    builder->OnEndDrag = [&](QObject*, Qt::DropAction action) {
+        events << QStringLiteral("end %1").arg(int(action));
+    };
     builder->OnDragOver = [&](QObject*, QObject*, const QPoint& pos, bool& ok) {
         events << QStringLiteral("over %1,%2").arg(pos.x()).arg(pos.y());
         ok = true;
@@ -284,8 +288,12 @@ TEST_F(FullQueryBuilderTest, AQuerysEventsReachTheBuildersHandlersOfTheMoment)
         events << "fields " + name;
         set = &data;
     };
-    builder->OnTableFieldsBatch = [&](const QStringList& names) { events << "batch " + names.join(','); };
-    builder->OnGetTableParamsW = [&](const QString& name, TQBFieldList&) { events << "params " + name; };
+    builder->OnTableFieldsBatch = [&](const QStringList& names) {
+        events << "batch " + names.join(',');
+    };
+    builder->OnGetTableParamsW = [&](const QString& name, TQBFieldList&) {
+        events << "params " + name;
+    };
     builder->OnCheckProcedureName = [&](const QString& name, bool& yes) {
         events << "procedure " + name;
         yes = true;
@@ -293,8 +301,8 @@ TEST_F(FullQueryBuilderTest, AQuerysEventsReachTheBuildersHandlersOfTheMoment)
     builder->OnEnterProcParameter = [&](TCustomQueryBuilder* sender, TQBFloatBox*, TQBListItem*) {
         events << (sender == query ? "enter" : "enter?");
     };
-    builder->OnParserErrorW = [&](TQBSelectParser*, const QString& message, const QString& token, int line,
-                                  int column) {
+    builder->OnParserErrorW = [&](TQBSelectParser*, const QString& message, const QString& token,
+                                  int line, int column) {
         events << QStringLiteral("error %1 %2 %3:%4").arg(message, token).arg(line).arg(column);
     };
 
@@ -309,8 +317,8 @@ TEST_F(FullQueryBuilderTest, AQuerysEventsReachTheBuildersHandlersOfTheMoment)
     query->OnCheckProcedureName(QStringLiteral("Q"), isProcedure);
     query->OnEnterProcParameter(query, nullptr, nullptr);
     query->OnParserErrorW(nullptr, QStringLiteral("m"), QStringLiteral("t"), 5, 6);
-    EXPECT_EQ(events, QStringList({"start", "end 1", "over 3,4", "drop", "fields T", "batch A,B", "params P",
-                                   "procedure Q", "enter", "error m t 5:6"}));
+    EXPECT_EQ(events, QStringList({"start", "end 1", "over 3,4", "drop", "fields T", "batch A,B",
+                                   "params P", "procedure Q", "enter", "error m t 5:6"}));
     EXPECT_TRUE(accept);
     EXPECT_TRUE(isProcedure);
     EXPECT_EQ(dataSet, &data);

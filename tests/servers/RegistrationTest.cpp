@@ -86,10 +86,12 @@ TEST_F(Registration, TrailingSeparatorsAreCutButALoneOneStays)
     const struct {
         const char* path;
         const char* cut;
-    } cases[] = {{"/opt/fb/", "/opt/fb"}, {"C:\\fb\\/\\", "C:\\fb"}, {"/opt/fb", "/opt/fb"},
-                 {"/", "/"}, {"\\\\", "\\"}, {"", ""}};
+    } cases[] = {{"/opt/fb/", "/opt/fb"}, {"C:\\fb\\/\\", "C:\\fb"},
+                 {"/opt/fb", "/opt/fb"},  {"/", "/"},
+                 {"\\\\", "\\"},          {"", ""}};
     for (const auto& c : cases)
-        EXPECT_EQ(WithoutTrailingSeparators(QString::fromUtf8(c.path)), QString::fromUtf8(c.cut)) << c.path;
+        EXPECT_EQ(WithoutTrailingSeparators(QString::fromUtf8(c.path)), QString::fromUtf8(c.cut))
+            << c.path;
 }
 
 TEST_F(Registration, DatabaseAliasIsNumberedWhenTakenAndShortenedToTheLimit)

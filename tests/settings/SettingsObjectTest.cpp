@@ -263,7 +263,8 @@ TEST_F(SettingsObjectTest, GlobalObjectExistsBetweenCreateAndFree)
     EXPECT_EQ(settings->GetRegistryKey(), Branch());
     // The table name templates are the global object's.
     ASSERT_NE(AppTableSubItemTemplates(), nullptr);
-    EXPECT_EQ(AppTableSubItemTemplates(), settings->GetObjTemplates()->GetTableTemplates()->GetSubItems());
+    EXPECT_EQ(AppTableSubItemTemplates(),
+              settings->GetObjTemplates()->GetTableTemplates()->GetSubItems());
     EXPECT_EQ(AppTableSubItemTemplates()->PrimaryName, QByteArray("PK_[OwnerName]"));
     EXPECT_EQ(AppConfirmations(), settings->GetConfirmations());
     EXPECT_EQ(AppIBToolOptions(), settings->GetToolOptions());

@@ -17,8 +17,7 @@ namespace harlock {
 namespace {
 
 // Sets the field and tells the bar of the change; nothing when the value is the same.
-template <class T>
-void SetAndTell(TNavBar* bar, T& field, const T& value)
+template <class T> void SetAndTell(TNavBar* bar, T& field, const T& value)
 {
     if (field == value)
         return;
