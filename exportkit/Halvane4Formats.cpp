@@ -4,6 +4,7 @@
 
 #include <QLocale>
 
+#include <cmath>
 #include <cstdio>
 #include <mutex>
 #include <type_traits>
@@ -386,6 +387,9 @@ QString HvFormatInt64(const QString& format, int64_t value, const THalvaneFormat
 
 QString HvShortestDouble(double value)
 {
+    // Qt writes a negative zero as "0", which reads back as the other double.
+    if (value == 0 && std::signbit(value))
+        return QStringLiteral("-0");
     return QString::number(value, 'g', QLocale::FloatingPointShortest);
 }
 

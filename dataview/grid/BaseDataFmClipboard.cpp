@@ -378,7 +378,7 @@ void TBaseDataFrame::PasteRecords()
                     f->SetText(value);
                 }
             }
-            // A shorter row leaves its last cells as they are; a longer one is read over.
+            // A shorter row was refused above; the cells a longer one has over are read over.
             while (!rowEnded && pos < text.size()) {
                 const TClipCell cell = ReadClipCell(text, pos);
                 if (cell.FormatError)

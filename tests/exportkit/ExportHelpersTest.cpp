@@ -4,6 +4,7 @@
 
 #include "exportkit/Halvane4ASCII.h"
 #include "exportkit/Halvane4Common.h"
+#include "exportkit/Halvane4Formats.h"
 #include "exportkit/Halvane4HTML.h"
 #include "exportkit/Halvane4RTFList.h"
 #include "exportkit/Halvane4Text.h"
@@ -13,6 +14,9 @@
 #include <QImage>
 
 #include <gtest/gtest.h>
+
+#include <cstring>
+#include <utility>
 
 using namespace harlock;
 using namespace harlock::exporttest;
@@ -231,16 +235,21 @@ TEST(ExportHelpers, ExcelDateSerials)
     }
 }
 
-// The shortest text that reads back as the same double.
+// The shortest text that reads back as the same double, to the bit (a negative zero too),
+// from both writers: the spreadsheet and DBF one and the text formats' one.
 TEST(ExportHelpers, ShortestNumberTexts)
 {
     const double values[] = {0.1, 1.2345, -0.0001, 1e-300, 5e-324, 1.7976931348623157e308, -1.7976931348623157e308,
-                             9007199254740993.0, 123456789012345678.0, 0.30000000000000004};
-    for (double v : values) {
-        const QString text = ShortestNumberText(v);
-        EXPECT_EQ(text.toDouble(), v) << text.toStdString();
-        EXPECT_LE(text.size(), 24) << text.toStdString();
-    }
+                             9007199254740993.0, 123456789012345678.0, 0.30000000000000004, 0.0, -0.0};
+    const std::pair<const char*, QString (*)(double)> writers[] = {{"ShortestNumberText", &ShortestNumberText},
+                                                                   {"HvShortestDouble", &HvShortestDouble}};
+    for (const auto& [name, write] : writers)
+        for (double v : values) {
+            const QString text = write(v);
+            const double back = text.toDouble();
+            EXPECT_EQ(std::memcmp(&back, &v, sizeof v), 0) << name << ": " << text.toStdString();
+            EXPECT_LE(text.size(), 24) << name << ": " << text.toStdString();
+        }
     EXPECT_EQ(ShortestNumberText(1.7976931348623157e308), QStringLiteral("1.7976931348623157e+308"));
     EXPECT_EQ(ShortestNumberText(0.1), QStringLiteral("0.1"));
 }
