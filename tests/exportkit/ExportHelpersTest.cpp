@@ -239,10 +239,20 @@ TEST(ExportHelpers, ExcelDateSerials)
 // from both writers: the spreadsheet and DBF one and the text formats' one.
 TEST(ExportHelpers, ShortestNumberTexts)
 {
-    const double values[] = {0.1, 1.2345, -0.0001, 1e-300, 5e-324, 1.7976931348623157e308, -1.7976931348623157e308,
-                             9007199254740993.0, 123456789012345678.0, 0.30000000000000004, 0.0, -0.0};
-    const std::pair<const char*, QString (*)(double)> writers[] = {{"ShortestNumberText", &ShortestNumberText},
-                                                                   {"HvShortestDouble", &HvShortestDouble}};
+    const double values[] = {0.1,
+                             1.2345,
+                             -0.0001,
+                             1e-300,
+                             5e-324,
+                             1.7976931348623157e308,
+                             -1.7976931348623157e308,
+                             9007199254740993.0,
+                             123456789012345678.0,
+                             0.30000000000000004,
+                             0.0,
+                             -0.0};
+    const std::pair<const char*, QString (*)(double)> writers[] = {
+        {"ShortestNumberText", &ShortestNumberText}, {"HvShortestDouble", &HvShortestDouble}};
     for (const auto& [name, write] : writers)
         for (double v : values) {
             const QString text = write(v);
