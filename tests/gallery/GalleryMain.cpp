@@ -15,6 +15,7 @@
 #include "platform/Clock.h"
 #include "shell/dialogs/BgAnimate.h"
 #include "shell/wizards/ProgressFm.h"
+#include "sqleditor/control/SQLUniMemo.h"
 #include "tests/support/Eventually.h"
 #include "tests/support/PrivateTemp.h"
 
@@ -256,6 +257,21 @@ int main(int argc, char** argv)
                 harlock::TIdleUpdater::Instance()->UpdateAll();
                 settle();
             }
+            // An SQL memo styles its text on a worker after an edit: it stands as the worker's
+            // last pass has styled it, however late that comes.
+            for (harlock::TSQLUniMemo* memo : window->findChildren<harlock::TSQLUniMemo*>())
+                if (harlock::TSQLHighlighterThread* highlighter = memo->Highlighter())
+                    harlock::gallery::WaitFor(
+                        [memo, highlighter] {
+                            QCoreApplication::sendPostedEvents();
+                            QCoreApplication::processEvents();
+                            if (memo->ReanalysePending() || !highlighter->Idle())
+                                return false;
+                            // The last pass posted its result before it ended.
+                            QCoreApplication::sendPostedEvents();
+                            return !memo->ReanalysePending() && highlighter->Idle();
+                        },
+                        "the SQL memo's styling");
             // A progress frame writes its status and log lines on timers: it stands as they
             // have written what the page gave it, however late they fire.
             for (harlock::TProgressFrame* frame : window->findChildren<harlock::TProgressFrame*>())
