@@ -256,7 +256,8 @@ QString TIFDebugModel::ObjectSource(int32_t kind, const QString& name)
     // finds no source.
     const QCoreApplication* app = QCoreApplication::instance();
     if (FDatabase && app && QThread::currentThread() == app->thread()) {
-        if (!RunCancellableModelWork(FDatabase, read, QApplication::activeWindow(), kModelWaitDelayMs))
+        if (!RunCancellableModelWork(FDatabase, read, QApplication::activeWindow(),
+                                     kModelWaitDelayMs))
             return QString();
     } else {
         read();

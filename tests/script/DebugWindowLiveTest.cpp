@@ -553,7 +553,8 @@ TEST_F(DebugWindowLive, TracingIntoAProcedureReadsItsSourceBehindTheWaitingFrame
     silent->SetPassword(env.password.toUtf8());
     silent->SetCharSet("UTF8");
     ASSERT_TRUE(ConnectThrough(*silent, proxy));
-    TfmBaseDebug* w = OpenDebugWindow(silent.get(), dokProcedure, QStringLiteral("DBG_OUTER"), {{"K", 3}}, {});
+    TfmBaseDebug* w =
+        OpenDebugWindow(silent.get(), dokProcedure, QStringLiteral("DBG_OUTER"), {{"K", 3}}, {});
     ASSERT_TRUE(w);
     w->OnConfirm = [](const QString&) { return true; };
     QStringList errors;
