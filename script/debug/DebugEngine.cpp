@@ -13,10 +13,8 @@
 #include "platform/fib/FibErrors.h"
 #include "platform/fib/FibQuery.h"
 #include "platform/fib/FibTransaction.h"
-#include "shell/BaseDBDependF.h"
 #include "shell/CommonFunx.h"
 
-#include <QApplication>
 #include <QElapsedTimer>
 #include <QRegularExpression>
 #include <QThread>
@@ -191,9 +189,6 @@ QString TDebugFailure::Details() const
 
 namespace {
 
-// A source read shows the waiting frame once it has taken this long.
-constexpr int kModelWaitDelayMs = 300;
-
 // The item of the kind, the names read again once when it is not known yet.
 TIFMetaItem* FindRefreshed(TIFDatabase* database, int kind, const QString& name)
 {
@@ -237,31 +232,19 @@ QString TIFDebugModel::ObjectSource(int32_t kind, const QString& name)
                           : kind == dokDatabaseTrigger ? int(ifobDBTrigger)
                           : kind == dokProcedure       ? int(ifobProcedure)
                                                        : -1;
+    TIFMetaItem* item = modelKind < 0 ? nullptr : FindRefreshed(FDatabase, modelKind, name);
+    if (!item)
+        return QString();
+    FDatabase->PushDefinitionOptions();
+    FDatabase->SetPlainDefinitionOptions();
     QString text;
-    const auto read = [&] {
-        TIFMetaItem* item = modelKind < 0 ? nullptr : FindRefreshed(FDatabase, modelKind, name);
-        if (!item)
-            return;
-        FDatabase->PushDefinitionOptions();
-        FDatabase->SetPlainDefinitionOptions();
-        try {
-            item->GetCreateSQL(text);
-        } catch (...) {
-            FDatabase->PopDefinitionOptions();
-            throw;
-        }
+    try {
+        item->GetCreateSQL(text);
+    } catch (...) {
         FDatabase->PopDefinitionOptions();
-    };
-    // On the GUI thread the read waits in a worker behind the waiting frame; a cancelled one
-    // finds no source.
-    const QCoreApplication* app = QCoreApplication::instance();
-    if (FDatabase && app && QThread::currentThread() == app->thread()) {
-        if (!RunCancellableModelWork(FDatabase, read, QApplication::activeWindow(),
-                                     kModelWaitDelayMs))
-            return QString();
-    } else {
-        read();
+        throw;
     }
+    FDatabase->PopDefinitionOptions();
     return text;
 }
 

@@ -538,44 +538,6 @@ TEST_F(DebugWindowLive, AStepOnASilentNetworkEndsAtResetOrClose)
     delete w;
 }
 
-// Trace Into a call whose procedure the model has not read yet: the read of its source waits
-// behind the waiting frame, whose Cancel ends it on a silent network; the step then fails
-// with the procedure not loaded.
-TEST_F(DebugWindowLive, TracingIntoAProcedureReadsItsSourceBehindTheWaitingFrame)
-{
-    const FbTestEnv& env = FbTestEnv::get();
-    TTcpProxy proxy;
-    ASSERT_NE(proxy.Start(), 0);
-    std::unique_ptr<TIFDatabase> silent(CreateMetaObject<TIFDatabase>(nullptr));
-    silent->SetAlias("dbg_window_trace");
-    silent->SetName(path.toUtf8());
-    silent->SetLogin(env.user.toUtf8());
-    silent->SetPassword(env.password.toUtf8());
-    silent->SetCharSet("UTF8");
-    ASSERT_TRUE(ConnectThrough(*silent, proxy));
-    TfmBaseDebug* w =
-        OpenDebugWindow(silent.get(), dokProcedure, QStringLiteral("DBG_OUTER"), {{"K", 3}}, {});
-    ASSERT_TRUE(w);
-    w->OnConfirm = [](const QString&) { return true; };
-    QStringList errors;
-    w->OnShowError = [&](const QString& text) { errors << text; };
-    // T = 0 runs; the next statement calls DBG_FACT, whose source is not read yet.
-    w->aStepOver->trigger();
-    ASSERT_TRUE(Idle(w));
-    ASSERT_EQ(w->State(), TfmBaseDebug::dsReady);
-    ASSERT_EQ(LineText(w, w->ExecutionLine()).left(17), QStringLiteral("EXECUTE PROCEDURE"));
-    TSilenceAndCancel silence(proxy, {});
-    silence.Begin();
-    w->aTraceInto->trigger();
-    EXPECT_TRUE(silence.Clicked()) << "no waiting frame offered Cancel";
-    EXPECT_FALSE(silence.Rescued()) << "the read ended only when the network answered again";
-    silence.End();
-    EXPECT_TRUE(Idle(w));
-    EXPECT_EQ(w->Engine().CallStack().FindByName(QStringLiteral("DBG_FACT")), nullptr);
-    w->SetClosingFlag(true);
-    delete w;
-}
-
 TEST_F(DebugWindowLive, TriggerRunsWithItsEventAndNewValues)
 {
     const QString source = QString::fromUtf8(Schema[6]);
