@@ -562,25 +562,11 @@ bool TfmBaseDebug::RunTransactionWork(const std::function<void()>& work)
             if (connection)
                 connection->CancelOperation();
         },
-        // A check asked from a dialog waits over the dialog.
-        QApplication::activeModalWidget() ? QApplication::activeModalWidget() : this, kWaitDelayMs,
-        {},
+        this, kWaitDelayMs, {},
         [connection] {
             if (connection)
                 connection->DropConnection();
         });
-}
-
-bool TfmBaseDebug::CheckBreakpointCondition(const QString& condition)
-{
-    bool valid = false;
-    return RunTransactionWork([&] { valid = FEngine.ValidateCondition(condition); }) && valid;
-}
-
-bool TfmBaseDebug::CheckBreakpointExpression(const QString& expression)
-{
-    bool valid = false;
-    return RunTransactionWork([&] { valid = FEngine.ValidateExpression(expression); }) && valid;
 }
 
 bool TfmBaseDebug::EndTransaction(const std::function<void()>& work)

@@ -128,10 +128,9 @@ public:
     TState State() const { return FState; }
     bool Running() const { return FRunning; }
     TDebugEngine& Engine() { return FEngine; }
-    // IBreakpointChecker: through the engine's server checks, in a worker behind the waiting
-    // frame; a cancelled check fails.
-    bool CheckBreakpointCondition(const QString& condition) override;
-    bool CheckBreakpointExpression(const QString& expression) override;
+    // IBreakpointChecker: through the engine's server checks.
+    bool CheckBreakpointCondition(const QString& condition) override { return FEngine.ValidateCondition(condition); }
+    bool CheckBreakpointExpression(const QString& expression) override { return FEngine.ValidateExpression(expression); }
     TEditFrame* SourceFrame() const { return frmEdit; }
     // 0-based line of the execution mark; -1 without one.
     int ExecutionLine() const;
