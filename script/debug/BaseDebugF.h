@@ -129,14 +129,8 @@ public:
     bool Running() const { return FRunning; }
     TDebugEngine& Engine() { return FEngine; }
     // IBreakpointChecker: through the engine's server checks.
-    bool CheckBreakpointCondition(const QString& condition) override
-    {
-        return FEngine.ValidateCondition(condition);
-    }
-    bool CheckBreakpointExpression(const QString& expression) override
-    {
-        return FEngine.ValidateExpression(expression);
-    }
+    bool CheckBreakpointCondition(const QString& condition) override { return FEngine.ValidateCondition(condition); }
+    bool CheckBreakpointExpression(const QString& expression) override { return FEngine.ValidateExpression(expression); }
     TEditFrame* SourceFrame() const { return frmEdit; }
     // 0-based line of the execution mark; -1 without one.
     int ExecutionLine() const;
