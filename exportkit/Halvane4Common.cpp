@@ -233,6 +233,12 @@ bool ExcelDateSerial(int32_t delphiDay, uint32_t ticks, uint32_t ticksPerDay, do
     return true;
 }
 
+QString ExcelOutOfRangeText(const TSQLTimeStamp& stamp, bool dateOnly)
+{
+    const QString text = stamp.ToString();
+    return dateOnly ? text.left(10) : text;
+}
+
 bool ExcelDateSerial(double delphiValue, double& serial)
 {
     if (!std::isfinite(delphiValue))

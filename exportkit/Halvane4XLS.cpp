@@ -2523,12 +2523,18 @@ void THalvane4XLS::WriteSheetRow(TxlsSheet& sheet)
                 const QString format = ColumnFormatOrDefault(column, formats);
                 double serial = 0;
                 // A time is its day fraction, as in XLSX; days the 1900 date system cannot
-                // hold are written as text.
+                // hold are written as their ISO text, as in XLSX, whatever the display format.
                 const bool time = column.ColType == ectTime;
                 if (time)
                     serial = ExcelTimeSerial(v - std::floor(v));
-                if (!format.contains(QLatin1String(".zzz"), Qt::CaseInsensitive) &&
-                    (time || ExcelDateSerial(v, serial))) {
+                if (!time && !ExcelDateSerial(v, serial)) {
+                    const TSQLTimeStamp stamp =
+                        cell->Data.userType() == qMetaTypeId<TSQLTimeStamp>()
+                            ? cell->Data.value<TSQLTimeStamp>()
+                            : TSQLTimeStamp::FromDouble(v);
+                    WriteString(row, col, ExcelOutOfRangeText(stamp, column.ColType == ectDate),
+                                xf);
+                } else if (!format.contains(QLatin1String(".zzz"), Qt::CaseInsensitive)) {
                     FRecords->WriteNumber(row, col, serial, xf);
                     ExtendSheetRange(row, col);
                 } else {

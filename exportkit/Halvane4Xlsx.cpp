@@ -1165,7 +1165,7 @@ QString THalvane4Xlsx::GetCellValueText(const THalvaneCol& cell, THalvaneColType
                 text = GeneralNumber(serial);
             } else {
                 // Outside the 1900 date system: the ISO text.
-                text = column.ColType == ectDate ? stamp.ToString().left(10) : stamp.ToString();
+                text = ExcelOutOfRangeText(stamp, column.ColType == ectDate);
                 if (cellType)
                     *cellType = ectString;
             }

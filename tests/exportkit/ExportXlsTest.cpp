@@ -604,7 +604,7 @@ TEST_F(XlsExport, CellTypesDatesNullsAndBlanks)
     const TCase cases[] = {
         {1, 0, ckNumber, 34.5, {}},
         {2, 0, ckNumber, 61, {}},
-        {3, 0, ckString, 0, QStringLiteral("30.12.1899 18:00")},
+        {3, 0, ckString, 0, QStringLiteral("1899-12-30 18:00:00.0000")},
         {1, 1, ckString, 0, QStringLiteral("06:00:00.000")},
         {2, 1, ckString, 0, QStringLiteral("00:00:00.000")},
         {1, 2, ckNumber, 7, {}},
@@ -930,16 +930,22 @@ TEST_F(XlsExport, TemplateKeys)
     EXPECT_EQ(c.SplitByRows(), 1234);
 }
 
-// Date cells by the 1900 date system: the days before 1900-03-01 one less, a day before
-// 1900 as text in the column's format.
+// Date cells by the 1900 date system: the days before 1900-03-01 one less, a moment before
+// 1900 as its whole ISO text whatever the column's format (the format would drop the rest).
 TEST_F(XlsExport, DateSerialsOfThe1900System)
 {
     UseFixedFormatDefaults();
     auto ds = std::make_unique<TdxMemData>();
     ds->AddField(QStringLiteral("AT"), ftDateTime);
     ds->Open();
-    const QVariant days[] = {Stamp(1900, 1, 1), Stamp(1900, 2, 28, 12), Stamp(1900, 3, 1), Stamp(1899, 12, 31, 23),
-                             Stamp(1, 1, 1)};
+    const QVariant days[] = {
+        Stamp(1900, 1, 1),
+        Stamp(1900, 2, 28, 12),
+        Stamp(1900, 3, 1),
+        Stamp(1899, 12, 31, 23),
+        Stamp(1, 1, 1),
+        QVariant::fromValue(TSQLTimeStamp{TSQLTimeStamp::FromDate(QDate(1899, 12, 30)).Date,
+                                          TSQLTimeStamp::TicksPerDay - 1})};
     for (const QVariant& day : days)
         ds->AppendRecord({QVariant(), day});
     ds->First();
@@ -952,6 +958,7 @@ TEST_F(XlsExport, DateSerialsOfThe1900System)
     EXPECT_EQ(sheet.Cell(1, 0)->Number, 1);
     EXPECT_EQ(sheet.Cell(2, 0)->Number, 59.5);
     EXPECT_EQ(sheet.Cell(3, 0)->Number, 61);
-    EXPECT_EQ(sheet.Cell(4, 0)->Text, QStringLiteral("1899-12-31 23:00"));
-    EXPECT_EQ(sheet.Cell(5, 0)->Text, QStringLiteral("0001-01-01 00:00"));
+    EXPECT_EQ(sheet.Cell(4, 0)->Text, QStringLiteral("1899-12-31 23:00:00.0000"));
+    EXPECT_EQ(sheet.Cell(5, 0)->Text, QStringLiteral("0001-01-01 00:00:00.0000"));
+    EXPECT_EQ(sheet.Cell(6, 0)->Text, QStringLiteral("1899-12-30 23:59:59.9999"));
 }
