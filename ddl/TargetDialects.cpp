@@ -1,5 +1,6 @@
 #include "ddl/TargetDialects.h"
 
+#include "exportkit/Halvane4SQL.h"
 #include "foundation/storing/AnsiText.h"
 #include "foundation/util/StringHelpers.h"
 #include "ibmodel/IBNames.h"
@@ -98,15 +99,21 @@ QString FloatText(const TDataScriptField& f)
 
 // Floating values for InterBase and Firebird: the shortest text the server
 // reads back as the same value, never an integer literal (one beyond 64 bits
-// is refused, a float's double digits overflow).
+// is refused, a float's double digits overflow). The server's own reading of a
+// double literal is not exact at large scales and refuses scales beyond 308: a
+// shortest text it would read otherwise gives way to one it reads exactly.
 QString InterBaseFloatText(const TDataScriptField& f)
 {
     if (f.IsDecimal())
         return FloatText(f);
-    const int id = f.Value.metaType().id();
-    return RoundTripFloatText(id == QMetaType::Float || id == QMetaType::Double
-                                  ? f.Value
-                                  : QVariant(f.AsFloat()));
+    if (f.Value.metaType().id() == QMetaType::Float)
+        return RoundTripFloatText(f.Value);
+    const double v =
+        f.Value.metaType().id() == QMetaType::Double ? f.Value.toDouble() : f.AsFloat();
+    const QString text = RoundTripFloatText(QVariant(v));
+    if (!std::isfinite(v) || v == 0 || FirebirdReadsBack(text, v))
+        return text;
+    return FirebirdDoubleLiteral(v);
 }
 
 QString TrimRight(const QString& text)

@@ -165,6 +165,34 @@ std::optional<double> firebirdReads(const QByteArray& digits, bool negative, int
 
 } // namespace
 
+bool FirebirdReadsBack(const QString& literal, double value)
+{
+    const QByteArray text = literal.toLatin1();
+    qsizetype at = 0;
+    const bool negative = text.startsWith('-');
+    if (negative || text.startsWith('+'))
+        ++at;
+    QByteArray digits;
+    int fraction = 0;
+    bool point = false;
+    for (; at < text.size() && text[at] != 'e' && text[at] != 'E'; ++at) {
+        if (text[at] == '.' && !point) {
+            point = true;
+        } else if (text[at] >= '0' && text[at] <= '9') {
+            digits += text[at];
+            fraction += point ? 1 : 0;
+        } else {
+            return false;
+        }
+    }
+    bool ok = true;
+    const int exponent = at < text.size() ? text.mid(at + 1).toInt(&ok) : 0;
+    if (!ok || digits.isEmpty())
+        return false;
+    const std::optional<double> read = firebirdReads(digits, negative, fraction - exponent);
+    return read && *read == value && std::signbit(*read) == std::signbit(value);
+}
+
 QString FirebirdDoubleLiteral(double value)
 {
     if (!std::isfinite(value) || value == 0)

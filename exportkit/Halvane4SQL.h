@@ -130,6 +130,9 @@ QString SqlDoubleLiteral(double value);
 // digits in a double and scales them once, so the fewest digits that survive that are
 // written, or else the exact product "(m*power(2e0,k))".
 QString FirebirdDoubleLiteral(double value);
+// Whether Firebird reads a number literal ("-12.5", "1.5e-300") back to this very double,
+// by the same rule.
+bool FirebirdReadsBack(const QString& literal, double value);
 // An exact number as a literal; the smallest 64-bit value becomes an expression
 // ("(-9223372036854775807-1)"), which the parser reads.
 QString SqlInt64Literal(const QString& number);

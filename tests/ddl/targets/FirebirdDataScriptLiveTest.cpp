@@ -29,7 +29,7 @@ struct Column {
 QList<Column> Columns(int id)
 {
     const QString text = QString::fromUtf8("it's \"q\" \\ tab\t bell\x07 esc\x1b lf\n cr\r end ä");
-    return {
+    QList<Column> columns{
         {"ID", "INTEGER", TDataScriptField(ftInteger, id), QString::number(id)},
         {"S", "VARCHAR(200)", TDataScriptField(ftString, text), text},
         {"S2", "VARCHAR(50)", TDataScriptField(ftString, QStringLiteral("a\r\nb")),
@@ -67,6 +67,25 @@ QList<Column> Columns(int id)
          QStringLiteral("9999-12-31 23:59:59.9999")},
         {"NL", "VARCHAR(10)", TDataScriptField(ftString, QVariant()), QString()},
     };
+    // Doubles the server's own literal reading gets wrong or refuses in their shortest
+    // text (large scales, the smallest normal and subnormal values), and common ones.
+    static const struct {
+        const char* name;
+        double value;
+    } doubles[] = {{"DBL_TINY", -1.5e-300},
+                   {"DBL_TINY17", -1.4999999999999998e-300},
+                   {"DBL_MINNORMAL", std::numeric_limits<double>::min()},
+                   {"DBL_SUBNORMAL", std::numeric_limits<double>::denorm_min()},
+                   {"DBL_MAX", std::numeric_limits<double>::max()},
+                   {"DBL_LOWEST", std::numeric_limits<double>::lowest()},
+                   {"DBL_1E23", 1e23},
+                   {"DBL_TENTH", 0.1},
+                   {"DBL_17DIGITS", 123456789.12345678},
+                   {"DBL_AVOGADRO", 6.02214076e23}};
+    for (const auto& d : doubles)
+        columns.append({d.name, "DOUBLE PRECISION", TDataScriptField(ftFloat, d.value),
+                        QString::number(d.value, 'g', 17)});
+    return columns;
 }
 
 QString InsertText(const TTargetDialect& dialect, const QList<Column>& columns)
