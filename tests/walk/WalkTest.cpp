@@ -980,6 +980,19 @@ TEST_F(Walk, S00_BuildTheEmployeeDatabase)
         << Road().Admin.error().toStdString();
     ASSERT_TRUE(Road().Admin.exec(QStringLiteral("insert into walk_arrays (id) values (1)")))
         << Road().Admin.error().toStdString();
+    // Doubles whose shortest texts the server's literal reading gets wrong or refuses: the
+    // smallest normal and subnormal values, and the one it makes of the literal -1.5e-300.
+    ASSERT_TRUE(Road().Admin.exec(
+        QStringLiteral("create table walk_doubles (id integer not null primary key, "
+                       "dp double precision)")))
+        << Road().Admin.error().toStdString();
+    for (const char* value :
+         {"power(2e0, -1022)", "power(2e0, -1074)", "-1.5e-300", "1e308", "0.1"})
+        ASSERT_TRUE(Road().Admin.exec(
+            QStringLiteral(
+                "insert into walk_doubles select coalesce(max(id), 0) + 1, %1 from walk_doubles")
+                .arg(QLatin1String(value))))
+            << Road().Admin.error().toStdString();
 }
 
 TEST_F(Walk, S01_FirstStart)
@@ -6242,6 +6255,86 @@ TEST_F(Walk, S21h2_ExportATableAsAnSqlScript)
     ASSERT_TRUE(copy.attach(env.remote(copyPath)));
     QList<QStringList> copied;
     copy.query(QStringLiteral("select country, currency from country order by 1"), &copied);
+    EXPECT_EQ(copied, rows);
+    copy.drop();
+    QFile::remove(file);
+}
+
+// The Export as SQL Script wizard on a table of doubles the server's own literal reading
+// gets wrong or refuses: isql loads the script into a copy holding the very same doubles.
+TEST_F(Walk, S21h2a_AnSqlScriptOfEdgeDoublesLoadsBackInIsql)
+{
+    TIFDatabase* db = EmployeeRegistration();
+    ASSERT_NE(db, nullptr);
+    if (!db->GetConnected()) {
+        ASSERT_TRUE(Explorer()->ConnectDatabase(db, true));
+    }
+    ChooseFromTablesMenu(db, QStringLiteral("WALK_DOUBLES"), QStringLiteral("aExportAsInsert"));
+    ASSERT_FALSE(HasFatalFailure());
+    QPointer<TfmIBExportSQLScriptWizard> wizard;
+    ASSERT_TRUE(WaitFor(
+        [&] { return (wizard = FormShownAfter<TfmIBExportSQLScriptWizard>(FStepMark)) != nullptr; },
+        60000, QStringLiteral("the Export as SQL Script wizard")));
+    auto click = [](QAbstractButton* box) {
+        if (!WaitFor([box] { return box->isVisible() && box->isEnabled(); }, 60000,
+                     box->objectName()))
+            return;
+        QCoreApplication::processEvents();
+        QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(8, box->height() / 2));
+    };
+    wizard->Next();
+    ASSERT_EQ(wizard->ActivePage(), wizard->tsDest);
+    const QString file =
+        QFileInfo(Road().EmployeePath).absolutePath() + QStringLiteral("/walk-doubles.sql");
+    QFile::remove(file);
+    click(wizard->frmScriptDest->rbFile);
+    ASSERT_TRUE(wizard->frmScriptDest->rbFile->isChecked());
+    wizard->frmScriptDest->edFileName->clear();
+    QTest::keyClicks(wizard->frmScriptDest->edFileName, file);
+    while (wizard->ActivePage() != wizard->tsFinish) {
+        QWidget* page = wizard->ActivePage();
+        wizard->Next();
+        ASSERT_NE(wizard->ActivePage(), page) << "the wizard stays on a page";
+    }
+    click(wizard->chLoadScript);
+    ASSERT_FALSE(wizard->chLoadScript->isChecked());
+    QTest::mouseClick(wizard->RunButton(), Qt::LeftButton);
+    ASSERT_TRUE(WaitFor([&] { return wizard && wizard->ThreadFinished; }, 60000,
+                        QStringLiteral("the export to end")));
+    ASSERT_TRUE(WaitFor([&] { return wizard->ProgressFrame->Completed; }, 60000,
+                        QStringLiteral("the log to end")));
+    EXPECT_EQ(wizard->ProgressFrame->StatusText(),
+              QStringLiteral("Process completed successfully!"))
+        << wizard->ProgressFrame->LogLines().join(QLatin1Char('\n')).toStdString();
+    wizard->close();
+    EXPECT_TRUE(
+        WaitFor([&] { return wizard.isNull(); }, 60000, QStringLiteral("the wizard to go")));
+
+    const QString select = QStringLiteral("select id, dp from walk_doubles order by id");
+    test::IscTestDb source;
+    ASSERT_TRUE(source.attach(Road().EmployeeConnection()));
+    QList<QStringList> rows;
+    source.query(select, &rows);
+    source.detach();
+    ASSERT_EQ(rows.size(), 5);
+    const test::FbTestEnv& env = test::FbTestEnv::get();
+    const QString copyPath = env.newDatabasePath(QStringLiteral("walk-doubles-copy"));
+    test::IscTestDb copy;
+    ASSERT_TRUE(copy.create(env.remote(copyPath), QStringLiteral("NONE")))
+        << copy.error().toStdString();
+    ASSERT_TRUE(copy.exec(QStringLiteral(
+        "create table walk_doubles (id integer not null primary key, dp double precision)")))
+        << copy.error().toStdString();
+    copy.detach();
+    QString isql;
+    EXPECT_TRUE(test::RunIsqlWith({QStringLiteral("-q"), QStringLiteral("-b"), QStringLiteral("-i"),
+                                   file, env.remote(copyPath)},
+                                  &isql))
+        << isql.toStdString();
+    ASSERT_TRUE(copy.attach(env.remote(copyPath)));
+    QList<QStringList> copied;
+    copy.query(select, &copied);
+    // The doubles as 17 significant digits: equal texts are equal doubles.
     EXPECT_EQ(copied, rows);
     copy.drop();
     QFile::remove(file);
