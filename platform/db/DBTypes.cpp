@@ -5,6 +5,8 @@
 #include <QVariant>
 
 #include <charconv>
+#include <cstdlib>
+#include <string_view>
 #include <cmath>
 #include <mutex>
 
@@ -857,10 +859,37 @@ QString TNumberFormat::Format(int64_t value, const TFieldFormatSettings& setting
     return FormatDigits(value < 0, buf + n, 24 - n, 0, settings);
 }
 
+namespace {
+
+// The general form of 15 significant digits, trailing zeros off: "1E308", "-1.5E20".
+QString generalNumberText(double value, QChar decimalSeparator)
+{
+    char text[48];
+    const auto result =
+        std::to_chars(text, text + sizeof text, value, std::chars_format::scientific, 14);
+    const std::string_view written(text, size_t(result.ptr - text));
+    const size_t e = written.find('e');
+    std::string_view mantissa = written.substr(0, e);
+    while (mantissa.ends_with('0'))
+        mantissa.remove_suffix(1);
+    if (mantissa.ends_with('.'))
+        mantissa.remove_suffix(1);
+    QString out = QString::fromLatin1(mantissa.data(), qsizetype(mantissa.size()));
+    out.replace(QLatin1Char('.'), decimalSeparator);
+    return out + QLatin1Char('E') + QString::number(std::atoi(text + e + 1));
+}
+
+} // namespace
+
 QString TNumberFormat::Format(double value, const TFieldFormatSettings& settings) const
 {
     if (!std::isfinite(value))
         return QString::number(value);
+    // A value of 19 or more digits before the point takes the general form whatever the
+    // mask, as FormatFloat gives it: its binary expansion's digits are no digits of it.
+    constexpr double kGeneralFrom = 1e18;
+    if (std::fabs(value) >= kGeneralFrom && !FSections.empty())
+        return generalNumberText(value, settings.DecimalSeparator);
     // The 15-digit fixed form, exactly rounded as QString::number(value, 'f', 15).
     if (std::fabs(value) < 1e15) {
         char text[48];

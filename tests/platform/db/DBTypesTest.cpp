@@ -107,6 +107,24 @@ TEST(DBTypes, DelphiPatterns)
         EXPECT_EQ(FormatDecimal(c.format, TDecimal::FromString(c.value)), QLatin1String(c.text))
             << c.format << " " << c.value;
     EXPECT_EQ(FormatFloat("0.000", 0.1 + 0.2), "0.300");
+    // From 19 digits before the point the general form, whatever the mask.
+    TFieldFormatSettings comma;
+    comma.DecimalSeparator = QLatin1Char(',');
+    comma.ThousandSeparator = QLatin1Char('.');
+    const struct {
+        double Value;
+        const char* Text;
+        const TFieldFormatSettings& Settings;
+    } large[] = {
+        {1e308, "1E308", TFieldFormatSettings::Default()},
+        {double(3.4e38f), "3.39999995214436E38", TFieldFormatSettings::Default()},
+        {-1.5e20, "-1,5E20", comma},
+        {1e18, "1E18", TFieldFormatSettings::Default()},
+        {999999999999999872.0, "999,999,999,999,999,872.00", TFieldFormatSettings::Default()}};
+    for (const auto& c : large)
+        EXPECT_EQ(FormatFloat(QStringLiteral("#,##0.00;(#,##0.00)"), c.Value, c.Settings),
+                  QLatin1String(c.Text))
+            << c.Value;
 }
 
 TEST(DBTypes, ParsedPatternsServeManyValues)
