@@ -761,8 +761,13 @@ QString lookup(const QString& identifier, const QString& defaultText, const QStr
         proc = installedProc();
     }
     QString result = defaultText;
+    // The source decodes what it reads, the default too: a text of the program that starts
+    // as a file's quoted or coded text ("\"%s\" is not valid") goes to it encoded, so that
+    // it comes back as it stands.
+    const bool coded =
+        defaultText.startsWith(QLatin1Char('"')) || defaultText.startsWith(QLatin1Char('#'));
     if (proc && *proc)
-        (*proc)(identifier, defaultText, section, result);
+        (*proc)(identifier, coded ? EncodeLanguageText(defaultText) : defaultText, section, result);
     return result;
 }
 

@@ -197,6 +197,36 @@ TEST(LanguageSource, LookupFollowsTheActiveLanguage)
     }
 }
 
+// A default of the program that a file would hold quoted or coded comes back as it
+// stands, with no language and with one that lacks the key; a file's own value is decoded.
+TEST(LanguageSource, DefaultsThatStartAsCodedTextComeBackAsTheyStand)
+{
+    QTemporaryDir dir;
+    const QString file = writeFile(dir, QStringLiteral("one.lng"),
+                                   "[Message Strings]\r\nsQuoted=\"\"\"%s\"\" fehlt\"\r\n");
+    TQLanguageSource source;
+    source.SetLanguages({QStringLiteral("One=") + file});
+    LookupScope scope(&source);
+    const QString defaults[] = {QStringLiteral("\"%s\" is not valid %s value."),
+                                QStringLiteral("\"a\" and \"b\""),
+                                QStringLiteral("#1 of 2"),
+                                QStringLiteral("#12"),
+                                QStringLiteral("\""),
+                                QStringLiteral("plain")};
+    for (const int language : {-1, 0}) {
+        if (language >= 0)
+            source.SetActiveLanguage(language);
+        for (const QString& text : defaults) {
+            EXPECT_EQ(LocalizeString(QStringLiteral("sMissing"), text), text) << language;
+            EXPECT_EQ(LocalizeFormat(QStringLiteral("sMissing"),
+                                     QStringLiteral("\"%s\" is not valid"), {QStringLiteral("x")}),
+                      QStringLiteral("\"x\" is not valid"));
+        }
+    }
+    EXPECT_EQ(LocalizeString(QStringLiteral("sQuoted"), QStringLiteral("\"%s\" missing")),
+              QStringLiteral("\"%s\" fehlt"));
+}
+
 class CountingLocalizer : public TQCustomLocalizer {
 public:
     using TQCustomLocalizer::TQCustomLocalizer;
