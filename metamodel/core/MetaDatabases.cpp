@@ -425,24 +425,28 @@ TMetaTable* TMetaDatabase::FindTable(const QByteArray& name, bool refresh)
     return table;
 }
 
+namespace {
+
+// A sub-collection of the table (none without the table), refreshed first when asked.
+template <typename TPart>
+TPart* TablePart(TMetaTable* table, TPart* (TMetaTable::*part)() const, bool refresh)
+{
+    TPart* collection = table ? (table->*part)() : nullptr;
+    if (collection && refresh)
+        collection->Refresh();
+    return collection;
+}
+
+} // namespace
+
 TMetaFields* TMetaDatabase::FindFieldCollection(const QByteArray& tableName, bool refresh)
 {
-    TMetaTable* table = FindTable(tableName, false);
-    if (!table || !table->Fields())
-        return nullptr;
-    if (refresh)
-        table->Fields()->Refresh();
-    return table->Fields();
+    return TablePart(FindTable(tableName, false), &TMetaTable::Fields, refresh);
 }
 
 TMetaIndices* TMetaDatabase::FindIndexCollection(const QByteArray& tableName, bool refresh)
 {
-    TMetaTable* table = FindTable(tableName, false);
-    if (!table || !table->Indices())
-        return nullptr;
-    if (refresh)
-        table->Indices()->Refresh();
-    return table->Indices();
+    return TablePart(FindTable(tableName, false), &TMetaTable::Indices, refresh);
 }
 
 TMetaField* TMetaDatabase::FindField(const QByteArray& tableName, const QByteArray& fieldName,
