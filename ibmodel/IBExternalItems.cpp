@@ -14,20 +14,12 @@ namespace harlock {
 
 void TIFExternalItem::SetEntryPoint(const QString& value)
 {
-    if (value == FEntryPoint)
-        return;
-    FEntryPoint = value;
-    if (!Settling())
-        AddModification(mkAltered);
+    SetAltered(*this, FEntryPoint, value, !Settling());
 }
 
 void TIFExternalItem::SetLibName(const QString& value)
 {
-    if (value == FLibName)
-        return;
-    FLibName = value;
-    if (!Settling())
-        AddModification(mkAltered);
+    SetAltered(*this, FLibName, value, !Settling());
 }
 
 void TIFExternalItem::LoadFrom(TMetaObject* source)
@@ -68,20 +60,12 @@ void TIFExternalItem::LoadExternalRow(TFIBQuery& query, const char* table)
 
 void TIFBlobFilter::SetInputType(int value)
 {
-    if (value == FInputType)
-        return;
-    FInputType = value;
-    if (!Settling())
-        AddModification(mkAltered);
+    SetAltered(*this, FInputType, value, !Settling());
 }
 
 void TIFBlobFilter::SetOutputType(int value)
 {
-    if (value == FOutputType)
-        return;
-    FOutputType = value;
-    if (!Settling())
-        AddModification(mkAltered);
+    SetAltered(*this, FOutputType, value, !Settling());
 }
 
 void TIFBlobFilter::LoadFrom(TMetaObject* source)
@@ -225,20 +209,12 @@ TIFArgument::~TIFArgument() = default;
 
 void TIFArgument::SetMechanism(int value)
 {
-    if (value == FMechanism)
-        return;
-    FMechanism = value;
-    if (!Settling())
-        AddModification(mkAltered);
+    SetAltered(*this, FMechanism, value, !Settling());
 }
 
 void TIFArgument::SetIsInput(bool value)
 {
-    if (value == FIsInput)
-        return;
-    FIsInput = value;
-    if (!Settling())
-        AddModification(mkAltered);
+    SetAltered(*this, FIsInput, value, !Settling());
 }
 
 int TIFArgument::GetPos() const
@@ -460,11 +436,7 @@ void TIFUDF::SetArguments(TIFArguments* value)
 
 void TIFUDF::SetRetArg(int value)
 {
-    if (value == FRetArg)
-        return;
-    FRetArg = value;
-    if (!Settling())
-        AddModification(mkAltered);
+    SetAltered(*this, FRetArg, value, !Settling());
 }
 
 TMetaItemsCollection* TIFUDF::GetSubCollection(const QMetaObject* itemClass) const

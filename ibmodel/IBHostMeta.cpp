@@ -2,6 +2,7 @@
 
 #include "foundation/crypto/StoredPasswords.h"
 #include "foundation/crypto/UnxCrypt.h"
+#include "foundation/util/NewValue.h"
 #include "foundation/util/StringHelpers.h"
 #include "foundation/util/TolvCommonFunx.h"
 #include "foundation/util/UpdateGuard.h"
@@ -131,38 +132,22 @@ QString WindowsAuthenticationMessage()
 
 void TIFAbstractUser::SetFirstName(const QString& value)
 {
-    if (value == FFirstName)
-        return;
-    FFirstName = value;
-    if (!Settling())
-        AddModification(mkAltered);
+    SetAltered(*this, FFirstName, value, !Settling());
 }
 
 void TIFAbstractUser::SetMiddleName(const QByteArray& value)
 {
-    if (value == FMiddleName)
-        return;
-    FMiddleName = value;
-    if (!Settling())
-        AddModification(mkAltered);
+    SetAltered(*this, FMiddleName, value, !Settling());
 }
 
 void TIFAbstractUser::SetLastName(const QString& value)
 {
-    if (value == FLastName)
-        return;
-    FLastName = value;
-    if (!Settling())
-        AddModification(mkAltered);
+    SetAltered(*this, FLastName, value, !Settling());
 }
 
 void TIFAbstractUser::SetPassword(const QByteArray& value)
 {
-    if (value == FPassword)
-        return;
-    FPassword = value;
-    if (!Settling())
-        AddModification(mkAltered);
+    SetAltered(*this, FPassword, value, !Settling());
 }
 
 void TIFAbstractUser::SetComment(const QString& text)
@@ -231,11 +216,7 @@ TIFHost* TIFUser::GetHost() const
 
 void TIFUser::SetAdmin(bool value)
 {
-    if (value == FAdmin)
-        return;
-    FAdmin = value;
-    if (!Settling())
-        AddModification(mkAltered);
+    SetAltered(*this, FAdmin, value, !Settling());
 }
 
 void TIFUser::LoadFrom(TMetaObject* source)
@@ -671,43 +652,32 @@ void TIFHost::SetPort(const QByteArray& text)
 
 void TIFHost::SetDBName(const QString& value)
 {
-    if (value == FDBName)
-        return;
-    FDBName = value;
-    if (FProtocol != Embedded)
+    if (TakeNewValue(FDBName, value) && FProtocol != Embedded)
         ResetCache();
 }
 
 void TIFHost::SetLogin(const QString& value)
 {
-    if (value == FLogin)
-        return;
-    FLogin = value;
-    ResetCache();
+    if (TakeNewValue(FLogin, value))
+        ResetCache();
 }
 
 void TIFHost::SetLibraryName(const QString& value)
 {
-    if (value == FLibraryName)
-        return;
-    FLibraryName = value;
-    ResetCache();
+    if (TakeNewValue(FLibraryName, value))
+        ResetCache();
 }
 
 void TIFHost::SetRole(const QString& value)
 {
-    if (value == FRole)
-        return;
-    FRole = value;
-    ResetCache();
+    if (TakeNewValue(FRole, value))
+        ResetCache();
 }
 
 void TIFHost::SetRoot(const QString& value)
 {
-    if (value == FRoot)
-        return;
-    FRoot = value;
-    ResetCache();
+    if (TakeNewValue(FRoot, value))
+        ResetCache();
 }
 
 void TIFHost::SetAuthType(TIFAuthType value)
@@ -1191,50 +1161,38 @@ void TIFEmbeddedUser::Changed()
 
 void TIFEmbeddedUser::SetActive(bool value)
 {
-    if (value == FActive)
-        return;
-    FActive = value;
-    Changed();
+    if (TakeNewValue(FActive, value))
+        Changed();
 }
 
 void TIFEmbeddedUser::SetDefaultRole(const QByteArray& value)
 {
-    if (value == FDefaultRole)
-        return;
-    FDefaultRole = value;
-    Changed();
+    if (TakeNewValue(FDefaultRole, value))
+        Changed();
 }
 
 void TIFEmbeddedUser::SetSystemUserName(const QString& value)
 {
-    if (value == FSystemUserName)
-        return;
-    FSystemUserName = value;
-    Changed();
+    if (TakeNewValue(FSystemUserName, value))
+        Changed();
 }
 
 void TIFEmbeddedUser::SetGroupName(const QString& value)
 {
-    if (value == FGroupName)
-        return;
-    FGroupName = value;
-    Changed();
+    if (TakeNewValue(FGroupName, value))
+        Changed();
 }
 
 void TIFEmbeddedUser::SetUID(int value)
 {
-    if (value == FUID)
-        return;
-    FUID = value;
-    Changed();
+    if (TakeNewValue(FUID, value))
+        Changed();
 }
 
 void TIFEmbeddedUser::SetGID(int value)
 {
-    if (value == FGID)
-        return;
-    FGID = value;
-    Changed();
+    if (TakeNewValue(FGID, value))
+        Changed();
 }
 
 void TIFEmbeddedUser::Invalidate()

@@ -24,20 +24,12 @@ QString TrimmedSource(const QString& text)
 
 void TIFPackage::SetHeader(const QString& value)
 {
-    if (value == FHeader)
-        return;
-    FHeader = value;
-    if (!IsUpdating())
-        AddModification(mkAltered);
+    SetAltered(*this, FHeader, value, !IsUpdating());
 }
 
 void TIFPackage::SetBody(const QString& value)
 {
-    if (value == FBody)
-        return;
-    FBody = value;
-    if (!IsUpdating())
-        AddModification(mkAltered);
+    SetAltered(*this, FBody, value, !IsUpdating());
 }
 
 void TIFPackage::LoadFrom(TMetaObject* source)

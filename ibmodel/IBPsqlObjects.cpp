@@ -333,11 +333,7 @@ void TIFDataMetaItem::SetDefaultValue(const QString& value)
 
 void TIFDataMetaItem::SetNotNull(bool value)
 {
-    if (value == FNotNull)
-        return;
-    FNotNull = value;
-    if (!IsUpdating())
-        AddModification(mkAltered);
+    SetAltered(*this, FNotNull, value, !IsUpdating());
 }
 
 bool TIFDataMetaItem::IsModified() const
@@ -402,29 +398,17 @@ TIFDataContainer::TIFDataContainer(TCollection* collection) : TIFDataMetaItem(co
 
 void TIFDataContainer::SetAncestor(const QString& value)
 {
-    if (value == FAncestor)
-        return;
-    FAncestor = value;
-    if (!IsUpdating())
-        AddModification(mkAltered);
+    SetAltered(*this, FAncestor, value, !IsUpdating());
 }
 
 void TIFDataContainer::SetInheritanceMode(TIFInheritanceMode value)
 {
-    if (value == FInheritanceMode)
-        return;
-    FInheritanceMode = value;
-    if (!IsUpdating())
-        AddModification(mkAltered);
+    SetAltered(*this, FInheritanceMode, value, !IsUpdating());
 }
 
 void TIFDataContainer::SetPos(int value)
 {
-    if (value == FPos)
-        return;
-    FPos = value;
-    if (!IsUpdating())
-        AddModification(mkAltered);
+    SetAltered(*this, FPos, value, !IsUpdating());
 }
 
 QString TIFDataContainer::GetKindCaption() const

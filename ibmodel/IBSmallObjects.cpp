@@ -103,11 +103,7 @@ bool IsUnicodeCharSetName(const QString& name)
 
 void TIFRole::SetRoleOwner(const QByteArray& value)
 {
-    if (value == FRoleOwner)
-        return;
-    FRoleOwner = value;
-    if (!IsSettling(this, AssignMode()))
-        AddModification(mkAltered);
+    SetAltered(*this, FRoleOwner, value, !IsSettling(this, AssignMode()));
 }
 
 void TIFRole::SetRoleMembers(const QStringList& value)
@@ -255,11 +251,7 @@ TIFMetaItem* TIFRole::LoadFromQuery(TFIBQuery& query, int)
 
 void TIFGenerator::SetGenValue(int64_t value)
 {
-    if (value == FGenValue)
-        return;
-    FGenValue = value;
-    if (!IsSettling(this, AssignMode()))
-        AddModification(mkAltered);
+    SetAltered(*this, FGenValue, value, !IsSettling(this, AssignMode()));
 }
 
 void TIFGenerator::LoadFrom(TMetaObject* source)
@@ -377,11 +369,7 @@ TIFMetaItem* TIFGenerator::LoadFromQuery(TFIBQuery& query, int)
 
 void TIFException::SetExceptMessage(const QString& value)
 {
-    if (value == FExceptMessage)
-        return;
-    FExceptMessage = value;
-    if (!IsSettling(this, AssignMode()))
-        AddModification(mkAltered);
+    SetAltered(*this, FExceptMessage, value, !IsSettling(this, AssignMode()));
 }
 
 void TIFException::LoadFrom(TMetaObject* source)

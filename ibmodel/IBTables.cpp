@@ -1,5 +1,6 @@
 #include "ibmodel/IBTables.h"
 
+#include "foundation/util/NewValue.h"
 #include "ibmodel/IBLightLists.h"
 #include "ibmodel/IBMeta.h"
 #include "ibmodel/IBNames.h"
@@ -128,10 +129,7 @@ TIFDatabase* TIFTable::GetIFDatabase() const
 
 void TIFTable::SetTemporaryType(TIFTempTableType value)
 {
-    if (value == FTemporaryType)
-        return;
-    FTemporaryType = value;
-    if (!IsUpdating())
+    if (TakeNewValue(FTemporaryType, value) && !IsUpdating())
         ModifyList().AddModification(mkTemporaryType, QStringLiteral("TemporaryType"));
 }
 

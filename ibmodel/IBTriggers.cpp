@@ -1,5 +1,6 @@
 #include "ibmodel/IBTriggers.h"
 
+#include "foundation/util/NewValue.h"
 #include "ibmodel/IBEntityController.h"
 #include "ibmodel/IBMeta.h"
 #include "ibmodel/IBNames.h"
@@ -62,26 +63,20 @@ void TIFContextTrigger::RebuildFiring()
 
 void TIFContextTrigger::SetBefore(bool value)
 {
-    if (value == FBefore)
-        return;
-    FBefore = value;
-    RebuildFiring();
+    if (TakeNewValue(FBefore, value))
+        RebuildFiring();
 }
 
 void TIFContextTrigger::SetPosition(int32_t value)
 {
-    if (value == FPosition)
-        return;
-    FPosition = value;
-    RebuildFiring();
+    if (TakeNewValue(FPosition, value))
+        RebuildFiring();
 }
 
 void TIFContextTrigger::SetEvents(TTriggerEvents value)
 {
-    if (value == FEvents)
-        return;
-    FEvents = value;
-    RebuildFiring();
+    if (TakeNewValue(FEvents, value))
+        RebuildFiring();
 }
 
 void TIFContextTrigger::SetMessages(const TIFTriggerMessages& value)

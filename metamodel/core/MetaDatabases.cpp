@@ -2,6 +2,7 @@
 
 #include "foundation/crypto/StoredPasswords.h"
 #include "foundation/storing/AnsiText.h"
+#include "foundation/util/NewValue.h"
 #include "metamodel/core/MetaRepository.h"
 #include "metamodel/servers/ModelUse.h"
 #include "platform/DeferredDeleteHold.h"
@@ -216,18 +217,14 @@ void TMetaDatabase::SetHost(const QByteArray& value)
 
 void TMetaDatabase::SetLogin(const QByteArray& value)
 {
-    if (value == FLogin)
-        return;
-    FLogin = value;
-    AddModification(mkAltered);
+    if (TakeNewValue(FLogin, value))
+        AddModification(mkAltered);
 }
 
 void TMetaDatabase::SetPassword(const QByteArray& value)
 {
-    if (value == FPassword)
-        return;
-    FPassword = value;
-    AddModification(mkAltered);
+    if (TakeNewValue(FPassword, value))
+        AddModification(mkAltered);
 }
 
 void TMetaDatabase::SetLoginPrompt(bool value)

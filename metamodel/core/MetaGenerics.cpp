@@ -1,6 +1,7 @@
 #include "metamodel/core/MetaGenerics.h"
 
 #include "foundation/storing/AnsiText.h"
+#include "foundation/util/NewValue.h"
 #include "metamodel/core/MetaDatabases.h"
 
 #include <QDir>
@@ -45,18 +46,14 @@ TMetaField::TMetaField(TCollection* collection) : TMetaItem(collection) {}
 
 void TMetaField::SetTypeAttribute1(int32_t value)
 {
-    if (value == FAttribute1)
-        return;
-    FAttribute1 = value;
-    AddModification(mkAltered);
+    if (TakeNewValue(FAttribute1, value))
+        AddModification(mkAltered);
 }
 
 void TMetaField::SetTypeAttribute2(int32_t value)
 {
-    if (value == FAttribute2)
-        return;
-    FAttribute2 = value;
-    AddModification(mkAltered);
+    if (TakeNewValue(FAttribute2, value))
+        AddModification(mkAltered);
 }
 
 void TMetaField::LoadFrom(TMetaObject* source)
@@ -81,10 +78,8 @@ TMetaIndex::TMetaIndex(TCollection* collection) : TMetaItem(collection) {}
 
 void TMetaIndex::SetUnique(bool flag)
 {
-    if (flag == FUnique)
-        return;
-    FUnique = flag;
-    AddModification(mkAltered);
+    if (TakeNewValue(FUnique, flag))
+        AddModification(mkAltered);
 }
 
 void TMetaIndex::LoadFrom(TMetaObject* source)
@@ -243,10 +238,8 @@ void TMetaForeignKey::SetFirstList(const QByteArrayList& list)
 
 void TMetaForeignKey::SetKeyText(const QByteArray& text)
 {
-    if (text == FText)
-        return;
-    FText = text;
-    AddModification(mkAltered);
+    if (TakeNewValue(FText, text))
+        AddModification(mkAltered);
 }
 
 void TMetaForeignKey::LoadFrom(TMetaObject* source)
@@ -269,10 +262,8 @@ TMetaUDF::TMetaUDF(TCollection* collection) : TMetaItem(collection) {}
 
 void TMetaUDF::SetLibName(const QString& value)
 {
-    if (value == FLibName)
-        return;
-    FLibName = value;
-    AddModification(mkAltered);
+    if (TakeNewValue(FLibName, value))
+        AddModification(mkAltered);
 }
 
 void TMetaUDF::LoadFrom(TMetaObject* source)

@@ -126,6 +126,29 @@ TEST_F(Entities, CommentOnAnObjectThatCannotCarryOneRecordsNothing)
     EXPECT_FALSE(item.HasPendingComment());
 }
 
+TEST_F(Entities, SettersRecordAnAlterationOnlyForAChangeTheyMayRecord)
+{
+    struct TCase {
+        QString From, To;
+        bool Record;
+        bool Altered;
+    } cases[] = {
+        {"a", "a", true, false},
+        {"a", "b", true, true},
+        {"a", "b", false, false},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.To.toStdString() + (c.Record ? " recorded" : " settling"));
+        auto* g = static_cast<TIFGenerator*>(gens->Add());
+        g->SetName("G");
+        g->ClearModifications(false);
+        QString field = c.From;
+        SetAltered(*g, field, c.To, c.Record);
+        EXPECT_EQ(field, c.To);
+        EXPECT_EQ(g->ModifyList().HasKind(mkAltered), c.Altered);
+    }
+}
+
 TEST_F(Entities, CommitRunsTheCompileExecutorOrRaises)
 {
     auto* g = static_cast<TIFGenerator*>(gens->Add());
