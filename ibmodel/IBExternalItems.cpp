@@ -8,6 +8,7 @@
 #include "ibmodel/IBServerHelpers.h"
 #include "ibmodel/IBSmallObjects.h"
 #include "ibmodel/IBSourceUtils.h"
+#include "metamodel/core/ItemValues.h"
 #include "platform/fib/FibQuery.h"
 
 namespace harlock {
@@ -71,13 +72,8 @@ void TIFBlobFilter::SetOutputType(int value)
 void TIFBlobFilter::LoadFrom(TMetaObject* source)
 {
     if (auto* filter = qobject_cast<TIFBlobFilter*>(source)) {
-        if (IsAssigningChanged()) {
-            SetInputType(filter->FInputType);
-            SetOutputType(filter->FOutputType);
-        } else {
-            FInputType = filter->FInputType;
-            FOutputType = filter->FOutputType;
-        }
+        LoadValue(*this, &TIFBlobFilter::SetInputType, FInputType, filter->FInputType);
+        LoadValue(*this, &TIFBlobFilter::SetOutputType, FOutputType, filter->FOutputType);
     }
     TIFExternalItem::LoadFrom(source);
 }
@@ -462,10 +458,7 @@ void TIFUDF::ClearModifications(bool keep)
 void TIFUDF::LoadFrom(TMetaObject* source)
 {
     if (auto* udf = qobject_cast<TIFUDF*>(source)) {
-        if (IsAssigningChanged())
-            SetRetArg(udf->FRetArg);
-        else
-            FRetArg = udf->FRetArg;
+        LoadValue(*this, &TIFUDF::SetRetArg, FRetArg, udf->FRetArg);
         const uint8_t previous = FArguments->AssignMode();
         if (AssignMode() != amReloaded)
             FArguments->SetAssignMode(AssignMode());

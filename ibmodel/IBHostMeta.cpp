@@ -14,6 +14,7 @@
 #include "ibmodel/IBServerHelpers.h"
 #include "ibmodel/IBSmallObjects.h"
 #include "ibmodel/IBSourceUtils.h"
+#include "metamodel/core/ItemValues.h"
 #include "platform/Thread.h"
 #include "platform/fib/FibDatabase.h"
 #include "platform/fib/FibQuery.h"
@@ -222,10 +223,7 @@ void TIFUser::SetAdmin(bool value)
 void TIFUser::LoadFrom(TMetaObject* source)
 {
     if (auto* user = qobject_cast<TIFUser*>(source)) {
-        if (IsAssigningChanged())
-            SetAdmin(user->FAdmin);
-        else
-            FAdmin = user->FAdmin;
+        LoadValue(*this, &TIFUser::SetAdmin, FAdmin, user->FAdmin);
     }
     TIFAbstractUser::LoadFrom(source);
 }
@@ -1209,21 +1207,13 @@ void TIFEmbeddedUser::Invalidate()
 void TIFEmbeddedUser::LoadFrom(TMetaObject* source)
 {
     if (auto* user = qobject_cast<TIFEmbeddedUser*>(source)) {
-        if (IsAssigningChanged()) {
-            SetActive(user->FActive);
-            SetDefaultRole(user->FDefaultRole);
-            SetSystemUserName(user->FSystemUserName);
-            SetGroupName(user->FGroupName);
-            SetUID(user->FUID);
-            SetGID(user->FGID);
-        } else {
-            FActive = user->FActive;
-            FDefaultRole = user->FDefaultRole;
-            FSystemUserName = user->FSystemUserName;
-            FGroupName = user->FGroupName;
-            FUID = user->FUID;
-            FGID = user->FGID;
-        }
+        LoadValue(*this, &TIFEmbeddedUser::SetActive, FActive, user->FActive);
+        LoadValue(*this, &TIFEmbeddedUser::SetDefaultRole, FDefaultRole, user->FDefaultRole);
+        LoadValue(*this, &TIFEmbeddedUser::SetSystemUserName, FSystemUserName,
+                  user->FSystemUserName);
+        LoadValue(*this, &TIFEmbeddedUser::SetGroupName, FGroupName, user->FGroupName);
+        LoadValue(*this, &TIFEmbeddedUser::SetUID, FUID, user->FUID);
+        LoadValue(*this, &TIFEmbeddedUser::SetGID, FGID, user->FGID);
         FPrivileged = user->FPrivileged;
     }
     TIFAbstractUser::LoadFrom(source);

@@ -6,6 +6,7 @@
 #include "ibmodel/IBPsqlBuilders.h"
 #include "ibmodel/IBServerHelpers.h"
 #include "ibmodel/IBSourceUtils.h"
+#include "metamodel/core/ItemValues.h"
 #include "platform/fib/FibDatabase.h"
 #include "platform/fib/FibQuery.h"
 #include "platform/fib/FibTransaction.h"
@@ -35,13 +36,8 @@ void TIFPackage::SetBody(const QString& value)
 void TIFPackage::LoadFrom(TMetaObject* source)
 {
     if (auto* package = qobject_cast<TIFPackage*>(source)) {
-        if (IsAssigningChanged()) {
-            SetBody(package->FBody);
-            SetHeader(package->FHeader);
-        } else {
-            FBody = package->FBody;
-            FHeader = package->FHeader;
-        }
+        LoadValue(*this, &TIFPackage::SetBody, FBody, package->FBody);
+        LoadValue(*this, &TIFPackage::SetHeader, FHeader, package->FHeader);
         FValid = package->FValid;
     }
     TIFRelatedItem::LoadFrom(source);

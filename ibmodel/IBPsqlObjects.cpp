@@ -12,6 +12,7 @@
 #include "ibmodel/IBServerHelpers.h"
 #include "ibmodel/IBSourceUtils.h"
 #include "ibmodel/IBTextHelpers.h"
+#include "metamodel/core/ItemValues.h"
 #include "platform/fib/FibDatabase.h"
 #include "platform/fib/FibQuery.h"
 #include "sqlparse/script/PsqlContext.h"
@@ -419,13 +420,9 @@ QString TIFDataContainer::GetKindCaption() const
 void TIFDataContainer::LoadFrom(TMetaObject* source)
 {
     if (auto* item = qobject_cast<TIFDataContainer*>(source)) {
-        if (IsAssigningChanged()) {
-            SetAncestor(item->FAncestor);
-            SetInheritanceMode(item->FInheritanceMode);
-        } else {
-            FAncestor = item->FAncestor;
-            FInheritanceMode = item->FInheritanceMode;
-        }
+        LoadValue(*this, &TIFDataContainer::SetAncestor, FAncestor, item->FAncestor);
+        LoadValue(*this, &TIFDataContainer::SetInheritanceMode, FInheritanceMode,
+                  item->FInheritanceMode);
         FIsInput = item->FIsInput;
     }
     TIFDataMetaItem::LoadFrom(source);

@@ -6,6 +6,7 @@
 #include "ibmodel/IBNames.h"
 #include "ibmodel/IBServerHelpers.h"
 #include "ibmodel/IBSourceUtils.h"
+#include "metamodel/core/ItemValues.h"
 #include "platform/fib/FibQuery.h"
 #include "sqlparse/script/IFCompileStatements.h"
 
@@ -130,13 +131,8 @@ bool TIFRole::GetSystem() const
 void TIFRole::LoadFrom(TMetaObject* source)
 {
     if (auto* role = qobject_cast<TIFRole*>(source)) {
-        if (IsAssigningChanged()) {
-            SetRoleOwner(role->FRoleOwner);
-            SetRoleMembers(role->FRoleMembers);
-        } else {
-            FRoleOwner = role->FRoleOwner;
-            FRoleMembers = role->FRoleMembers;
-        }
+        LoadValue(*this, &TIFRole::SetRoleOwner, FRoleOwner, role->FRoleOwner);
+        LoadValue(*this, &TIFRole::SetRoleMembers, FRoleMembers, role->FRoleMembers);
         FLoadedMembers = role->FLoadedMembers;
         FMemberGrants = role->FMemberGrants;
     }
@@ -257,10 +253,7 @@ void TIFGenerator::SetGenValue(int64_t value)
 void TIFGenerator::LoadFrom(TMetaObject* source)
 {
     if (auto* gen = qobject_cast<TIFGenerator*>(source)) {
-        if (IsAssigningChanged())
-            SetGenValue(gen->FGenValue);
-        else
-            FGenValue = gen->FGenValue;
+        LoadValue(*this, &TIFGenerator::SetGenValue, FGenValue, gen->FGenValue);
         FInitialValue = gen->FInitialValue;
         FIncrement = gen->FIncrement;
     }
@@ -375,10 +368,7 @@ void TIFException::SetExceptMessage(const QString& value)
 void TIFException::LoadFrom(TMetaObject* source)
 {
     if (auto* e = qobject_cast<TIFException*>(source)) {
-        if (IsAssigningChanged())
-            SetExceptMessage(e->FExceptMessage);
-        else
-            FExceptMessage = e->FExceptMessage;
+        LoadValue(*this, &TIFException::SetExceptMessage, FExceptMessage, e->FExceptMessage);
     }
     TIFRelatedItem::LoadFrom(source);
 }

@@ -6,6 +6,7 @@
 #include "ibmodel/IBNames.h"
 #include "ibmodel/IBServerHelpers.h"
 #include "ibmodel/IBSourceUtils.h"
+#include "metamodel/core/ItemValues.h"
 #include "platform/fib/FibQuery.h"
 
 namespace harlock {
@@ -119,15 +120,9 @@ bool TIFContextTrigger::GetSystem() const
 void TIFContextTrigger::LoadFrom(TMetaObject* source)
 {
     if (auto* trigger = qobject_cast<TIFContextTrigger*>(source)) {
-        if (IsAssigningChanged()) {
-            SetEvents(trigger->FEvents);
-            SetPosition(trigger->FPosition);
-            SetBefore(trigger->FBefore);
-        } else {
-            FEvents = trigger->FEvents;
-            FPosition = trigger->FPosition;
-            FBefore = trigger->FBefore;
-        }
+        LoadValue(*this, &TIFContextTrigger::SetEvents, FEvents, trigger->FEvents);
+        LoadValue(*this, &TIFContextTrigger::SetPosition, FPosition, trigger->FPosition);
+        LoadValue(*this, &TIFContextTrigger::SetBefore, FBefore, trigger->FBefore);
         struct TModeReset {
             TIFTriggerMessages& M;
             ~TModeReset() { M.AssignMode = 0; }

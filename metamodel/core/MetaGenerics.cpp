@@ -2,6 +2,7 @@
 
 #include "foundation/storing/AnsiText.h"
 #include "foundation/util/NewValue.h"
+#include "metamodel/core/ItemValues.h"
 #include "metamodel/core/MetaDatabases.h"
 
 #include <QDir>
@@ -59,13 +60,8 @@ void TMetaField::SetTypeAttribute2(int32_t value)
 void TMetaField::LoadFrom(TMetaObject* source)
 {
     if (auto* field = qobject_cast<TMetaField*>(source)) {
-        if (IsAssigningChanged()) {
-            SetTypeAttribute2(field->FAttribute2);
-            SetTypeAttribute1(field->FAttribute1);
-        } else {
-            FAttribute2 = field->FAttribute2;
-            FAttribute1 = field->FAttribute1;
-        }
+        LoadValue(*this, &TMetaField::SetTypeAttribute2, FAttribute2, field->FAttribute2);
+        LoadValue(*this, &TMetaField::SetTypeAttribute1, FAttribute1, field->FAttribute1);
         FFlag = field->FFlag;
     }
     TMetaItem::LoadFrom(source);
@@ -85,10 +81,7 @@ void TMetaIndex::SetUnique(bool flag)
 void TMetaIndex::LoadFrom(TMetaObject* source)
 {
     if (auto* index = qobject_cast<TMetaIndex*>(source)) {
-        if (IsAssigningChanged())
-            SetUnique(index->FUnique);
-        else
-            FUnique = index->FUnique;
+        LoadValue(*this, &TMetaIndex::SetUnique, FUnique, index->FUnique);
     }
     TMetaItem::LoadFrom(source);
 }
@@ -247,10 +240,7 @@ void TMetaForeignKey::LoadFrom(TMetaObject* source)
     if (auto* key = qobject_cast<TMetaForeignKey*>(source)) {
         FFirstList = key->FFirstList;
         FSecondList = key->FSecondList;
-        if (IsAssigningChanged())
-            SetKeyText(key->FText);
-        else
-            FText = key->FText;
+        LoadValue(*this, &TMetaForeignKey::SetKeyText, FText, key->FText);
     }
     TMetaItem::LoadFrom(source);
 }
@@ -269,10 +259,7 @@ void TMetaUDF::SetLibName(const QString& value)
 void TMetaUDF::LoadFrom(TMetaObject* source)
 {
     if (auto* udf = qobject_cast<TMetaUDF*>(source)) {
-        if (IsAssigningChanged())
-            SetLibName(udf->FLibName);
-        else
-            FLibName = udf->FLibName;
+        LoadValue(*this, &TMetaUDF::SetLibName, FLibName, udf->FLibName);
     }
     TMetaItem::LoadFrom(source);
 }

@@ -4,6 +4,7 @@
 
 #include "foundation/util/StringHelpers.h"
 #include "ibmodel/IBObjectCodes.h"
+#include "metamodel/core/ItemValues.h"
 
 #include <gtest/gtest.h>
 
