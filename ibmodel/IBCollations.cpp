@@ -4,6 +4,7 @@
 #include "ibmodel/IBMeta.h"
 #include "ibmodel/IBNames.h"
 #include "ibmodel/IBProject.h"
+#include "ibmodel/IBRefreshRunner.h"
 #include "ibmodel/IBServerHelpers.h"
 #include "ibmodel/IBSourceUtils.h"
 #include "metamodel/core/ItemValues.h"
@@ -174,12 +175,8 @@ void TIFCollations::GetRefreshQuery(const QByteArray& name, const QByteArray& ow
                : QStringLiteral("null, null ");
     sql += QStringLiteral("from rdb$collations c ");
     request.Params.clear();
-    if (!name.isEmpty()) {
-        sql += QStringLiteral(" where c.rdb$collation_name = :P0");
-        request.Params = {QString::fromUtf8(name)};
-    } else {
-        sql += QStringLiteral(" order by c.rdb$collation_name");
-    }
+    sql += NameFilterOrOrder(request, name, QStringLiteral(" where c.rdb$collation_name = :P0"),
+                             QStringLiteral(" order by c.rdb$collation_name"));
     request.SQL = sql;
 }
 

@@ -5,6 +5,7 @@
 #include "ibmodel/IBDataTypes.h"
 #include "ibmodel/IBNames.h"
 #include "ibmodel/IBObjectCodes.h"
+#include "ibmodel/IBRefreshRunner.h"
 #include "ibmodel/IBServerHelpers.h"
 #include "ibmodel/IBSmallObjects.h"
 #include "ibmodel/IBSourceUtils.h"
@@ -173,12 +174,9 @@ void TIFBlobFilters::GetRefreshQuery(const QByteArray& name, const QByteArray& o
                                        "f.rdb$input_sub_type, f.rdb$output_sub_type from "
                                        "rdb$filters f ");
     request.Params.clear();
-    if (!name.isEmpty()) {
-        request.SQL += QStringLiteral(" where f.rdb$function_name = :P0 ");
-        request.Params = {QString::fromUtf8(name)};
-    } else {
-        request.SQL += QStringLiteral(" order by f.rdb$function_name");
-    }
+    request.SQL += NameFilterOrOrder(request, name,
+                                     QStringLiteral(" where f.rdb$function_name = :P0 "),
+                                     QStringLiteral(" order by f.rdb$function_name"));
 }
 
 } // namespace harlock

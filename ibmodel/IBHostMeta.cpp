@@ -11,6 +11,7 @@
 #include "ibmodel/IBMeta.h"
 #include "ibmodel/IBNames.h"
 #include "ibmodel/IBQueryBrackets.h"
+#include "ibmodel/IBRefreshRunner.h"
 #include "ibmodel/IBServerHelpers.h"
 #include "ibmodel/IBSmallObjects.h"
 #include "ibmodel/IBSourceUtils.h"
@@ -1347,12 +1348,8 @@ void TIFEmbeddedUsers::GetRefreshQuery(const QByteArray& name, const QByteArray&
         "u.rdb$first_name, u.rdb$middle_name, u.rdb$last_name, u.rdb$default_role from "
         "rdb$users u ");
     request.Params.clear();
-    if (!name.isEmpty()) {
-        request.SQL += QStringLiteral("where u.rdb$user_name =:P0 ");
-        request.Params = {QString::fromUtf8(name)};
-    } else {
-        request.SQL += QStringLiteral(" order by u.rdb$user_name");
-    }
+    request.SQL += NameFilterOrOrder(request, name, QStringLiteral("where u.rdb$user_name =:P0 "),
+                                     QStringLiteral(" order by u.rdb$user_name"));
 }
 
 TIFMetaItem* TIFEmbeddedUsers::CreateItemFromQuery(TFIBQuery& query, int mode)

@@ -4,6 +4,7 @@
 #include "ibmodel/IBEntityController.h"
 #include "ibmodel/IBMeta.h"
 #include "ibmodel/IBNames.h"
+#include "ibmodel/IBRefreshRunner.h"
 #include "ibmodel/IBServerHelpers.h"
 #include "ibmodel/IBSourceUtils.h"
 #include "metamodel/core/ItemValues.h"
@@ -482,12 +483,8 @@ void TIFGenerators::GetRefreshQuery(const QByteArray& name, const QByteArray& ow
         sql += QStringLiteral(", g.rdb$initial_value, g.rdb$generator_increment");
     sql += QStringLiteral(" from rdb$generators g");
     request.Params.clear();
-    if (!name.isEmpty()) {
-        sql += QStringLiteral(" where g.rdb$generator_name = :P0");
-        request.Params = {QString::fromUtf8(name)};
-    } else {
-        sql += QStringLiteral(" order by g.rdb$generator_name");
-    }
+    sql += NameFilterOrOrder(request, name, QStringLiteral(" where g.rdb$generator_name = :P0"),
+                             QStringLiteral(" order by g.rdb$generator_name"));
     request.SQL = sql;
 }
 
@@ -519,12 +516,8 @@ void TIFExceptions::GetRefreshQuery(const QByteArray& name, const QByteArray& ow
                                        "e.rdb$description, e.rdb$system_flag from "
                                        "rdb$exceptions e ");
     request.Params.clear();
-    if (!name.isEmpty()) {
-        sql += QStringLiteral(" where e.rdb$exception_name = :P0");
-        request.Params = {QString::fromUtf8(name)};
-    } else {
-        sql += QStringLiteral(" order by e.rdb$exception_name");
-    }
+    sql += NameFilterOrOrder(request, name, QStringLiteral(" where e.rdb$exception_name = :P0"),
+                             QStringLiteral(" order by e.rdb$exception_name"));
     request.SQL = sql;
 }
 

@@ -6,6 +6,7 @@
 #include "ibmodel/IBNames.h"
 #include "ibmodel/IBObjectCodes.h"
 #include "ibmodel/IBQueryBrackets.h"
+#include "ibmodel/IBRefreshRunner.h"
 #include "ibmodel/IBScriptStatements.h"
 #include "ibmodel/IBSmallObjects.h"
 #include "ibmodel/IBSourceUtils.h"
@@ -500,12 +501,9 @@ void TIFTables::GetRefreshQuery(const QByteArray& name, const QByteArray&, TRefr
     if (FRelationTypes)
         request.SQL += QStringLiteral(", r.rdb$relation_type");
     request.SQL += QStringLiteral(" from rdb$relations r where (r.rdb$view_source is null) ");
-    if (!name.isEmpty()) {
-        request.SQL += QStringLiteral("and (r.rdb$relation_name = :P0)");
-        request.Params = {QString::fromUtf8(name)};
-    } else {
-        request.SQL += QStringLiteral(" order by r.rdb$relation_name");
-    }
+    request.SQL += NameFilterOrOrder(request, name,
+                                     QStringLiteral("and (r.rdb$relation_name = :P0)"),
+                                     QStringLiteral(" order by r.rdb$relation_name"));
 }
 
 TIFMetaItem* TIFTables::CreateItemFromQuery(TFIBQuery& query, int mode)
