@@ -153,10 +153,7 @@ bool TIFExternalItemsCollection::IsCaseSensitive() const
 
 TIFMetaItem* TIFExternalItemsCollection::CreateItemFromQuery(TFIBQuery& query, int mode)
 {
-    TIFMetaItem* item = TIFMetaItemsCollection::CreateItemFromQuery(query, mode);
-    if (item)
-        item->SetSystem(query.Fields(4).AsInteger() > 0);
-    return item;
+    return CreateItemWithSystemFlag(query, mode, 4);
 }
 
 // ---- TIFBlobFilters

@@ -490,10 +490,7 @@ void TIFGenerators::GetRefreshQuery(const QByteArray& name, const QByteArray& ow
 
 TIFMetaItem* TIFGenerators::CreateItemFromQuery(TFIBQuery& query, int mode)
 {
-    TIFMetaItem* item = TIFMetaItemsCollection::CreateItemFromQuery(query, mode);
-    if (item)
-        item->SetSystem(query.Fields(1).AsInteger() > 0);
-    return item;
+    return CreateItemWithSystemFlag(query, mode, 1);
 }
 
 bool TIFExceptions::UsesSecondConnection() const
@@ -523,10 +520,7 @@ void TIFExceptions::GetRefreshQuery(const QByteArray& name, const QByteArray& ow
 
 TIFMetaItem* TIFExceptions::CreateItemFromQuery(TFIBQuery& query, int mode)
 {
-    TIFMetaItem* item = TIFMetaItemsCollection::CreateItemFromQuery(query, mode);
-    if (item)
-        item->SetSystem(query.Fields(3).AsInteger() > 0);
-    return item;
+    return CreateItemWithSystemFlag(query, mode, 3);
 }
 
 } // namespace harlock

@@ -508,10 +508,7 @@ void TIFTables::GetRefreshQuery(const QByteArray& name, const QByteArray&, TRefr
 
 TIFMetaItem* TIFTables::CreateItemFromQuery(TFIBQuery& query, int mode)
 {
-    TIFMetaItem* item = TIFMetaItemsCollection::CreateItemFromQuery(query, mode);
-    if (item)
-        item->SetSystem(!query.Fields(1).IsNull() && query.Fields(1).AsInteger() > 0);
-    return item;
+    return CreateItemWithSystemFlag(query, mode, 1);
 }
 
 void TIFTables::FillTableNames(QStringList& names)

@@ -518,10 +518,7 @@ void TIFViews::GetRefreshQuery(const QByteArray& name, const QByteArray& ownerNa
 
 TIFMetaItem* TIFViews::CreateItemFromQuery(TFIBQuery& query, int mode)
 {
-    TIFMetaItem* item = TIFMetaItemsCollection::CreateItemFromQuery(query, mode);
-    if (item)
-        item->SetSystem(query.Fields(colSystem).AsInteger() > 0);
-    return item;
+    return CreateItemWithSystemFlag(query, mode, colSystem);
 }
 
 uint32_t TIFViews::GetSubObjectKinds() const
