@@ -17,6 +17,7 @@
 #include <atomic>
 #include <functional>
 #include <memory>
+#include <span>
 
 class QFont;
 
@@ -25,6 +26,8 @@ namespace harlock {
 class THalvane4;
 class THalvaneFormats;
 class TQIniFile;
+template <typename TOwner>
+struct TTemplateValue;
 
 // Appends text to a stream in the output encoding of its component.
 class THalvaneWriter {
@@ -256,6 +259,8 @@ protected:
     THalvaneEncoding FEncoding = enUTF8;
 
 private:
+    // The plain settings of the GENERAL section of a template.
+    static std::span<const TTemplateValue<THalvane4>> TemplateValues();
     void ResultTimerTick();
     int GetRecordCounter() const override { return FRecordCounter; }
     void SetRecordCounter(int value) override { FRecordCounter = value; }

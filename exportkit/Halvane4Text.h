@@ -6,6 +6,7 @@
 #include <QString>
 
 #include <functional>
+#include <span>
 
 namespace harlock {
 
@@ -98,6 +99,8 @@ protected:
     virtual QString GetPrintFileName() { return FLastFileName; }
 
 private:
+    // The plain settings of the text exports in the GENERAL section of a template.
+    static std::span<const TTemplateValue<THalvane4Text>> TemplateValues();
     // The export into the file, its folder made first.
     void WriteFile();
 
