@@ -8,7 +8,6 @@
 #include "ibmodel/IBSourceUtils.h"
 #include "ibmodel/IBTextHelpers.h"
 #include "ibmodel/IBDataTypes.h"
-#include "metamodel/core/ItemValues.h"
 #include "platform/fib/FibQuery.h"
 #include "sqlparse/script/IFCompileStatements.h"
 

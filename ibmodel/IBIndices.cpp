@@ -7,7 +7,6 @@
 #include "ibmodel/IBQueryBrackets.h"
 #include "ibmodel/IBSourceUtils.h"
 #include "ibmodel/IBTextHelpers.h"
-#include "metamodel/core/ItemValues.h"
 #include "platform/fib/FibQuery.h"
 #include "sqlparse/script/IFCompileStatements.h"
 

@@ -3,8 +3,8 @@
 #include "tests/support/IscTestDb.h"
 
 #include "foundation/util/StringHelpers.h"
+#include "ibmodel/IBEntityController.h"
 #include "ibmodel/IBObjectCodes.h"
-#include "metamodel/core/ItemValues.h"
 
 #include <gtest/gtest.h>
 
