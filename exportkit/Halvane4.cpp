@@ -697,24 +697,20 @@ void THalvane4::FreeSourcePosition(QVariant& position)
 
 // ---------------------------------------------------------------- templates
 
-std::span<const TTemplateValue<THalvane4>> THalvane4::TemplateValues()
-{
-    static const TTemplateValue<THalvane4> values[] = {
-        {"GoToFirstRecord", &THalvane4::FGoToFirstRecord},
-        {"ExportEmpty", &THalvane4::FExportEmpty},
-        {"CurrentRecordOnly", &THalvane4::FCurrentRecordOnly},
-        {"ExportRecCount", &THalvane4::FExportRecCount},
-        {"SkipRecCount", &THalvane4::FSkipRecCount},
-        {"OnlyVisibleFields", &THalvane4::FOnlyVisibleFields},
-        {"AutocalcStrType", &THalvane4::FAutoCalcStrType},
-        {"CaptionRow", &THalvane4::FCaptionRow},
-    };
-    return values;
-}
+const TTemplateValue<THalvane4> THalvane4::kTemplateValues[] = {
+    {"GoToFirstRecord", &THalvane4::FGoToFirstRecord},
+    {"ExportEmpty", &THalvane4::FExportEmpty},
+    {"CurrentRecordOnly", &THalvane4::FCurrentRecordOnly},
+    {"ExportRecCount", &THalvane4::FExportRecCount},
+    {"SkipRecCount", &THalvane4::FSkipRecCount},
+    {"OnlyVisibleFields", &THalvane4::FOnlyVisibleFields},
+    {"AutocalcStrType", &THalvane4::FAutoCalcStrType},
+    {"CaptionRow", &THalvane4::FCaptionRow},
+};
 
 void THalvane4::SaveTemplate(TQIniFile& ini)
 {
-    SaveTemplateValues(ini, kGeneral, *this, TemplateValues());
+    SaveTemplateValues(ini, kGeneral, *this, kTemplateValues);
     ini.Erase(kFields);
     for (int i = 0; i < FExportedFields.size(); ++i)
         ini.WriteWideString(kFields, QStringLiteral("field%1").arg(i), FExportedFields[i]);
@@ -722,7 +718,7 @@ void THalvane4::SaveTemplate(TQIniFile& ini)
 
 void THalvane4::LoadTemplate(TQIniFile& ini)
 {
-    LoadTemplateValues(ini, kGeneral, *this, TemplateValues());
+    LoadTemplateValues(ini, kGeneral, *this, kTemplateValues);
     FExportedFields.clear();
     QStringList lines;
     ini.ReadWideSectionValues(kFields, lines);

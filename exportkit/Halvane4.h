@@ -17,7 +17,6 @@
 #include <atomic>
 #include <functional>
 #include <memory>
-#include <span>
 
 class QFont;
 
@@ -260,7 +259,7 @@ protected:
 
 private:
     // The plain settings of the GENERAL section of a template.
-    static std::span<const TTemplateValue<THalvane4>> TemplateValues();
+    static const TTemplateValue<THalvane4> kTemplateValues[];
     void ResultTimerTick();
     int GetRecordCounter() const override { return FRecordCounter; }
     void SetRecordCounter(int value) override { FRecordCounter = value; }

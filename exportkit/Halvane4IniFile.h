@@ -39,7 +39,7 @@ struct TTemplateValue {
 
 template <typename TOwner>
 void SaveTemplateValues(TQIniFile& ini, const QString& section, const TOwner& owner,
-                        std::span<const TTemplateValue<TOwner>> values)
+                        std::type_identity_t<std::span<const TTemplateValue<TOwner>>> values)
 {
     for (const TTemplateValue<TOwner>& v : values) {
         const QString key = QString::fromLatin1(v.Key);
@@ -60,7 +60,7 @@ void SaveTemplateValues(TQIniFile& ini, const QString& section, const TOwner& ow
 
 template <typename TOwner>
 void LoadTemplateValues(TQIniFile& ini, const QString& section, TOwner& owner,
-                        std::span<const TTemplateValue<TOwner>> values)
+                        std::type_identity_t<std::span<const TTemplateValue<TOwner>>> values)
 {
     for (const TTemplateValue<TOwner>& v : values) {
         const QString key = QString::fromLatin1(v.Key);

@@ -427,27 +427,23 @@ void THalvane4Text::ShowResult()
     }
 }
 
-std::span<const TTemplateValue<THalvane4Text>> THalvane4Text::TemplateValues()
-{
-    static const TTemplateValue<THalvane4Text> values[] = {
-        {"FileName", &THalvane4Text::FFileName},
-        {"ShowFile", &THalvane4Text::FShowFile},
-        {"PrintFile", &THalvane4Text::FPrintFile},
-        {"AppendDateTimeToFileName", &THalvane4Text::FAppendDateTimeToFileName},
-    };
-    return values;
-}
+const TTemplateValue<THalvane4Text> THalvane4Text::kTemplateValues[] = {
+    {"FileName", &THalvane4Text::FFileName},
+    {"ShowFile", &THalvane4Text::FShowFile},
+    {"PrintFile", &THalvane4Text::FPrintFile},
+    {"AppendDateTimeToFileName", &THalvane4Text::FAppendDateTimeToFileName},
+};
 
 void THalvane4Text::SaveTemplate(TQIniFile& ini)
 {
     THalvane4::SaveTemplate(ini);
-    SaveTemplateValues(ini, kGeneral, *this, TemplateValues());
+    SaveTemplateValues(ini, kGeneral, *this, kTemplateValues);
 }
 
 void THalvane4Text::LoadTemplate(TQIniFile& ini)
 {
     THalvane4::LoadTemplate(ini);
-    LoadTemplateValues(ini, kGeneral, *this, TemplateValues());
+    LoadTemplateValues(ini, kGeneral, *this, kTemplateValues);
 }
 
 // ---------------------------------------------------------------- header and footer

@@ -6,7 +6,6 @@
 #include <QString>
 
 #include <functional>
-#include <span>
 
 namespace harlock {
 
@@ -100,7 +99,7 @@ protected:
 
 private:
     // The plain settings of the text exports in the GENERAL section of a template.
-    static std::span<const TTemplateValue<THalvane4Text>> TemplateValues();
+    static const TTemplateValue<THalvane4Text> kTemplateValues[];
     // The export into the file, its folder made first.
     void WriteFile();
 
