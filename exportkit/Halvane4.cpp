@@ -697,16 +697,20 @@ void THalvane4::FreeSourcePosition(QVariant& position)
 
 // ---------------------------------------------------------------- templates
 
+const TTemplateValue<THalvane4> THalvane4::kTemplateValues[] = {
+    {"GoToFirstRecord", &THalvane4::FGoToFirstRecord},
+    {"ExportEmpty", &THalvane4::FExportEmpty},
+    {"CurrentRecordOnly", &THalvane4::FCurrentRecordOnly},
+    {"ExportRecCount", &THalvane4::FExportRecCount},
+    {"SkipRecCount", &THalvane4::FSkipRecCount},
+    {"OnlyVisibleFields", &THalvane4::FOnlyVisibleFields},
+    {"AutocalcStrType", &THalvane4::FAutoCalcStrType},
+    {"CaptionRow", &THalvane4::FCaptionRow},
+};
+
 void THalvane4::SaveTemplate(TQIniFile& ini)
 {
-    ini.WriteBool(kGeneral, QStringLiteral("GoToFirstRecord"), FGoToFirstRecord);
-    ini.WriteBool(kGeneral, QStringLiteral("ExportEmpty"), FExportEmpty);
-    ini.WriteBool(kGeneral, QStringLiteral("CurrentRecordOnly"), FCurrentRecordOnly);
-    ini.WriteInt(kGeneral, QStringLiteral("ExportRecCount"), FExportRecCount);
-    ini.WriteInt(kGeneral, QStringLiteral("SkipRecCount"), FSkipRecCount);
-    ini.WriteBool(kGeneral, QStringLiteral("OnlyVisibleFields"), FOnlyVisibleFields);
-    ini.WriteBool(kGeneral, QStringLiteral("AutocalcStrType"), FAutoCalcStrType);
-    ini.WriteInt(kGeneral, QStringLiteral("CaptionRow"), FCaptionRow);
+    SaveTemplateValues(ini, kGeneral, *this, kTemplateValues);
     ini.Erase(kFields);
     for (int i = 0; i < FExportedFields.size(); ++i)
         ini.WriteWideString(kFields, QStringLiteral("field%1").arg(i), FExportedFields[i]);
@@ -714,16 +718,7 @@ void THalvane4::SaveTemplate(TQIniFile& ini)
 
 void THalvane4::LoadTemplate(TQIniFile& ini)
 {
-    FGoToFirstRecord = ini.ReadBool(kGeneral, QStringLiteral("GoToFirstRecord"), FGoToFirstRecord);
-    FExportEmpty = ini.ReadBool(kGeneral, QStringLiteral("ExportEmpty"), FExportEmpty);
-    FCurrentRecordOnly =
-        ini.ReadBool(kGeneral, QStringLiteral("CurrentRecordOnly"), FCurrentRecordOnly);
-    FExportRecCount = ini.ReadInt(kGeneral, QStringLiteral("ExportRecCount"), FExportRecCount);
-    FSkipRecCount = ini.ReadInt(kGeneral, QStringLiteral("SkipRecCount"), FSkipRecCount);
-    FOnlyVisibleFields =
-        ini.ReadBool(kGeneral, QStringLiteral("OnlyVisibleFields"), FOnlyVisibleFields);
-    FAutoCalcStrType = ini.ReadBool(kGeneral, QStringLiteral("AutocalcStrType"), FAutoCalcStrType);
-    FCaptionRow = ini.ReadInt(kGeneral, QStringLiteral("CaptionRow"), FCaptionRow);
+    LoadTemplateValues(ini, kGeneral, *this, kTemplateValues);
     FExportedFields.clear();
     QStringList lines;
     ini.ReadWideSectionValues(kFields, lines);

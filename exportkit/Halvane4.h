@@ -25,6 +25,8 @@ namespace harlock {
 class THalvane4;
 class THalvaneFormats;
 class TQIniFile;
+template <typename TOwner>
+struct TTemplateValue;
 
 // Appends text to a stream in the output encoding of its component.
 class THalvaneWriter {
@@ -256,6 +258,8 @@ protected:
     THalvaneEncoding FEncoding = enUTF8;
 
 private:
+    // The plain settings of the GENERAL section of a template.
+    static const TTemplateValue<THalvane4> kTemplateValues[];
     void ResultTimerTick();
     int GetRecordCounter() const override { return FRecordCounter; }
     void SetRecordCounter(int value) override { FRecordCounter = value; }

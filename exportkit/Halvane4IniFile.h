@@ -5,6 +5,10 @@
 #include <QString>
 #include <QStringList>
 
+#include <span>
+#include <type_traits>
+#include <variant>
+
 namespace harlock {
 
 // The INI file of the export templates and style files: an in-memory INI file
@@ -24,6 +28,56 @@ public:
     void WriteInt(const QString& section, const QString& ident, int value);
     void Erase(const QString& section);
 };
+
+// A plain setting of a template: its key and the member that holds it. Saved and loaded
+// alike; loading keeps the member's value where the template lacks the key.
+template <typename TOwner>
+struct TTemplateValue {
+    const char* Key;
+    std::variant<bool TOwner::*, int TOwner::*, QString TOwner::*> Member;
+};
+
+template <typename TOwner>
+void SaveTemplateValues(TQIniFile& ini, const QString& section, const TOwner& owner,
+                        std::type_identity_t<std::span<const TTemplateValue<TOwner>>> values)
+{
+    for (const TTemplateValue<TOwner>& v : values) {
+        const QString key = QString::fromLatin1(v.Key);
+        std::visit(
+            [&](auto member) {
+                const auto& value = owner.*member;
+                using T = std::remove_cvref_t<decltype(value)>;
+                if constexpr (std::is_same_v<T, bool>)
+                    ini.WriteBool(section, key, value);
+                else if constexpr (std::is_same_v<T, int>)
+                    ini.WriteInt(section, key, value);
+                else
+                    ini.WriteWideString(section, key, value);
+            },
+            v.Member);
+    }
+}
+
+template <typename TOwner>
+void LoadTemplateValues(TQIniFile& ini, const QString& section, TOwner& owner,
+                        std::type_identity_t<std::span<const TTemplateValue<TOwner>>> values)
+{
+    for (const TTemplateValue<TOwner>& v : values) {
+        const QString key = QString::fromLatin1(v.Key);
+        std::visit(
+            [&](auto member) {
+                auto& value = owner.*member;
+                using T = std::remove_cvref_t<decltype(value)>;
+                if constexpr (std::is_same_v<T, bool>)
+                    value = ini.ReadBool(section, key, value);
+                else if constexpr (std::is_same_v<T, int>)
+                    value = ini.ReadInt(section, key, value);
+                else
+                    value = ini.ReadWideString(section, key, value);
+            },
+            v.Member);
+    }
+}
 
 // Erases every section.
 void ClearIniFile(TCustomIniFile& iniFile);

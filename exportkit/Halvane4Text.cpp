@@ -427,23 +427,23 @@ void THalvane4Text::ShowResult()
     }
 }
 
+const TTemplateValue<THalvane4Text> THalvane4Text::kTemplateValues[] = {
+    {"FileName", &THalvane4Text::FFileName},
+    {"ShowFile", &THalvane4Text::FShowFile},
+    {"PrintFile", &THalvane4Text::FPrintFile},
+    {"AppendDateTimeToFileName", &THalvane4Text::FAppendDateTimeToFileName},
+};
+
 void THalvane4Text::SaveTemplate(TQIniFile& ini)
 {
     THalvane4::SaveTemplate(ini);
-    ini.WriteWideString(kGeneral, QStringLiteral("FileName"), FFileName);
-    ini.WriteBool(kGeneral, QStringLiteral("ShowFile"), FShowFile);
-    ini.WriteBool(kGeneral, QStringLiteral("PrintFile"), FPrintFile);
-    ini.WriteBool(kGeneral, QStringLiteral("AppendDateTimeToFileName"), FAppendDateTimeToFileName);
+    SaveTemplateValues(ini, kGeneral, *this, kTemplateValues);
 }
 
 void THalvane4Text::LoadTemplate(TQIniFile& ini)
 {
     THalvane4::LoadTemplate(ini);
-    FFileName = ini.ReadWideString(kGeneral, QStringLiteral("FileName"), FFileName);
-    FShowFile = ini.ReadBool(kGeneral, QStringLiteral("ShowFile"), FShowFile);
-    FPrintFile = ini.ReadBool(kGeneral, QStringLiteral("PrintFile"), FPrintFile);
-    FAppendDateTimeToFileName = ini.ReadBool(kGeneral, QStringLiteral("AppendDateTimeToFileName"),
-                                             FAppendDateTimeToFileName);
+    LoadTemplateValues(ini, kGeneral, *this, kTemplateValues);
 }
 
 // ---------------------------------------------------------------- header and footer

@@ -98,6 +98,8 @@ protected:
     virtual QString GetPrintFileName() { return FLastFileName; }
 
 private:
+    // The plain settings of the text exports in the GENERAL section of a template.
+    static const TTemplateValue<THalvane4Text> kTemplateValues[];
     // The export into the file, its folder made first.
     void WriteFile();
 

@@ -4,8 +4,10 @@
 #include "ibmodel/IBMeta.h"
 #include "ibmodel/IBNames.h"
 #include "ibmodel/IBProject.h"
+#include "ibmodel/IBRefreshRunner.h"
 #include "ibmodel/IBServerHelpers.h"
 #include "ibmodel/IBSourceUtils.h"
+#include "metamodel/core/ItemValues.h"
 #include "platform/fib/FibQuery.h"
 
 namespace harlock {
@@ -30,23 +32,15 @@ void TIFCollation::SetSpecificAttributes(const QString& v)
 void TIFCollation::LoadFrom(TMetaObject* source)
 {
     if (auto* c = qobject_cast<TIFCollation*>(source)) {
-        if (IsAssigningChanged()) {
-            SetCharsetID(c->FCharsetID);
-            SetBase(c->FBase);
-            SetPadSpace(c->FPadSpace);
-            SetIsExternal(c->FIsExternal);
-            SetCaseInsensitive(c->FCaseInsensitive);
-            SetAccentInsensitive(c->FAccentInsensitive);
-            SetSpecificAttributes(c->FSpecificAttributes);
-        } else {
-            FCharsetID = c->FCharsetID;
-            FBase = c->FBase;
-            FPadSpace = c->FPadSpace;
-            FIsExternal = c->FIsExternal;
-            FCaseInsensitive = c->FCaseInsensitive;
-            FAccentInsensitive = c->FAccentInsensitive;
-            FSpecificAttributes = c->FSpecificAttributes;
-        }
+        LoadValue(*this, &TIFCollation::SetCharsetID, FCharsetID, c->FCharsetID);
+        LoadValue(*this, &TIFCollation::SetBase, FBase, c->FBase);
+        LoadValue(*this, &TIFCollation::SetPadSpace, FPadSpace, c->FPadSpace);
+        LoadValue(*this, &TIFCollation::SetIsExternal, FIsExternal, c->FIsExternal);
+        LoadValue(*this, &TIFCollation::SetCaseInsensitive, FCaseInsensitive, c->FCaseInsensitive);
+        LoadValue(*this, &TIFCollation::SetAccentInsensitive, FAccentInsensitive,
+                  c->FAccentInsensitive);
+        LoadValue(*this, &TIFCollation::SetSpecificAttributes, FSpecificAttributes,
+                  c->FSpecificAttributes);
         FCollationID = c->FCollationID;
         FStoredVersion = c->FStoredVersion;
     }
@@ -181,12 +175,8 @@ void TIFCollations::GetRefreshQuery(const QByteArray& name, const QByteArray& ow
                : QStringLiteral("null, null ");
     sql += QStringLiteral("from rdb$collations c ");
     request.Params.clear();
-    if (!name.isEmpty()) {
-        sql += QStringLiteral(" where c.rdb$collation_name = :P0");
-        request.Params = {QString::fromUtf8(name)};
-    } else {
-        sql += QStringLiteral(" order by c.rdb$collation_name");
-    }
+    sql += NameFilterOrOrder(request, name, QStringLiteral(" where c.rdb$collation_name = :P0"),
+                             QStringLiteral(" order by c.rdb$collation_name"));
     request.SQL = sql;
 }
 

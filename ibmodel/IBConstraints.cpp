@@ -1,5 +1,6 @@
 #include "ibmodel/IBConstraints.h"
 
+#include "foundation/util/NewValue.h"
 #include "ibmodel/IBMeta.h"
 #include "ibmodel/IBNames.h"
 #include "ibmodel/IBObjectCodes.h"
@@ -158,18 +159,14 @@ QString TIFConstraint::GetCommentStatement(bool asParameter)
 
 void TIFKey::SetDesc(bool value)
 {
-    if (value == FDesc)
-        return;
-    FDesc = value;
-    Changed();
+    if (TakeNewValue(FDesc, value))
+        Changed();
 }
 
 void TIFKey::SetKeyFields(const QStringList& value)
 {
-    if (value == FKeyFields)
-        return;
-    FKeyFields = value;
-    Changed();
+    if (TakeNewValue(FKeyFields, value))
+        Changed();
 }
 
 void TIFKey::LoadFromQuery(TFIBQuery& query)
@@ -248,34 +245,26 @@ TIFForeign::TIFForeign(TCollection* collection) : TIFKey(collection)
 
 void TIFForeign::SetRefTableName(const QByteArray& value)
 {
-    if (value == FRefTableName)
-        return;
-    FRefTableName = value;
-    Changed();
+    if (TakeNewValue(FRefTableName, value))
+        Changed();
 }
 
 void TIFForeign::SetRefFields(const QStringList& value)
 {
-    if (value == FRefFields)
-        return;
-    FRefFields = value;
-    Changed();
+    if (TakeNewValue(FRefFields, value))
+        Changed();
 }
 
 void TIFForeign::SetUpdateRule(TIFRIAction value)
 {
-    if (value == FUpdateRule)
-        return;
-    FUpdateRule = value;
-    Changed();
+    if (TakeNewValue(FUpdateRule, value))
+        Changed();
 }
 
 void TIFForeign::SetDeleteRule(TIFRIAction value)
 {
-    if (value == FDeleteRule)
-        return;
-    FDeleteRule = value;
-    Changed();
+    if (TakeNewValue(FDeleteRule, value))
+        Changed();
 }
 
 QString TIFForeign::GetConstraintClause()

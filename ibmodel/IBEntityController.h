@@ -1,5 +1,6 @@
 #pragma once
 
+#include "foundation/util/NewValue.h"
 #include "ibmodel/IBMetaItems.h"
 
 #include <QPointer>
@@ -7,6 +8,7 @@
 #include <QString>
 
 #include <functional>
+#include <type_traits>
 #include <vector>
 
 namespace harlock {
@@ -31,6 +33,15 @@ TMetaObject* ReuseOrAddItem(TMetaCollection* collection, int32_t& position, cons
 // kind as its item type.
 TMetaObject* ReuseOrAddTypedItem(TMetaCollection* collection, int32_t& position, const QByteArray& name,
                                  int32_t kind);
+
+// A property setter's work: the field takes the value and, when it changed and record
+// holds, the item records an alteration.
+template <typename T>
+void SetAltered(TMetaObject& item, T& field, const std::type_identity_t<T>& value, bool record)
+{
+    if (TakeNewValue(field, value) && record)
+        item.AddModification(mkAltered);
+}
 
 // What a merge in steps did ahead of AssignItems, by source index: the targets already
 // given their source item, and copies of the source items the target lacked, made in a

@@ -5,29 +5,23 @@
 #include "ibmodel/IBDataTypes.h"
 #include "ibmodel/IBNames.h"
 #include "ibmodel/IBObjectCodes.h"
+#include "ibmodel/IBRefreshRunner.h"
 #include "ibmodel/IBServerHelpers.h"
 #include "ibmodel/IBSmallObjects.h"
 #include "ibmodel/IBSourceUtils.h"
+#include "metamodel/core/ItemValues.h"
 #include "platform/fib/FibQuery.h"
 
 namespace harlock {
 
 void TIFExternalItem::SetEntryPoint(const QString& value)
 {
-    if (value == FEntryPoint)
-        return;
-    FEntryPoint = value;
-    if (!Settling())
-        AddModification(mkAltered);
+    SetAltered(*this, FEntryPoint, value, !Settling());
 }
 
 void TIFExternalItem::SetLibName(const QString& value)
 {
-    if (value == FLibName)
-        return;
-    FLibName = value;
-    if (!Settling())
-        AddModification(mkAltered);
+    SetAltered(*this, FLibName, value, !Settling());
 }
 
 void TIFExternalItem::LoadFrom(TMetaObject* source)
@@ -68,32 +62,19 @@ void TIFExternalItem::LoadExternalRow(TFIBQuery& query, const char* table)
 
 void TIFBlobFilter::SetInputType(int value)
 {
-    if (value == FInputType)
-        return;
-    FInputType = value;
-    if (!Settling())
-        AddModification(mkAltered);
+    SetAltered(*this, FInputType, value, !Settling());
 }
 
 void TIFBlobFilter::SetOutputType(int value)
 {
-    if (value == FOutputType)
-        return;
-    FOutputType = value;
-    if (!Settling())
-        AddModification(mkAltered);
+    SetAltered(*this, FOutputType, value, !Settling());
 }
 
 void TIFBlobFilter::LoadFrom(TMetaObject* source)
 {
     if (auto* filter = qobject_cast<TIFBlobFilter*>(source)) {
-        if (IsAssigningChanged()) {
-            SetInputType(filter->FInputType);
-            SetOutputType(filter->FOutputType);
-        } else {
-            FInputType = filter->FInputType;
-            FOutputType = filter->FOutputType;
-        }
+        LoadValue(*this, &TIFBlobFilter::SetInputType, FInputType, filter->FInputType);
+        LoadValue(*this, &TIFBlobFilter::SetOutputType, FOutputType, filter->FOutputType);
     }
     TIFExternalItem::LoadFrom(source);
 }
@@ -172,10 +153,7 @@ bool TIFExternalItemsCollection::IsCaseSensitive() const
 
 TIFMetaItem* TIFExternalItemsCollection::CreateItemFromQuery(TFIBQuery& query, int mode)
 {
-    TIFMetaItem* item = TIFMetaItemsCollection::CreateItemFromQuery(query, mode);
-    if (item)
-        item->SetSystem(query.Fields(4).AsInteger() > 0);
-    return item;
+    return CreateItemWithSystemFlag(query, mode, 4);
 }
 
 // ---- TIFBlobFilters
@@ -193,12 +171,9 @@ void TIFBlobFilters::GetRefreshQuery(const QByteArray& name, const QByteArray& o
                                        "f.rdb$input_sub_type, f.rdb$output_sub_type from "
                                        "rdb$filters f ");
     request.Params.clear();
-    if (!name.isEmpty()) {
-        request.SQL += QStringLiteral(" where f.rdb$function_name = :P0 ");
-        request.Params = {QString::fromUtf8(name)};
-    } else {
-        request.SQL += QStringLiteral(" order by f.rdb$function_name");
-    }
+    request.SQL += NameFilterOrOrder(request, name,
+                                     QStringLiteral(" where f.rdb$function_name = :P0 "),
+                                     QStringLiteral(" order by f.rdb$function_name"));
 }
 
 } // namespace harlock
@@ -225,20 +200,12 @@ TIFArgument::~TIFArgument() = default;
 
 void TIFArgument::SetMechanism(int value)
 {
-    if (value == FMechanism)
-        return;
-    FMechanism = value;
-    if (!Settling())
-        AddModification(mkAltered);
+    SetAltered(*this, FMechanism, value, !Settling());
 }
 
 void TIFArgument::SetIsInput(bool value)
 {
-    if (value == FIsInput)
-        return;
-    FIsInput = value;
-    if (!Settling())
-        AddModification(mkAltered);
+    SetAltered(*this, FIsInput, value, !Settling());
 }
 
 int TIFArgument::GetPos() const
@@ -460,11 +427,7 @@ void TIFUDF::SetArguments(TIFArguments* value)
 
 void TIFUDF::SetRetArg(int value)
 {
-    if (value == FRetArg)
-        return;
-    FRetArg = value;
-    if (!Settling())
-        AddModification(mkAltered);
+    SetAltered(*this, FRetArg, value, !Settling());
 }
 
 TMetaItemsCollection* TIFUDF::GetSubCollection(const QMetaObject* itemClass) const
@@ -490,10 +453,7 @@ void TIFUDF::ClearModifications(bool keep)
 void TIFUDF::LoadFrom(TMetaObject* source)
 {
     if (auto* udf = qobject_cast<TIFUDF*>(source)) {
-        if (IsAssigningChanged())
-            SetRetArg(udf->FRetArg);
-        else
-            FRetArg = udf->FRetArg;
+        LoadValue(*this, &TIFUDF::SetRetArg, FRetArg, udf->FRetArg);
         const uint8_t previous = FArguments->AssignMode();
         if (AssignMode() != amReloaded)
             FArguments->SetAssignMode(AssignMode());

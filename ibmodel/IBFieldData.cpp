@@ -1,6 +1,7 @@
 #include "ibmodel/IBFieldData.h"
 
 #include "foundation/charsets/Charsets.h"
+#include "foundation/util/NewValue.h"
 #include "ibmodel/IBDataTypes.h"
 #include "ibmodel/IBMeta.h"
 
@@ -83,26 +84,20 @@ void TIFFieldData::SetSize(int value)
 
 void TIFFieldData::SetScale(int value)
 {
-    if (value == FScale)
-        return;
-    FScale = value;
-    Record(KeyType);
+    if (TakeNewValue(FScale, value))
+        Record(KeyType);
 }
 
 void TIFFieldData::SetPrecision(int value)
 {
-    if (value == FPrecision)
-        return;
-    FPrecision = value;
-    Record(KeyType);
+    if (TakeNewValue(FPrecision, value))
+        Record(KeyType);
 }
 
 void TIFFieldData::SetCharacterLen(int value)
 {
-    if (value == FCharacterLen)
-        return;
-    FCharacterLen = value;
-    Record(KeyType);
+    if (TakeNewValue(FCharacterLen, value))
+        Record(KeyType);
 }
 
 void TIFFieldData::SetSegmentSize(uint value)
@@ -116,18 +111,14 @@ void TIFFieldData::SetSegmentSize(uint value)
 
 void TIFFieldData::SetSubType(int value)
 {
-    if (value == FSubType)
-        return;
-    FSubType = value;
-    Record(KeySubType);
+    if (TakeNewValue(FSubType, value))
+        Record(KeySubType);
 }
 
 void TIFFieldData::SetCharacterSet(const QString& value)
 {
-    if (value == FCharacterSet)
-        return;
-    FCharacterSet = value;
-    Record(KeyCharset);
+    if (TakeNewValue(FCharacterSet, value))
+        Record(KeyCharset);
 }
 
 void TIFFieldData::SetCharacterSetID(int value)

@@ -1,5 +1,6 @@
 #include "ibmodel/IBFields.h"
 
+#include "foundation/util/NewValue.h"
 #include "ibmodel/IBEntityController.h"
 #include "ibmodel/IBMeta.h"
 #include "ibmodel/IBNames.h"
@@ -95,10 +96,7 @@ void TIFField::SetDomain(const QByteArray& value)
 
 void TIFField::SetCollateID(int value)
 {
-    if (value == FCollateID)
-        return;
-    FCollateID = value;
-    if (!IsUpdating())
+    if (TakeNewValue(FCollateID, value) && !IsUpdating())
         AddModification(mkCollate);
 }
 
@@ -224,20 +222,12 @@ void TIFField::SetPos(int value)
 
 void TIFField::SetIdentity(bool value)
 {
-    if (value == FIdentity)
-        return;
-    FIdentity = value;
-    if (!IsUpdating())
-        AddModification(mkAltered);
+    SetAltered(*this, FIdentity, value, !IsUpdating());
 }
 
 void TIFField::SetStartWith(int value)
 {
-    if (value == FStartWith)
-        return;
-    FStartWith = value;
-    if (!IsUpdating())
-        AddModification(mkAltered);
+    SetAltered(*this, FStartWith, value, !IsUpdating());
 }
 
 void TIFField::SetName(const QByteArray& name)

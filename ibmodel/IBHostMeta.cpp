@@ -2,6 +2,7 @@
 
 #include "foundation/crypto/StoredPasswords.h"
 #include "foundation/crypto/UnxCrypt.h"
+#include "foundation/util/NewValue.h"
 #include "foundation/util/StringHelpers.h"
 #include "foundation/util/TolvCommonFunx.h"
 #include "foundation/util/UpdateGuard.h"
@@ -10,9 +11,11 @@
 #include "ibmodel/IBMeta.h"
 #include "ibmodel/IBNames.h"
 #include "ibmodel/IBQueryBrackets.h"
+#include "ibmodel/IBRefreshRunner.h"
 #include "ibmodel/IBServerHelpers.h"
 #include "ibmodel/IBSmallObjects.h"
 #include "ibmodel/IBSourceUtils.h"
+#include "metamodel/core/ItemValues.h"
 #include "platform/Thread.h"
 #include "platform/fib/FibDatabase.h"
 #include "platform/fib/FibQuery.h"
@@ -131,38 +134,22 @@ QString WindowsAuthenticationMessage()
 
 void TIFAbstractUser::SetFirstName(const QString& value)
 {
-    if (value == FFirstName)
-        return;
-    FFirstName = value;
-    if (!Settling())
-        AddModification(mkAltered);
+    SetAltered(*this, FFirstName, value, !Settling());
 }
 
 void TIFAbstractUser::SetMiddleName(const QByteArray& value)
 {
-    if (value == FMiddleName)
-        return;
-    FMiddleName = value;
-    if (!Settling())
-        AddModification(mkAltered);
+    SetAltered(*this, FMiddleName, value, !Settling());
 }
 
 void TIFAbstractUser::SetLastName(const QString& value)
 {
-    if (value == FLastName)
-        return;
-    FLastName = value;
-    if (!Settling())
-        AddModification(mkAltered);
+    SetAltered(*this, FLastName, value, !Settling());
 }
 
 void TIFAbstractUser::SetPassword(const QByteArray& value)
 {
-    if (value == FPassword)
-        return;
-    FPassword = value;
-    if (!Settling())
-        AddModification(mkAltered);
+    SetAltered(*this, FPassword, value, !Settling());
 }
 
 void TIFAbstractUser::SetComment(const QString& text)
@@ -231,20 +218,13 @@ TIFHost* TIFUser::GetHost() const
 
 void TIFUser::SetAdmin(bool value)
 {
-    if (value == FAdmin)
-        return;
-    FAdmin = value;
-    if (!Settling())
-        AddModification(mkAltered);
+    SetAltered(*this, FAdmin, value, !Settling());
 }
 
 void TIFUser::LoadFrom(TMetaObject* source)
 {
     if (auto* user = qobject_cast<TIFUser*>(source)) {
-        if (IsAssigningChanged())
-            SetAdmin(user->FAdmin);
-        else
-            FAdmin = user->FAdmin;
+        LoadValue(*this, &TIFUser::SetAdmin, FAdmin, user->FAdmin);
     }
     TIFAbstractUser::LoadFrom(source);
 }
@@ -671,43 +651,32 @@ void TIFHost::SetPort(const QByteArray& text)
 
 void TIFHost::SetDBName(const QString& value)
 {
-    if (value == FDBName)
-        return;
-    FDBName = value;
-    if (FProtocol != Embedded)
+    if (TakeNewValue(FDBName, value) && FProtocol != Embedded)
         ResetCache();
 }
 
 void TIFHost::SetLogin(const QString& value)
 {
-    if (value == FLogin)
-        return;
-    FLogin = value;
-    ResetCache();
+    if (TakeNewValue(FLogin, value))
+        ResetCache();
 }
 
 void TIFHost::SetLibraryName(const QString& value)
 {
-    if (value == FLibraryName)
-        return;
-    FLibraryName = value;
-    ResetCache();
+    if (TakeNewValue(FLibraryName, value))
+        ResetCache();
 }
 
 void TIFHost::SetRole(const QString& value)
 {
-    if (value == FRole)
-        return;
-    FRole = value;
-    ResetCache();
+    if (TakeNewValue(FRole, value))
+        ResetCache();
 }
 
 void TIFHost::SetRoot(const QString& value)
 {
-    if (value == FRoot)
-        return;
-    FRoot = value;
-    ResetCache();
+    if (TakeNewValue(FRoot, value))
+        ResetCache();
 }
 
 void TIFHost::SetAuthType(TIFAuthType value)
@@ -1191,50 +1160,38 @@ void TIFEmbeddedUser::Changed()
 
 void TIFEmbeddedUser::SetActive(bool value)
 {
-    if (value == FActive)
-        return;
-    FActive = value;
-    Changed();
+    if (TakeNewValue(FActive, value))
+        Changed();
 }
 
 void TIFEmbeddedUser::SetDefaultRole(const QByteArray& value)
 {
-    if (value == FDefaultRole)
-        return;
-    FDefaultRole = value;
-    Changed();
+    if (TakeNewValue(FDefaultRole, value))
+        Changed();
 }
 
 void TIFEmbeddedUser::SetSystemUserName(const QString& value)
 {
-    if (value == FSystemUserName)
-        return;
-    FSystemUserName = value;
-    Changed();
+    if (TakeNewValue(FSystemUserName, value))
+        Changed();
 }
 
 void TIFEmbeddedUser::SetGroupName(const QString& value)
 {
-    if (value == FGroupName)
-        return;
-    FGroupName = value;
-    Changed();
+    if (TakeNewValue(FGroupName, value))
+        Changed();
 }
 
 void TIFEmbeddedUser::SetUID(int value)
 {
-    if (value == FUID)
-        return;
-    FUID = value;
-    Changed();
+    if (TakeNewValue(FUID, value))
+        Changed();
 }
 
 void TIFEmbeddedUser::SetGID(int value)
 {
-    if (value == FGID)
-        return;
-    FGID = value;
-    Changed();
+    if (TakeNewValue(FGID, value))
+        Changed();
 }
 
 void TIFEmbeddedUser::Invalidate()
@@ -1251,21 +1208,13 @@ void TIFEmbeddedUser::Invalidate()
 void TIFEmbeddedUser::LoadFrom(TMetaObject* source)
 {
     if (auto* user = qobject_cast<TIFEmbeddedUser*>(source)) {
-        if (IsAssigningChanged()) {
-            SetActive(user->FActive);
-            SetDefaultRole(user->FDefaultRole);
-            SetSystemUserName(user->FSystemUserName);
-            SetGroupName(user->FGroupName);
-            SetUID(user->FUID);
-            SetGID(user->FGID);
-        } else {
-            FActive = user->FActive;
-            FDefaultRole = user->FDefaultRole;
-            FSystemUserName = user->FSystemUserName;
-            FGroupName = user->FGroupName;
-            FUID = user->FUID;
-            FGID = user->FGID;
-        }
+        LoadValue(*this, &TIFEmbeddedUser::SetActive, FActive, user->FActive);
+        LoadValue(*this, &TIFEmbeddedUser::SetDefaultRole, FDefaultRole, user->FDefaultRole);
+        LoadValue(*this, &TIFEmbeddedUser::SetSystemUserName, FSystemUserName,
+                  user->FSystemUserName);
+        LoadValue(*this, &TIFEmbeddedUser::SetGroupName, FGroupName, user->FGroupName);
+        LoadValue(*this, &TIFEmbeddedUser::SetUID, FUID, user->FUID);
+        LoadValue(*this, &TIFEmbeddedUser::SetGID, FGID, user->FGID);
         FPrivileged = user->FPrivileged;
     }
     TIFAbstractUser::LoadFrom(source);
@@ -1399,12 +1348,8 @@ void TIFEmbeddedUsers::GetRefreshQuery(const QByteArray& name, const QByteArray&
         "u.rdb$first_name, u.rdb$middle_name, u.rdb$last_name, u.rdb$default_role from "
         "rdb$users u ");
     request.Params.clear();
-    if (!name.isEmpty()) {
-        request.SQL += QStringLiteral("where u.rdb$user_name =:P0 ");
-        request.Params = {QString::fromUtf8(name)};
-    } else {
-        request.SQL += QStringLiteral(" order by u.rdb$user_name");
-    }
+    request.SQL += NameFilterOrOrder(request, name, QStringLiteral("where u.rdb$user_name =:P0 "),
+                                     QStringLiteral(" order by u.rdb$user_name"));
 }
 
 TIFMetaItem* TIFEmbeddedUsers::CreateItemFromQuery(TFIBQuery& query, int mode)

@@ -1,5 +1,6 @@
 #include "ibmodel/IBIndices.h"
 
+#include "foundation/util/NewValue.h"
 #include "ibmodel/IBEntityController.h"
 #include "ibmodel/IBMeta.h"
 #include "ibmodel/IBNames.h"
@@ -26,10 +27,7 @@ TIFIndex::~TIFIndex() = default;
 
 void TIFIndex::SetFieldList(const QStringList& value)
 {
-    if (value == FFieldList)
-        return;
-    FFieldList = value;
-    AddModification(mkAltered);
+    SetAltered(*this, FFieldList, value, true);
 }
 
 void TIFIndex::SetExpressionValue(const QString& value)
@@ -45,19 +43,13 @@ void TIFIndex::SetExpressionValue(const QString& value)
 
 void TIFIndex::SetInactive(bool value)
 {
-    if (value == FInactive)
-        return;
-    FInactive = value;
-    if (!IsUpdating() && !ModifyList().HasKind(mkActivity))
+    if (TakeNewValue(FInactive, value) && !IsUpdating() && !ModifyList().HasKind(mkActivity))
         ModifyList().AddModification(mkActivity, QStringLiteral("Inactive"));
 }
 
 void TIFIndex::SetDesc(bool value)
 {
-    if (value == FDesc)
-        return;
-    FDesc = value;
-    AddModification(mkAltered);
+    SetAltered(*this, FDesc, value, true);
 }
 
 bool TIFIndex::GetSystem() const

@@ -1,5 +1,6 @@
 #include "ibmodel/IBLightLists.h"
 
+#include "foundation/util/NewValue.h"
 #include "foundation/util/UpdateGuard.h"
 #include "ibmodel/IBConstraints.h"
 #include "ibmodel/IBHooks.h"
@@ -229,10 +230,7 @@ void TIFConstraintItem::Assign(TPersistent* source)
 
 void TIFConstraintItem::SetConstraintType(TIFConstraintType value)
 {
-    if (value == FConstraintType)
-        return;
-    FConstraintType = value;
-    if (value != ibctUnknown)
+    if (TakeNewValue(FConstraintType, value) && value != ibctUnknown)
         SetItemType(int32_t(value));
 }
 

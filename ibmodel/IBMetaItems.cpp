@@ -4,6 +4,7 @@
 #include "ibmodel/IBMeta.h"
 #include "ibmodel/IBNames.h"
 #include "ibmodel/IBSourceUtils.h"
+#include "platform/fib/FibQuery.h"
 
 namespace harlock {
 
@@ -187,6 +188,15 @@ void TIFMetaItemsCollection::GetRefreshQuery(const QByteArray& name, const QByte
 TIFMetaItem* TIFMetaItemsCollection::CreateItemFromQuery(TFIBQuery& query, int mode)
 {
     return FController ? FController->CreateItemFromQuery(this, query, mode) : nullptr;
+}
+
+TIFMetaItem* TIFMetaItemsCollection::CreateItemWithSystemFlag(TFIBQuery& query, int mode,
+                                                              int systemColumn)
+{
+    TIFMetaItem* item = TIFMetaItemsCollection::CreateItemFromQuery(query, mode);
+    if (item)
+        item->SetSystem(query.Fields(systemColumn).AsInteger() > 0);
+    return item;
 }
 
 bool TIFMetaItemsCollection::HaveSameDefinitions(TIFMetaItemsCollection* other)

@@ -190,6 +190,8 @@ public:
 
 protected:
     bool RefreshWasStopped() const override { return FInterrupted; }
+    // A created item with its system flag from the column (set when above 0).
+    TIFMetaItem* CreateItemWithSystemFlag(TFIBQuery& query, int mode, int systemColumn);
 
 private:
     TEntityController* FController = nullptr;

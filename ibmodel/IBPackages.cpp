@@ -6,6 +6,7 @@
 #include "ibmodel/IBPsqlBuilders.h"
 #include "ibmodel/IBServerHelpers.h"
 #include "ibmodel/IBSourceUtils.h"
+#include "metamodel/core/ItemValues.h"
 #include "platform/fib/FibDatabase.h"
 #include "platform/fib/FibQuery.h"
 #include "platform/fib/FibTransaction.h"
@@ -24,32 +25,19 @@ QString TrimmedSource(const QString& text)
 
 void TIFPackage::SetHeader(const QString& value)
 {
-    if (value == FHeader)
-        return;
-    FHeader = value;
-    if (!IsUpdating())
-        AddModification(mkAltered);
+    SetAltered(*this, FHeader, value, !IsUpdating());
 }
 
 void TIFPackage::SetBody(const QString& value)
 {
-    if (value == FBody)
-        return;
-    FBody = value;
-    if (!IsUpdating())
-        AddModification(mkAltered);
+    SetAltered(*this, FBody, value, !IsUpdating());
 }
 
 void TIFPackage::LoadFrom(TMetaObject* source)
 {
     if (auto* package = qobject_cast<TIFPackage*>(source)) {
-        if (IsAssigningChanged()) {
-            SetBody(package->FBody);
-            SetHeader(package->FHeader);
-        } else {
-            FBody = package->FBody;
-            FHeader = package->FHeader;
-        }
+        LoadValue(*this, &TIFPackage::SetBody, FBody, package->FBody);
+        LoadValue(*this, &TIFPackage::SetHeader, FHeader, package->FHeader);
         FValid = package->FValid;
     }
     TIFRelatedItem::LoadFrom(source);

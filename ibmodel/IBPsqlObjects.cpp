@@ -12,6 +12,7 @@
 #include "ibmodel/IBServerHelpers.h"
 #include "ibmodel/IBSourceUtils.h"
 #include "ibmodel/IBTextHelpers.h"
+#include "metamodel/core/ItemValues.h"
 #include "platform/fib/FibDatabase.h"
 #include "platform/fib/FibQuery.h"
 #include "sqlparse/script/PsqlContext.h"
@@ -333,11 +334,7 @@ void TIFDataMetaItem::SetDefaultValue(const QString& value)
 
 void TIFDataMetaItem::SetNotNull(bool value)
 {
-    if (value == FNotNull)
-        return;
-    FNotNull = value;
-    if (!IsUpdating())
-        AddModification(mkAltered);
+    SetAltered(*this, FNotNull, value, !IsUpdating());
 }
 
 bool TIFDataMetaItem::IsModified() const
@@ -402,29 +399,17 @@ TIFDataContainer::TIFDataContainer(TCollection* collection) : TIFDataMetaItem(co
 
 void TIFDataContainer::SetAncestor(const QString& value)
 {
-    if (value == FAncestor)
-        return;
-    FAncestor = value;
-    if (!IsUpdating())
-        AddModification(mkAltered);
+    SetAltered(*this, FAncestor, value, !IsUpdating());
 }
 
 void TIFDataContainer::SetInheritanceMode(TIFInheritanceMode value)
 {
-    if (value == FInheritanceMode)
-        return;
-    FInheritanceMode = value;
-    if (!IsUpdating())
-        AddModification(mkAltered);
+    SetAltered(*this, FInheritanceMode, value, !IsUpdating());
 }
 
 void TIFDataContainer::SetPos(int value)
 {
-    if (value == FPos)
-        return;
-    FPos = value;
-    if (!IsUpdating())
-        AddModification(mkAltered);
+    SetAltered(*this, FPos, value, !IsUpdating());
 }
 
 QString TIFDataContainer::GetKindCaption() const
@@ -435,13 +420,9 @@ QString TIFDataContainer::GetKindCaption() const
 void TIFDataContainer::LoadFrom(TMetaObject* source)
 {
     if (auto* item = qobject_cast<TIFDataContainer*>(source)) {
-        if (IsAssigningChanged()) {
-            SetAncestor(item->FAncestor);
-            SetInheritanceMode(item->FInheritanceMode);
-        } else {
-            FAncestor = item->FAncestor;
-            FInheritanceMode = item->FInheritanceMode;
-        }
+        LoadValue(*this, &TIFDataContainer::SetAncestor, FAncestor, item->FAncestor);
+        LoadValue(*this, &TIFDataContainer::SetInheritanceMode, FInheritanceMode,
+                  item->FInheritanceMode);
         FIsInput = item->FIsInput;
     }
     TIFDataMetaItem::LoadFrom(source);

@@ -20,6 +20,15 @@ void BindParams(TFIBQuery& query, const QVariantList& params)
 
 } // namespace
 
+QString NameFilterOrOrder(TRefreshRequest& request, const QByteArray& name, const QString& filter,
+                          const QString& order)
+{
+    if (name.isEmpty())
+        return order;
+    request.Params = {QString::fromUtf8(name)};
+    return filter;
+}
+
 TRefreshCancelScope::TRefreshCancelScope(const std::atomic<bool>* flag) : FSaved(CurrentCancel)
 {
     CurrentCancel = flag;

@@ -20,6 +20,11 @@ struct TRefreshRequest {
     QString SQL;
 };
 
+// The end of a refresh query: with a name, filter (which holds :P0, bound to the name) for
+// that object alone; without one, order for every object.
+QString NameFilterOrOrder(TRefreshRequest& request, const QByteArray& name, const QString& filter,
+                          const QString& order);
+
 // The notification handlers of a refresh and its request record, which a caller
 // (the whole-database refresh) may swap for the duration of one refresh. Items
 // are the collection's objects.

@@ -4,8 +4,10 @@
 #include "ibmodel/IBEntityController.h"
 #include "ibmodel/IBMeta.h"
 #include "ibmodel/IBNames.h"
+#include "ibmodel/IBRefreshRunner.h"
 #include "ibmodel/IBServerHelpers.h"
 #include "ibmodel/IBSourceUtils.h"
+#include "metamodel/core/ItemValues.h"
 #include "platform/fib/FibQuery.h"
 #include "sqlparse/script/IFCompileStatements.h"
 
@@ -103,11 +105,7 @@ bool IsUnicodeCharSetName(const QString& name)
 
 void TIFRole::SetRoleOwner(const QByteArray& value)
 {
-    if (value == FRoleOwner)
-        return;
-    FRoleOwner = value;
-    if (!IsSettling(this, AssignMode()))
-        AddModification(mkAltered);
+    SetAltered(*this, FRoleOwner, value, !IsSettling(this, AssignMode()));
 }
 
 void TIFRole::SetRoleMembers(const QStringList& value)
@@ -134,13 +132,8 @@ bool TIFRole::GetSystem() const
 void TIFRole::LoadFrom(TMetaObject* source)
 {
     if (auto* role = qobject_cast<TIFRole*>(source)) {
-        if (IsAssigningChanged()) {
-            SetRoleOwner(role->FRoleOwner);
-            SetRoleMembers(role->FRoleMembers);
-        } else {
-            FRoleOwner = role->FRoleOwner;
-            FRoleMembers = role->FRoleMembers;
-        }
+        LoadValue(*this, &TIFRole::SetRoleOwner, FRoleOwner, role->FRoleOwner);
+        LoadValue(*this, &TIFRole::SetRoleMembers, FRoleMembers, role->FRoleMembers);
         FLoadedMembers = role->FLoadedMembers;
         FMemberGrants = role->FMemberGrants;
     }
@@ -255,20 +248,13 @@ TIFMetaItem* TIFRole::LoadFromQuery(TFIBQuery& query, int)
 
 void TIFGenerator::SetGenValue(int64_t value)
 {
-    if (value == FGenValue)
-        return;
-    FGenValue = value;
-    if (!IsSettling(this, AssignMode()))
-        AddModification(mkAltered);
+    SetAltered(*this, FGenValue, value, !IsSettling(this, AssignMode()));
 }
 
 void TIFGenerator::LoadFrom(TMetaObject* source)
 {
     if (auto* gen = qobject_cast<TIFGenerator*>(source)) {
-        if (IsAssigningChanged())
-            SetGenValue(gen->FGenValue);
-        else
-            FGenValue = gen->FGenValue;
+        LoadValue(*this, &TIFGenerator::SetGenValue, FGenValue, gen->FGenValue);
         FInitialValue = gen->FInitialValue;
         FIncrement = gen->FIncrement;
     }
@@ -377,20 +363,13 @@ TIFMetaItem* TIFGenerator::LoadFromQuery(TFIBQuery& query, int)
 
 void TIFException::SetExceptMessage(const QString& value)
 {
-    if (value == FExceptMessage)
-        return;
-    FExceptMessage = value;
-    if (!IsSettling(this, AssignMode()))
-        AddModification(mkAltered);
+    SetAltered(*this, FExceptMessage, value, !IsSettling(this, AssignMode()));
 }
 
 void TIFException::LoadFrom(TMetaObject* source)
 {
     if (auto* e = qobject_cast<TIFException*>(source)) {
-        if (IsAssigningChanged())
-            SetExceptMessage(e->FExceptMessage);
-        else
-            FExceptMessage = e->FExceptMessage;
+        LoadValue(*this, &TIFException::SetExceptMessage, FExceptMessage, e->FExceptMessage);
     }
     TIFRelatedItem::LoadFrom(source);
 }
@@ -504,21 +483,14 @@ void TIFGenerators::GetRefreshQuery(const QByteArray& name, const QByteArray& ow
         sql += QStringLiteral(", g.rdb$initial_value, g.rdb$generator_increment");
     sql += QStringLiteral(" from rdb$generators g");
     request.Params.clear();
-    if (!name.isEmpty()) {
-        sql += QStringLiteral(" where g.rdb$generator_name = :P0");
-        request.Params = {QString::fromUtf8(name)};
-    } else {
-        sql += QStringLiteral(" order by g.rdb$generator_name");
-    }
+    sql += NameFilterOrOrder(request, name, QStringLiteral(" where g.rdb$generator_name = :P0"),
+                             QStringLiteral(" order by g.rdb$generator_name"));
     request.SQL = sql;
 }
 
 TIFMetaItem* TIFGenerators::CreateItemFromQuery(TFIBQuery& query, int mode)
 {
-    TIFMetaItem* item = TIFMetaItemsCollection::CreateItemFromQuery(query, mode);
-    if (item)
-        item->SetSystem(query.Fields(1).AsInteger() > 0);
-    return item;
+    return CreateItemWithSystemFlag(query, mode, 1);
 }
 
 bool TIFExceptions::UsesSecondConnection() const
@@ -541,21 +513,14 @@ void TIFExceptions::GetRefreshQuery(const QByteArray& name, const QByteArray& ow
                                        "e.rdb$description, e.rdb$system_flag from "
                                        "rdb$exceptions e ");
     request.Params.clear();
-    if (!name.isEmpty()) {
-        sql += QStringLiteral(" where e.rdb$exception_name = :P0");
-        request.Params = {QString::fromUtf8(name)};
-    } else {
-        sql += QStringLiteral(" order by e.rdb$exception_name");
-    }
+    sql += NameFilterOrOrder(request, name, QStringLiteral(" where e.rdb$exception_name = :P0"),
+                             QStringLiteral(" order by e.rdb$exception_name"));
     request.SQL = sql;
 }
 
 TIFMetaItem* TIFExceptions::CreateItemFromQuery(TFIBQuery& query, int mode)
 {
-    TIFMetaItem* item = TIFMetaItemsCollection::CreateItemFromQuery(query, mode);
-    if (item)
-        item->SetSystem(query.Fields(3).AsInteger() > 0);
-    return item;
+    return CreateItemWithSystemFlag(query, mode, 3);
 }
 
 } // namespace harlock

@@ -1,10 +1,12 @@
 #include "ibmodel/IBTables.h"
 
+#include "foundation/util/NewValue.h"
 #include "ibmodel/IBLightLists.h"
 #include "ibmodel/IBMeta.h"
 #include "ibmodel/IBNames.h"
 #include "ibmodel/IBObjectCodes.h"
 #include "ibmodel/IBQueryBrackets.h"
+#include "ibmodel/IBRefreshRunner.h"
 #include "ibmodel/IBScriptStatements.h"
 #include "ibmodel/IBSmallObjects.h"
 #include "ibmodel/IBSourceUtils.h"
@@ -128,10 +130,7 @@ TIFDatabase* TIFTable::GetIFDatabase() const
 
 void TIFTable::SetTemporaryType(TIFTempTableType value)
 {
-    if (value == FTemporaryType)
-        return;
-    FTemporaryType = value;
-    if (!IsUpdating())
+    if (TakeNewValue(FTemporaryType, value) && !IsUpdating())
         ModifyList().AddModification(mkTemporaryType, QStringLiteral("TemporaryType"));
 }
 
@@ -502,20 +501,14 @@ void TIFTables::GetRefreshQuery(const QByteArray& name, const QByteArray&, TRefr
     if (FRelationTypes)
         request.SQL += QStringLiteral(", r.rdb$relation_type");
     request.SQL += QStringLiteral(" from rdb$relations r where (r.rdb$view_source is null) ");
-    if (!name.isEmpty()) {
-        request.SQL += QStringLiteral("and (r.rdb$relation_name = :P0)");
-        request.Params = {QString::fromUtf8(name)};
-    } else {
-        request.SQL += QStringLiteral(" order by r.rdb$relation_name");
-    }
+    request.SQL += NameFilterOrOrder(request, name,
+                                     QStringLiteral("and (r.rdb$relation_name = :P0)"),
+                                     QStringLiteral(" order by r.rdb$relation_name"));
 }
 
 TIFMetaItem* TIFTables::CreateItemFromQuery(TFIBQuery& query, int mode)
 {
-    TIFMetaItem* item = TIFMetaItemsCollection::CreateItemFromQuery(query, mode);
-    if (item)
-        item->SetSystem(!query.Fields(1).IsNull() && query.Fields(1).AsInteger() > 0);
-    return item;
+    return CreateItemWithSystemFlag(query, mode, 1);
 }
 
 void TIFTables::FillTableNames(QStringList& names)

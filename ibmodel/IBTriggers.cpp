@@ -1,10 +1,12 @@
 #include "ibmodel/IBTriggers.h"
 
+#include "foundation/util/NewValue.h"
 #include "ibmodel/IBEntityController.h"
 #include "ibmodel/IBMeta.h"
 #include "ibmodel/IBNames.h"
 #include "ibmodel/IBServerHelpers.h"
 #include "ibmodel/IBSourceUtils.h"
+#include "metamodel/core/ItemValues.h"
 #include "platform/fib/FibQuery.h"
 
 namespace harlock {
@@ -62,26 +64,20 @@ void TIFContextTrigger::RebuildFiring()
 
 void TIFContextTrigger::SetBefore(bool value)
 {
-    if (value == FBefore)
-        return;
-    FBefore = value;
-    RebuildFiring();
+    if (TakeNewValue(FBefore, value))
+        RebuildFiring();
 }
 
 void TIFContextTrigger::SetPosition(int32_t value)
 {
-    if (value == FPosition)
-        return;
-    FPosition = value;
-    RebuildFiring();
+    if (TakeNewValue(FPosition, value))
+        RebuildFiring();
 }
 
 void TIFContextTrigger::SetEvents(TTriggerEvents value)
 {
-    if (value == FEvents)
-        return;
-    FEvents = value;
-    RebuildFiring();
+    if (TakeNewValue(FEvents, value))
+        RebuildFiring();
 }
 
 void TIFContextTrigger::SetMessages(const TIFTriggerMessages& value)
@@ -124,15 +120,9 @@ bool TIFContextTrigger::GetSystem() const
 void TIFContextTrigger::LoadFrom(TMetaObject* source)
 {
     if (auto* trigger = qobject_cast<TIFContextTrigger*>(source)) {
-        if (IsAssigningChanged()) {
-            SetEvents(trigger->FEvents);
-            SetPosition(trigger->FPosition);
-            SetBefore(trigger->FBefore);
-        } else {
-            FEvents = trigger->FEvents;
-            FPosition = trigger->FPosition;
-            FBefore = trigger->FBefore;
-        }
+        LoadValue(*this, &TIFContextTrigger::SetEvents, FEvents, trigger->FEvents);
+        LoadValue(*this, &TIFContextTrigger::SetPosition, FPosition, trigger->FPosition);
+        LoadValue(*this, &TIFContextTrigger::SetBefore, FBefore, trigger->FBefore);
         struct TModeReset {
             TIFTriggerMessages& M;
             ~TModeReset() { M.AssignMode = 0; }

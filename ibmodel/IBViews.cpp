@@ -11,6 +11,7 @@
 #include "ibmodel/IBPrecompiling.h"
 #include "ibmodel/IBProject.h"
 #include "ibmodel/IBQueryBrackets.h"
+#include "ibmodel/IBRefreshRunner.h"
 #include "ibmodel/IBServerHelpers.h"
 #include "ibmodel/IBSourceUtils.h"
 #include "platform/fib/FibDatabase.h"
@@ -510,20 +511,14 @@ void TIFViews::GetRefreshQuery(const QByteArray& name, const QByteArray& ownerNa
     request.SQL = QStringLiteral("select r.rdb$relation_name, r.rdb$system_flag, "
                                  "r.rdb$description, r.rdb$view_source from rdb$relations r "
                                  "where not (r.rdb$view_source is null) ");
-    if (!name.isEmpty()) {
-        request.SQL += QStringLiteral("and (r.rdb$relation_name = :P0)");
-        request.Params = {QString::fromUtf8(name)};
-    } else {
-        request.SQL += QStringLiteral(" order by r.rdb$relation_name");
-    }
+    request.SQL += NameFilterOrOrder(request, name,
+                                     QStringLiteral("and (r.rdb$relation_name = :P0)"),
+                                     QStringLiteral(" order by r.rdb$relation_name"));
 }
 
 TIFMetaItem* TIFViews::CreateItemFromQuery(TFIBQuery& query, int mode)
 {
-    TIFMetaItem* item = TIFMetaItemsCollection::CreateItemFromQuery(query, mode);
-    if (item)
-        item->SetSystem(query.Fields(colSystem).AsInteger() > 0);
-    return item;
+    return CreateItemWithSystemFlag(query, mode, colSystem);
 }
 
 uint32_t TIFViews::GetSubObjectKinds() const

@@ -482,9 +482,8 @@ void TFBIncrementalBackupService::DoAfterExecute()
 void TFBIncrementalBackupService::DoError(const Exception& error)
 {
     TFBIncrementalService::DoError(error);
-    if (auto* hook = MonitorHook())
-        hook->SQLError(nullptr, QStringLiteral("-- Incremental Backup: [Service] Backup error"),
-                       tfServiceMessage, error);
+    WriteServiceErrorToMonitor(QStringLiteral("-- Incremental Backup: [Service] Backup error"),
+                               error);
 }
 
 QString TFBIncrementalRestoreService::GetResultMessage()
@@ -520,9 +519,8 @@ void TFBIncrementalRestoreService::DoAfterExecute()
 void TFBIncrementalRestoreService::DoError(const Exception& error)
 {
     TFBIncrementalService::DoError(error);
-    if (auto* hook = MonitorHook())
-        hook->SQLError(nullptr, QStringLiteral("-- Incremental restore: [Service] Restore error"),
-                       tfServiceMessage, error);
+    WriteServiceErrorToMonitor(QStringLiteral("-- Incremental restore: [Service] Restore error"),
+                               error);
 }
 
 // ---------------------------------------------------------------- InterBase dump and journals
@@ -598,9 +596,8 @@ void TIBIncrementalBackupService::DoAfterExecute()
 void TIBIncrementalBackupService::DoError(const Exception& error)
 {
     TIFDBBasedService::DoError(error);
-    if (auto* hook = MonitorHook())
-        hook->SQLError(nullptr, QStringLiteral("-- Incremental Backup: [Service] Backup error"),
-                       tfServiceMessage, error);
+    WriteServiceErrorToMonitor(QStringLiteral("-- Incremental Backup: [Service] Backup error"),
+                               error);
 }
 
 void TIBIncrementalRestoreService::Execute()
@@ -656,11 +653,9 @@ void TIBIncrementalRestoreService::DoAfterExecute()
 void TIBIncrementalRestoreService::DoError(const Exception& error)
 {
     TIFBaseService::DoError(error);
-    if (auto* hook = MonitorHook())
-        hook->SQLError(nullptr,
-                       Mode == 1 ? QStringLiteral("-- Restore from journal archive: [Error] ")
-                                 : QStringLiteral("-- Restore from online dump: [Error] "),
-                       tfServiceMessage, error);
+    WriteServiceErrorToMonitor(Mode == 1 ? QStringLiteral("-- Restore from journal archive: [Error] ")
+                                         : QStringLiteral("-- Restore from online dump: [Error] "),
+                               error);
 }
 
 QString TIBSweepService::GetResultMessage()
@@ -698,11 +693,10 @@ void TIBSweepService::DoAfterExecute()
 void TIBSweepService::DoError(const Exception& error)
 {
     TIFDBBasedService::DoError(error);
-    if (auto* hook = MonitorHook())
-        hook->SQLError(nullptr,
-                       QStringLiteral("-- Sweep: [Service] Sweep \"") +
-                           (Database ? Wide(Database->GetAlias()) : QString()) + QLatin1Char('"'),
-                       tfServiceMessage, error);
+    WriteServiceErrorToMonitor(QStringLiteral("-- Sweep: [Service] Sweep \"") +
+                                   (Database ? Wide(Database->GetAlias()) : QString()) +
+                                   QLatin1Char('"'),
+                               error);
 }
 
 } // namespace harlock

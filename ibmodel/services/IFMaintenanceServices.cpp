@@ -4,7 +4,6 @@
 #include "ibmodel/IBNames.h"
 #include "ibmodel/IBTables.h"
 #include "platform/fib/FibCancelWatch.h"
-#include "platform/fib/FibSQLMonitor.h"
 
 namespace harlock {
 
@@ -53,12 +52,6 @@ private:
     TIFDatabase* FDatabase;
     bool FWasConnected;
 };
-
-void MonitorFailure(const QString& text, const Exception& error)
-{
-    if (auto* hook = MonitorHook())
-        hook->SQLError(nullptr, text, tfServiceMessage, error);
-}
 
 } // namespace
 
@@ -287,8 +280,8 @@ void TIBRebuildIndexService::DoAfterExecute()
 void TIBRebuildIndexService::DoError(const Exception& error)
 {
     TIFBaseService::DoError(error);
-    MonitorFailure(QStringLiteral("-- Rebuild: [Service] Rebuilding indices for ") + QuotedAlias(*this),
-                   error);
+    WriteServiceErrorToMonitor(QStringLiteral("-- Rebuild: [Service] Rebuilding indices for ") + QuotedAlias(*this),
+                               error);
 }
 
 // ---------------------------------------------------------------- purge
@@ -387,8 +380,8 @@ void TIBPurgeService::DoAfterExecute()
 void TIBPurgeService::DoError(const Exception& error)
 {
     TIFDBBasedService::DoError(error);
-    MonitorFailure(QStringLiteral("-- Purge: [Service] Data deletion for ") + QuotedAlias(*this),
-                   error);
+    WriteServiceErrorToMonitor(QStringLiteral("-- Purge: [Service] Data deletion for ") + QuotedAlias(*this),
+                               error);
 }
 
 } // namespace harlock

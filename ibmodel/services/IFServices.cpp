@@ -35,6 +35,12 @@ void WriteServiceMonitorLine(const QString& text)
         hook->WriteSQLData(text, tfServiceMessage);
 }
 
+void WriteServiceErrorToMonitor(const QString& text, const Exception& error)
+{
+    if (auto* hook = MonitorHook())
+        hook->SQLError(nullptr, text, tfServiceMessage, error);
+}
+
 QStringList DatabaseParamLines(TMetaDatabase* database)
 {
     QStringList lines;

@@ -310,6 +310,8 @@ private:
 void WriteServiceFailureToMonitor(TIFBaseService* service, const Exception& error);
 // Writes a line of an operation to the SQL monitor when one is installed.
 void WriteServiceMonitorLine(const QString& text);
+// Writes the failure of an operation, told by text, to the SQL monitor when one is installed.
+void WriteServiceErrorToMonitor(const QString& text, const Exception& error);
 // The parameter lines of a database's login: user, password and role (empty ones left out).
 QStringList DatabaseParamLines(TMetaDatabase* database);
 

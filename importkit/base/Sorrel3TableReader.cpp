@@ -1,8 +1,7 @@
 #include "importkit/base/Sorrel3TableReader.h"
 
 #include "foundation/util/SysErrors.h"
-
-#include <QFileInfo>
+#include "importkit/base/Sorrel3Utils.h"
 
 #include <algorithm>
 
@@ -43,10 +42,7 @@ int TSorrel3TableReader::MapIndexColumn(const TSorrelMapLine& line)
 
 void TSorrel3TableReader::CheckSourceFile() const
 {
-    if (FileName().isEmpty())
-        throw Exception(QStringLiteral("File name is not defined"));
-    if (!QFileInfo(FileName()).isFile())
-        throw Exception(QStringLiteral("File %1 not found").arg(FileName()));
+    CheckSourceFileName(FileName());
 }
 
 void TSorrel3TableReader::BeforeImport()

@@ -2,8 +2,10 @@
 
 #include "foundation/charsets/Charsets.h"
 #include "foundation/charsets/EncoderStream.h"
+#include "foundation/util/SysErrors.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QLocale>
 
 #include <algorithm>
@@ -410,6 +412,14 @@ QByteArray Base64Decode(const QByteArray& text)
             c == '+' || c == '/' || c == '=')
             clean += c;
     return QByteArray::fromBase64(clean);
+}
+
+void CheckSourceFileName(const QString& fileName)
+{
+    if (fileName.isEmpty())
+        throw Exception(QStringLiteral("File name is not defined"));
+    if (!QFileInfo(fileName).isFile())
+        throw Exception(QStringLiteral("File %1 not found").arg(fileName));
 }
 
 QByteArray FileToBase64Text(const QString& fileName)

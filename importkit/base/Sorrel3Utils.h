@@ -46,6 +46,10 @@ QString BytesToBinaryText(const QByteArray& bytes);
 QByteArray Base64Encode(const QByteArray& bytes);
 // Characters outside the alphabet are skipped.
 QByteArray Base64Decode(const QByteArray& text);
+// Throws "File name is not defined" for an empty name and "File ... not found" where no
+// file of that name is.
+void CheckSourceFileName(const QString& fileName);
+
 // The whole file's bytes in Base64; empty when it cannot be read.
 QByteArray FileToBase64Text(const QString& fileName);
 // The text narrowed with the ANSI code page, in Base64.

@@ -6,7 +6,6 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
-#include <QFileInfo>
 #include <QMutex>
 #include <QProcess>
 
@@ -272,10 +271,7 @@ QString TADO_Sorrel3Access::TypeNameOf(TFieldType type, int size)
 void TADO_Sorrel3Access::GetTableNames(QStringList& list)
 {
     list.clear();
-    if (FileName().isEmpty())
-        throw Exception(QStringLiteral("File name is not defined"));
-    if (!QFileInfo(FileName()).isFile())
-        throw Exception(QStringLiteral("File %1 not found").arg(FileName()));
+    CheckSourceFileName(FileName());
     TMdbReaderRun run(FileName(), {QStringLiteral("tables"), FileName()});
     TFrame frame;
     while (run.Next(frame))

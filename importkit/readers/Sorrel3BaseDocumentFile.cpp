@@ -2,7 +2,6 @@
 
 #include "importkit/base/Sorrel3Utils.h"
 
-#include <QFileInfo>
 
 namespace harlock::sorrel {
 
@@ -24,10 +23,7 @@ void TBaseDocumentFile::SetFileName(const QString& name)
 
 void TBaseDocumentFile::Load()
 {
-    if (FFileName.isEmpty())
-        throw Exception(QStringLiteral("File name is not defined"));
-    if (!QFileInfo(FFileName).isFile())
-        throw Exception(QStringLiteral("File %1 not found").arg(FFileName));
+    CheckSourceFileName(FFileName);
     if (FLoaded)
         return;
     const TPackage package(FFileName);

@@ -6,7 +6,6 @@
 #include "importkit/base/Sorrel3Utils.h"
 
 #include <QFile>
-#include <QFileInfo>
 #include <QRegularExpression>
 #include <QStringDecoder>
 
@@ -228,10 +227,9 @@ void THTMLFile::Clear()
 
 void THTMLFile::Load()
 {
-    if (FileName.isEmpty())
-        throw Exception(QStringLiteral("File name is not defined"));
+    CheckSourceFileName(FileName);
     QFile file(FileName);
-    if (!QFileInfo(FileName).isFile() || !file.open(QIODevice::ReadOnly))
+    if (!file.open(QIODevice::ReadOnly))
         throw Exception(QStringLiteral("File %1 not found").arg(FileName));
     LoadFromBytes(file.readAll());
 }

@@ -20,7 +20,6 @@ namespace sorrel {
 
 namespace {
 
-const QString kNoFileName = QStringLiteral("File name is not defined");
 const QString kFileNotFound = QStringLiteral("File %1 not found");
 const QString kHeaderFailed = QStringLiteral("XML header failed");
 const QString kVersionExpected = QStringLiteral("Version attribute expected but %1 found");
@@ -409,10 +408,9 @@ QString TXMLFile::Decode(const char* data, qsizetype length) const
 
 void TXMLFile::ReadText()
 {
-    if (FileName.isEmpty())
-        throw Exception(kNoFileName);
+    CheckSourceFileName(FileName);
     QFile file(FileName);
-    if (!QFileInfo(FileName).isFile() || !file.open(QIODevice::ReadOnly))
+    if (!file.open(QIODevice::ReadOnly))
         throw Exception(kFileNotFound.arg(FileName));
     const QByteArray bytes = file.readAll();
     if (QFileInfo(FileName).suffix().compare(QLatin1String("xsd"), Qt::CaseInsensitive) == 0) {

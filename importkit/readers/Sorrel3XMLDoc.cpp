@@ -6,7 +6,6 @@
 #include "importkit/base/Sorrel3Utils.h"
 
 #include <QFile>
-#include <QFileInfo>
 #include <QHash>
 
 #include <libxml/globals.h>
@@ -22,7 +21,6 @@ namespace sorrel {
 
 namespace {
 
-const QString kNoFileName = QStringLiteral("File name is not defined");
 const QString kFileNotFound = QStringLiteral("File %1 not found");
 const QString kNotNodes = QStringLiteral("The expression %1 does not select nodes");
 
@@ -177,10 +175,7 @@ void TXMLDocFile::SetFileName(const QString& name)
 void TXMLDocFile::CheckFile()
 {
     FLoaded = false;
-    if (FFileName.isEmpty())
-        throw Exception(kNoFileName);
-    if (!QFileInfo(FFileName).isFile())
-        throw Exception(kFileNotFound.arg(FFileName));
+    CheckSourceFileName(FFileName);
 }
 
 void TXMLDocFile::Load()

@@ -4,7 +4,6 @@
 #include "importkit/base/Sorrel3Utils.h"
 #include "importkit/xlsx/XlsxFile.h"
 
-#include <QFileInfo>
 
 #include <map>
 
@@ -100,10 +99,7 @@ void TSorrel3Xlsx::BeforeImport()
             const qsizetype eq = line.indexOf(QLatin1Char('='));
             FMapNames << (eq < 0 ? line : line.left(eq)).trimmed();
         }
-        if (FileName().isEmpty())
-            throw Exception(QStringLiteral("File name is not defined"));
-        if (!QFileInfo(FileName()).isFile())
-            throw Exception(QStringLiteral("File %1 not found").arg(FileName()));
+        CheckSourceFileName(FileName());
         FPackage = std::make_unique<TPackage>(FileName());
         FWorkbook = std::make_unique<TXlsxWorkbook>();
         FWorkbook->LoadHiddenSheet = FLoadHiddenSheet;

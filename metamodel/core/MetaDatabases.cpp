@@ -2,6 +2,7 @@
 
 #include "foundation/crypto/StoredPasswords.h"
 #include "foundation/storing/AnsiText.h"
+#include "foundation/util/NewValue.h"
 #include "metamodel/core/MetaRepository.h"
 #include "metamodel/servers/ModelUse.h"
 #include "platform/DeferredDeleteHold.h"
@@ -216,18 +217,14 @@ void TMetaDatabase::SetHost(const QByteArray& value)
 
 void TMetaDatabase::SetLogin(const QByteArray& value)
 {
-    if (value == FLogin)
-        return;
-    FLogin = value;
-    AddModification(mkAltered);
+    if (TakeNewValue(FLogin, value))
+        AddModification(mkAltered);
 }
 
 void TMetaDatabase::SetPassword(const QByteArray& value)
 {
-    if (value == FPassword)
-        return;
-    FPassword = value;
-    AddModification(mkAltered);
+    if (TakeNewValue(FPassword, value))
+        AddModification(mkAltered);
 }
 
 void TMetaDatabase::SetLoginPrompt(bool value)
@@ -425,24 +422,28 @@ TMetaTable* TMetaDatabase::FindTable(const QByteArray& name, bool refresh)
     return table;
 }
 
+namespace {
+
+// A sub-collection of the table (none without the table), refreshed first when asked.
+template <typename TPart>
+TPart* TablePart(TMetaTable* table, TPart* (TMetaTable::*part)() const, bool refresh)
+{
+    TPart* collection = table ? (table->*part)() : nullptr;
+    if (collection && refresh)
+        collection->Refresh();
+    return collection;
+}
+
+} // namespace
+
 TMetaFields* TMetaDatabase::FindFieldCollection(const QByteArray& tableName, bool refresh)
 {
-    TMetaTable* table = FindTable(tableName, false);
-    if (!table || !table->Fields())
-        return nullptr;
-    if (refresh)
-        table->Fields()->Refresh();
-    return table->Fields();
+    return TablePart(FindTable(tableName, false), &TMetaTable::Fields, refresh);
 }
 
 TMetaIndices* TMetaDatabase::FindIndexCollection(const QByteArray& tableName, bool refresh)
 {
-    TMetaTable* table = FindTable(tableName, false);
-    if (!table || !table->Indices())
-        return nullptr;
-    if (refresh)
-        table->Indices()->Refresh();
-    return table->Indices();
+    return TablePart(FindTable(tableName, false), &TMetaTable::Indices, refresh);
 }
 
 TMetaField* TMetaDatabase::FindField(const QByteArray& tableName, const QByteArray& fieldName,

@@ -1,6 +1,8 @@
 #include "metamodel/core/MetaGenerics.h"
 
 #include "foundation/storing/AnsiText.h"
+#include "foundation/util/NewValue.h"
+#include "metamodel/core/ItemValues.h"
 #include "metamodel/core/MetaDatabases.h"
 
 #include <QDir>
@@ -45,30 +47,21 @@ TMetaField::TMetaField(TCollection* collection) : TMetaItem(collection) {}
 
 void TMetaField::SetTypeAttribute1(int32_t value)
 {
-    if (value == FAttribute1)
-        return;
-    FAttribute1 = value;
-    AddModification(mkAltered);
+    if (TakeNewValue(FAttribute1, value))
+        AddModification(mkAltered);
 }
 
 void TMetaField::SetTypeAttribute2(int32_t value)
 {
-    if (value == FAttribute2)
-        return;
-    FAttribute2 = value;
-    AddModification(mkAltered);
+    if (TakeNewValue(FAttribute2, value))
+        AddModification(mkAltered);
 }
 
 void TMetaField::LoadFrom(TMetaObject* source)
 {
     if (auto* field = qobject_cast<TMetaField*>(source)) {
-        if (IsAssigningChanged()) {
-            SetTypeAttribute2(field->FAttribute2);
-            SetTypeAttribute1(field->FAttribute1);
-        } else {
-            FAttribute2 = field->FAttribute2;
-            FAttribute1 = field->FAttribute1;
-        }
+        LoadValue(*this, &TMetaField::SetTypeAttribute2, FAttribute2, field->FAttribute2);
+        LoadValue(*this, &TMetaField::SetTypeAttribute1, FAttribute1, field->FAttribute1);
         FFlag = field->FFlag;
     }
     TMetaItem::LoadFrom(source);
@@ -81,19 +74,14 @@ TMetaIndex::TMetaIndex(TCollection* collection) : TMetaItem(collection) {}
 
 void TMetaIndex::SetUnique(bool flag)
 {
-    if (flag == FUnique)
-        return;
-    FUnique = flag;
-    AddModification(mkAltered);
+    if (TakeNewValue(FUnique, flag))
+        AddModification(mkAltered);
 }
 
 void TMetaIndex::LoadFrom(TMetaObject* source)
 {
     if (auto* index = qobject_cast<TMetaIndex*>(source)) {
-        if (IsAssigningChanged())
-            SetUnique(index->FUnique);
-        else
-            FUnique = index->FUnique;
+        LoadValue(*this, &TMetaIndex::SetUnique, FUnique, index->FUnique);
     }
     TMetaItem::LoadFrom(source);
 }
@@ -243,10 +231,8 @@ void TMetaForeignKey::SetFirstList(const QByteArrayList& list)
 
 void TMetaForeignKey::SetKeyText(const QByteArray& text)
 {
-    if (text == FText)
-        return;
-    FText = text;
-    AddModification(mkAltered);
+    if (TakeNewValue(FText, text))
+        AddModification(mkAltered);
 }
 
 void TMetaForeignKey::LoadFrom(TMetaObject* source)
@@ -254,10 +240,7 @@ void TMetaForeignKey::LoadFrom(TMetaObject* source)
     if (auto* key = qobject_cast<TMetaForeignKey*>(source)) {
         FFirstList = key->FFirstList;
         FSecondList = key->FSecondList;
-        if (IsAssigningChanged())
-            SetKeyText(key->FText);
-        else
-            FText = key->FText;
+        LoadValue(*this, &TMetaForeignKey::SetKeyText, FText, key->FText);
     }
     TMetaItem::LoadFrom(source);
 }
@@ -269,19 +252,14 @@ TMetaUDF::TMetaUDF(TCollection* collection) : TMetaItem(collection) {}
 
 void TMetaUDF::SetLibName(const QString& value)
 {
-    if (value == FLibName)
-        return;
-    FLibName = value;
-    AddModification(mkAltered);
+    if (TakeNewValue(FLibName, value))
+        AddModification(mkAltered);
 }
 
 void TMetaUDF::LoadFrom(TMetaObject* source)
 {
     if (auto* udf = qobject_cast<TMetaUDF*>(source)) {
-        if (IsAssigningChanged())
-            SetLibName(udf->FLibName);
-        else
-            FLibName = udf->FLibName;
+        LoadValue(*this, &TMetaUDF::SetLibName, FLibName, udf->FLibName);
     }
     TMetaItem::LoadFrom(source);
 }

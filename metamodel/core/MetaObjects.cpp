@@ -3,6 +3,7 @@
 #include "foundation/storing/AnsiText.h"
 #include "foundation/util/StringHelpers.h"
 #include "foundation/util/UpdateGuard.h"
+#include "metamodel/core/ItemValues.h"
 #include "metamodel/core/MetaDatabases.h"
 #include "metamodel/core/MetaRepository.h"
 
@@ -601,10 +602,7 @@ void TMetaObject::LoadFrom(TMetaObject* source)
         return;
     FBroken = source->FBroken;
     FBrokenReason = source->FBrokenReason;
-    if (IsAssigningChanged())
-        SetSystem(source->FSystem);
-    else
-        FSystem = source->FSystem;
+    LoadValue(*this, &TMetaObject::SetSystem, FSystem, source->FSystem);
     if (IsAssigningNew()) {
         FModifyList->AssignFrom(*source->FModifyList);
         FDrop = source->FDrop;

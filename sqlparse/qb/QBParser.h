@@ -761,6 +761,10 @@ protected:
     // the end, UNION, GROUP BY, HAVING, ORDER BY (each only after the ones before it),
     // or the tail.
     void ParseNextClause(uint8_t after);
+    // The comma-separated expressions of GROUP BY or ORDER BY up to the next clause;
+    // take is given each one's text, the token after it current. A plain keyword ends
+    // the list; with tableNames, not one that names a table. False on an error.
+    bool ParseExpressionList(bool tableNames, const std::function<void(const QString&)>& take);
     TQBTableDef* HolderTable(bool create);
     TQBTableDef* MergeTable(TQBTableDef* definition);
     QString FormatToken(const QString& text, TQBTokenKinds kind) const;

@@ -2009,39 +2009,49 @@ void TQBSelectParser::ParseWhere()
     ParseNextClause(qpsWhere);
 }
 
-void TQBSelectParser::ParseGroupBy()
+bool TQBSelectParser::ParseExpressionList(bool tableNames, const std::function<void(const QString&)>& take)
 {
     int passes = 0;
     while (!AtEnd()) {
         if (++passes > kPassLimit)
             throw EPassCountError(Scanner->Line, Scanner->Column, Tok());
         if (IsPlainKeyword() && !(TokKind() & qtkFunction) && !IsValueKeyword()
-            && !Tables->FindTableByAlias(Tok()) && !Tables->FindTableByName(Tok()))
+            && !(tableNames && (Tables->FindTableByAlias(Tok()) || Tables->FindTableByName(Tok()))))
             break;
         TQBFunctionDef item(nullptr);
         item.SetParser(this);
         TQBTableDef* none = nullptr;
         ParseExpression(&item, &none, 0, noWords(), qtkKeyword);
         if (State == qpsError)
-            return;
+            return false;
+        // In the quoted form: the writer unquotes and quotes each part again.
         const QString entry = FLastExpressionText;
         if (entry.isEmpty()) {
             State = qpsError;
-            return;
+            return false;
         }
-        if (!GroupBy->contains(entry))
-            GroupBy->append(entry);
+        take(entry);
         if (IsChar(u',')) {
             Next();
             continue;
         }
         if (!AtEnd() && !IsPlainKeyword()) {
             State = qpsError;
-            return;
+            return false;
         }
         break;
     }
-    ParseNextClause(qpsGroupBy);
+    return true;
+}
+
+void TQBSelectParser::ParseGroupBy()
+{
+    const bool read = ParseExpressionList(true, [this](const QString& entry) {
+        if (!GroupBy->contains(entry))
+            GroupBy->append(entry);
+    });
+    if (read)
+        ParseNextClause(qpsGroupBy);
 }
 
 void TQBSelectParser::ParseHaving()
@@ -2054,24 +2064,7 @@ void TQBSelectParser::ParseHaving()
 
 void TQBSelectParser::ParseOrderBy()
 {
-    int passes = 0;
-    while (!AtEnd()) {
-        if (++passes > kPassLimit)
-            throw EPassCountError(Scanner->Line, Scanner->Column, Tok());
-        if (IsPlainKeyword() && !(TokKind() & qtkFunction) && !IsValueKeyword())
-            break;
-        TQBFunctionDef item(nullptr);
-        item.SetParser(this);
-        TQBTableDef* none = nullptr;
-        ParseExpression(&item, &none, 0, noWords(), qtkKeyword);
-        if (State == qpsError)
-            return;
-        // In the quoted form: the writer unquotes and quotes each part again.
-        const QString entry = FLastExpressionText;
-        if (entry.isEmpty()) {
-            State = qpsError;
-            return;
-        }
+    const bool read = ParseExpressionList(false, [this](const QString& entry) {
         int direction = 0;
         if (IsWord(QStringLiteral("DESC")) || IsWord(QStringLiteral("DESCENDING"))) {
             direction = 1;
@@ -2081,17 +2074,9 @@ void TQBSelectParser::ParseOrderBy()
         }
         if (!OrderBy->contains(entry))
             OrderBy->AddWithDirection(entry, direction);
-        if (IsChar(u',')) {
-            Next();
-            continue;
-        }
-        if (!AtEnd() && !IsPlainKeyword()) {
-            State = qpsError;
-            return;
-        }
-        break;
-    }
-    ParseNextClause(qpsOrderBy);
+    });
+    if (read)
+        ParseNextClause(qpsOrderBy);
 }
 
 void TQBSelectParser::ParseNextClause(uint8_t after)

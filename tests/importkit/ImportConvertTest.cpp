@@ -5,6 +5,7 @@
 
 #include "foundation/charsets/Charsets.h"
 #include "foundation/charsets/EncoderStream.h"
+#include "foundation/util/SysErrors.h"
 #include "platform/db/DBTypes.h"
 #include "platform/db/Fields.h"
 #include "platform/db/MemData.h"
@@ -185,6 +186,35 @@ public:
 private:
     int FSaved;
 };
+
+TEST(ImportHelpers, SourceFileNameIsCheckedBeforeReading)
+{
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("t.txt"));
+    {
+        QFile f(file);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    }
+    const QString missing = dir.filePath(QStringLiteral("none.txt"));
+    struct TCase {
+        QString Name;
+        QString Message; // empty: accepted
+    } cases[] = {
+        {QString(), QStringLiteral("File name is not defined")},
+        {missing, QStringLiteral("File %1 not found").arg(missing)},
+        {dir.path(), QStringLiteral("File %1 not found").arg(dir.path())},
+        {file, QString()},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name.toStdString());
+        try {
+            CheckSourceFileName(c.Name);
+            EXPECT_TRUE(c.Message.isEmpty());
+        } catch (const Exception& e) {
+            EXPECT_EQ(e.Message(), c.Message);
+        }
+    }
+}
 
 TEST(ImportHelpers, AnsiAndOemPages)
 {

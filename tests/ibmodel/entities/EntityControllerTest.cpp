@@ -3,6 +3,7 @@
 #include "tests/support/IscTestDb.h"
 
 #include "foundation/util/StringHelpers.h"
+#include "ibmodel/IBEntityController.h"
 #include "ibmodel/IBObjectCodes.h"
 
 #include <gtest/gtest.h>
@@ -124,6 +125,29 @@ TEST_F(Entities, CommentOnAnObjectThatCannotCarryOneRecordsNothing)
     item.InitMetaObject(nullptr);
     item.SetComment("x");
     EXPECT_FALSE(item.HasPendingComment());
+}
+
+TEST_F(Entities, SettersRecordAnAlterationOnlyForAChangeTheyMayRecord)
+{
+    struct TCase {
+        QString From, To;
+        bool Record;
+        bool Altered;
+    } cases[] = {
+        {"a", "a", true, false},
+        {"a", "b", true, true},
+        {"a", "b", false, false},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.To.toStdString() + (c.Record ? " recorded" : " settling"));
+        auto* g = static_cast<TIFGenerator*>(gens->Add());
+        g->SetName("G");
+        g->ClearModifications(false);
+        QString field = c.From;
+        SetAltered(*g, field, c.To, c.Record);
+        EXPECT_EQ(field, c.To);
+        EXPECT_EQ(g->ModifyList().HasKind(mkAltered), c.Altered);
+    }
 }
 
 TEST_F(Entities, CommitRunsTheCompileExecutorOrRaises)

@@ -88,6 +88,18 @@ struct LiveRefresh : ::testing::Test {
 
 } // namespace
 
+// One named object's query ends in its filter with the name bound; the whole collection's
+// in its order, leaving the parameters as they were.
+TEST(RefreshRequest, NameFilterOrOrder)
+{
+    TRefreshRequest request;
+    EXPECT_EQ(NameFilterOrOrder(request, "T_TWO", "where n = :P0", " order by n"), "where n = :P0");
+    EXPECT_EQ(request.Params, QVariantList{QString("T_TWO")});
+    request.Params = {1};
+    EXPECT_EQ(NameFilterOrOrder(request, {}, "where n = :P0", " order by n"), " order by n");
+    EXPECT_EQ(request.Params, QVariantList{1});
+}
+
 TEST_F(LiveRefresh, RowsBecomeItemsInsideOneBracket)
 {
     target.Progress = true;

@@ -3,6 +3,7 @@
 #include "ibmodel/services/IFBackupServices.h"
 #include "ibmodel/services/IFMaintenanceServices.h"
 #include "ibmodel/services/IFServices.h"
+#include "platform/fib/FibSQLMonitor.h"
 
 #include <QDir>
 #include <QFile>
@@ -497,6 +498,39 @@ TEST(ServiceArguments, InterBaseDumpThroughTheAttachmentAndTheRestoreRename)
     EXPECT_TRUE(r.success) << r.messages.join('\n').toStdString();
     EXPECT_TRUE(QFile::exists(restore.RenameTo));
     EXPECT_FALSE(QFile::exists(dumpFile.fileName()));
+}
+
+// Records the service errors the SQL monitor is told of.
+struct TErrorRecorder : TFIBSQLMonitorHook {
+    static inline QStringList errors;
+    void SQLError(QObject* source, const QString& text, int flag,
+                  const std::exception& error) override
+    {
+        const auto* e = dynamic_cast<const Exception*>(&error);
+        errors << QStringLiteral("%1|%2|%3|%4")
+                      .arg(QLatin1String(source ? "source" : "none"), text,
+                           QLatin1String(flag == tfServiceMessage ? "service" : "other"),
+                           e ? e->Message() : QString());
+    }
+};
+
+// A failed operation reaches the SQL monitor as a service error of no source, with its text.
+TEST(ServiceArguments, FailuresAreWrittenToTheSqlMonitor)
+{
+    struct TRestoreHook {
+        ~TRestoreHook()
+        {
+            SetMonitorHookFactory({});
+            ResetMonitorHook();
+        }
+    } restoreHook;
+    SetMonitorHookFactory([] { return std::make_unique<TErrorRecorder>(); });
+    ResetMonitorHook();
+    TErrorRecorder::errors.clear();
+    WriteServiceErrorToMonitor(QStringLiteral("-- Sweep: [Service] Sweep \"Shop\""),
+                               Exception(QStringLiteral("lost")));
+    EXPECT_QEQ(TErrorRecorder::errors.join('\n'),
+               "none|-- Sweep: [Service] Sweep \"Shop\"|service|lost");
 }
 
 } // namespace

@@ -70,6 +70,21 @@ TEST(MetaTable, SubCollectionsNamesAndCopies)
     EXPECT_EQ(copy->Indices()->AssignMode(), amNone);
 }
 
+TEST(MetaDatabase, FindsTheFieldsAndIndicesOfATableByName)
+{
+    TTestRepository repository;
+    TMetaDatabase* database = repository.AddDatabase();
+    database->ClearModifications(false);
+    TMetaTable* table = LoadedTable(*database->Tables(), "T", {"A", "B"});
+    EXPECT_EQ(database->FindFieldCollection("T", false), table->Fields());
+    EXPECT_EQ(database->FindIndexCollection("T", false), table->Indices());
+    EXPECT_EQ(database->FindField("T", "B", false), table->Fields()->GetItem(1));
+    EXPECT_EQ(database->FindIndex("T", "IX_T", false), table->Indices()->GetItem(0));
+    EXPECT_EQ(database->FindField("T", "C", false), nullptr);
+    EXPECT_EQ(database->FindFieldCollection("U", false), nullptr);
+    EXPECT_EQ(database->FindIndex("U", "IX_T", false), nullptr);
+}
+
 TEST(MetaIndex, SetUniqueRecordsOnlyRealChanges)
 {
     TTestRepository repository;
