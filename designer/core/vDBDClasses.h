@@ -818,6 +818,8 @@ public:
     bool UndoGrouping() const { return FUndoGrouping; }
     int Undo();
     int Redo();
+    // The objects the last Undo or Redo made visible again.
+    int ReplayShownCount() const { return FReplayShown; }
     bool CanUndo() const { return FUndoStack->canUndo(); }
     bool CanRedo() const { return FUndoStack->canRedo(); }
     // Drops the steps from the N-th on.
@@ -881,6 +883,7 @@ private:
     bool FRebuildingUndo = false;
     // What the last replayed step applied, and what it threw.
     int FReplayCount = 0;
+    int FReplayShown = 0;
     std::exception_ptr FReplayError;
 };
 

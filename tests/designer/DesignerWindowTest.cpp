@@ -247,6 +247,43 @@ TEST_F(DesignerWindow, DeleteHidesTheSelectedBoxesAndUndoRestoresThem)
     EXPECT_TRUE(customers->Visible());
 }
 
+// Undo and Redo of the diagram's own steps: a move asks the host nothing (each box lists what
+// it did); a step that brings a box back re-reads the page, so that the box lists what the
+// database has now.
+TEST_F(DesignerWindow, UndoReReadsThePageOnlyForBoxesComingBack)
+{
+    TvDBDModel* model = window->Model();
+    TvDBDCustomModelPage* page = model->CurrentPage();
+    ASSERT_EQ(window->PlaceTables({"CUSTOMERS", "ORDERS"}, QPoint(10, 10)), 2);
+    TvDBDTable* customers = model->FindTable(page, "CUSTOMERS");
+    ASSERT_NE(customers, nullptr);
+    const QPoint placed = customers->GetBasePoint();
+    const int rows = customers->Items().Count();
+    // Moved as the canvas moves a selection: one group of snapshots, then the move.
+    model->SetUndoGrouping(true);
+    for (TvDBDCustomItemsList* box : vDBDPageItems(page))
+        box->OnBeforeChange(box);
+    model->SetUndoGrouping(false);
+    customers->MoveTo(placed + QPoint(300, 200));
+    host.ColumnQueries = 0;
+    window->UndoChange();
+    EXPECT_EQ(customers->GetBasePoint(), placed);
+    window->RedoChange();
+    EXPECT_EQ(customers->GetBasePoint(), placed + QPoint(300, 200));
+    EXPECT_EQ(host.ColumnQueries, 0);
+    // Gone with Delete while the table gained a column; Undo brings it back as it is now.
+    page->ClearSelection();
+    customers->SetSelected(true);
+    ASSERT_EQ(window->DeleteSelection(), 1);
+    ASSERT_FALSE(customers->Visible());
+    host.Tables["CUSTOMERS"].push_back(TFakeHost::Col("PHONE", "VARCHAR(20)"));
+    window->UndoChange();
+    EXPECT_TRUE(customers->Visible());
+    EXPECT_EQ(customers->Items().Count(), rows + 1);
+    EXPECT_NE(customers->FindAttributeExact("PHONE", 0), nullptr);
+    EXPECT_GT(host.ColumnQueries, 0);
+}
+
 // A new diagram starts without a history: a step of the diagram before it, undone or redone
 // afterwards, would put a box of the same name in the new diagram where the old one stood.
 TEST_F(DesignerWindow, ANewDiagramForgetsTheStepsOfTheOldOne)
