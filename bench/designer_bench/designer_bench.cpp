@@ -436,6 +436,11 @@ TEditRun EditBoxes(TIFDatabase* database)
         // would zoom in to drag.
         while (!FindBoxPoint(window, from) && window->Canvas()->Zoom() < 100) {
             window->Canvas()->SetZoom(std::min(int32_t(100), window->Canvas()->Zoom() * 2));
+            // The first box near the view's top left corner.
+            const TvDBDRect r = vDBDPageItems(page).front()->GetObjRect();
+            const TvDBDScalingSystem scaling = *window->Canvas()->WindowScaling();
+            window->Canvas()->SetOriginX(std::max(0, scaling.LtoD(r.Left) - 40));
+            window->Canvas()->SetOriginY(std::max(0, scaling.LtoD(r.Top) - 40));
             QCoreApplication::processEvents();
         }
         if (!FindBoxPoint(window, from))
