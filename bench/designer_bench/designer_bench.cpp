@@ -397,6 +397,15 @@ void SendMouse(QWidget* target, QEvent::Type type, const QPoint& pos, Qt::MouseB
     QCoreApplication::sendEvent(target, &e);
 }
 
+// The event loop run for kSettleMs: what a turn left to later turns (a view painted in bands)
+// is done before the next is timed.
+void Settle()
+{
+    QEventLoop settle;
+    QTimer::singleShot(kSettleMs, &settle, &QEventLoop::quit);
+    settle.exec();
+}
+
 // One turn of the GUI thread and the paints it leaves, timed; the work alone in *handler.
 template <typename F> double Turn(F&& work, std::vector<double>* handler = nullptr)
 {
@@ -421,11 +430,7 @@ TEditRun EditBoxes(TIFDatabase* database)
     if (run.Boxes <= 0 || !page)
         throw std::runtime_error("nothing reverse-engineered");
     // The settled window first: its paint after the command is not the edit's.
-    {
-        QEventLoop settle;
-        QTimer::singleShot(kSettleMs, &settle, &QEventLoop::quit);
-        settle.exec();
-    }
+    Settle();
     QWidget* view = window->Canvas()->viewport();
     std::vector<double> grabs, steps, drops, undos, redos, dropWork, undoWork, redoWork;
     for (int r = 0; r < kRepeats; ++r) {
@@ -469,14 +474,17 @@ TEditRun EditBoxes(TIFDatabase* database)
         drops.push_back(Turn([&] {
             SendMouse(view, QEvent::MouseButtonRelease, at, Qt::LeftButton, Qt::NoButton);
         }, &dropWork));
+        Settle();
         if (probe->GetBasePoint() == before)
             throw std::runtime_error("the drop moved nothing");
         if (!model->CanUndo())
             throw std::runtime_error("the move recorded nothing");
         undos.push_back(Turn([&] { window->UndoAction()->trigger(); }, &undoWork));
+        Settle();
         if (probe->GetBasePoint() != before)
             throw std::runtime_error("undo left the box where it was dropped");
         redos.push_back(Turn([&] { window->RedoAction()->trigger(); }, &redoWork));
+        Settle();
     }
     run.Grab = median(grabs);
     run.Step = median(steps);

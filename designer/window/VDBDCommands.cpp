@@ -68,6 +68,9 @@ constexpr int kZoomBoxWidth = 57;
 constexpr int kFontNameWidth = 160;
 constexpr int kFontSizeWidth = 37;
 constexpr int kFontNameItems = 12;
+// How long the navigator's picture of a changed page waits before its first band: the canvas
+// paints first, in a turn of its own.
+constexpr int kNavigatorBandWaitMs = 20;
 
 // The picture kinds by the save dialog's filter index.
 enum TVDBDPictureFilter { pfBitmap = 1, pfJpeg, pfGif, pfSvg };
@@ -428,6 +431,11 @@ void TfmBaseVDBD::CreateNavigator()
     dm->OnChange = [this](QObject*) {
         UpdateStyleControls();
         FNavigator->ZoomToFit();
+        // A change that repaints the whole of a page too big for one band (boxes dropped, a
+        // step undone) shows in the navigator in the turns after the one that made it: the
+        // edit's stall is the canvas's.
+        if (FNavigator->RepaintsWholeView() && FNavigator->BandsForPage() > 1)
+            FNavigator->PaintInBands(FNavigator->BandsForPage(), kNavigatorBandWaitMs);
     };
     PrintAction()->OnUpdate = [this](TAction* a) { a->setEnabled(dm->CurrentPage() != nullptr); };
     dm->OnShowOptionsForPage = [this](TvDBDCustomModelPage*) { ShowPageOptions(); };
