@@ -332,6 +332,7 @@ void TvDBDFloatObject::EndUpdate()
             FParent->CalcObjRect();
         }
         FChangeFlags = 0;
+        FMovedOnly = false;
         if (FVisible)
             Invalidate();
         FPage->UpdateContentRect();
@@ -384,8 +385,10 @@ void TvDBDFloatObject::MoveTo(const QPoint& p)
         if (!(extent == old))
             options->SetModelRect(extent);
     }
+    const bool movedOnly = (FChangeFlags & ~cfMoved) == 0 || FMovedOnly;
     FBasePointL = q;
     Changed();
+    FMovedOnly = movedOnly;
     EndUpdate();
 }
 

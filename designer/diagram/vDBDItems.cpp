@@ -809,7 +809,9 @@ void TvDBDCustomItemsList::DoChanged(TvDBDChangeFlags flags, bool& parentChanged
             FShowOnlyNames = options->GetShowOnlyNames();
         ApplyOptions(false);
     }
-    if (flags & (cfOptions | cfChanged))
+    // A box only moved keeps its layout, unless its size box calls it back to its place.
+    const bool movedOnly = MovedOnly() && (SizeBox.Right <= 0 || GetBasePoint() == QPoint(SizeBox.Left, SizeBox.Top));
+    if ((flags & (cfOptions | cfChanged)) && !movedOnly)
         Realign();
     if (TvDBDHostModel* model = HostModel())
         model->DoChange(this);
@@ -857,10 +859,15 @@ void TvDBDCustomItemsList::RestoreState(const TvDBDUndoRecord& state)
     bool realigns = false;
     try {
         TUpdateGuard lock(this);
+        // A snapshot of another size lays the item out anew; one of its size, only moved,
+        // leaves the layout as it stands.
+        const TvDBDRect before = ObjRectL();
         TvDBDNamedFrame::RestoreState(state);
         SetShowOnlyNames(state.Extra.value(QStringLiteral("ShowOnlyNames")).toBool());
         SizeBox = TvDBDRect(state.BaseX, state.BaseY, state.BaseX + state.Right,
                             state.BaseY + state.Bottom);
+        if (state.Right != before.Right || state.Bottom != before.Bottom)
+            Changed();
         realigns = (ChangeFlags() & (cfOptions | cfChanged)) != 0;
     } catch (...) {
         Realign();

@@ -284,6 +284,44 @@ TEST_F(DesignerWindow, UndoReReadsThePageOnlyForBoxesComingBack)
     EXPECT_GT(host.ColumnQueries, 0);
 }
 
+// A box moved keeps its layout: its rows stand where they stood in it, at their sizes. A box
+// with a size box moved by other code than the canvas's (no MarkMoved) goes back to it.
+TEST_F(DesignerWindow, AMovedBoxKeepsItsLayout)
+{
+    TvDBDModel* model = window->Model();
+    ASSERT_EQ(window->PlaceTables({"CUSTOMERS"}, QPoint(10, 10)), 1);
+    TvDBDTable* box = model->FindTable(model->CurrentPage(), "CUSTOMERS");
+    ASSERT_NE(box, nullptr);
+    auto layout = [box] {
+        std::vector<TvDBDRect> rects;
+        for (int i = 0; i < box->Items().Count(); ++i)
+            rects.push_back(box->GetItem(i)->RectL().Offset(box->GetItem(i)->BasePointL().x(),
+                                                            box->GetItem(i)->BasePointL().y()));
+        rects.push_back(box->ObjRectL());
+        return rects;
+    };
+    const auto placed = layout();
+    for (const bool marked : {false, true}) {
+        SCOPED_TRACE(marked ? "moved as the canvas moves" : "moved alone");
+        box->BeginUpdate();
+        box->MoveTo(box->GetBasePoint() + QPoint(120, 80));
+        if (marked)
+            box->MarkMoved();
+        box->EndUpdate();
+        EXPECT_EQ(layout(), placed);
+    }
+    const QPoint at = box->GetBasePoint();
+    box->SizeBox = TvDBDRect(at.x(), at.y(), at.x() + box->WidthL(), at.y() + box->HeightL());
+    box->MoveTo(at + QPoint(50, 50));
+    EXPECT_EQ(box->GetBasePoint(), at);
+    box->BeginUpdate();
+    box->MoveTo(at + QPoint(50, 50));
+    box->MarkMoved();
+    box->EndUpdate();
+    EXPECT_EQ(box->GetBasePoint(), at + QPoint(50, 50));
+    EXPECT_EQ(layout(), placed);
+}
+
 // A new diagram starts without a history: a step of the diagram before it, undone or redone
 // afterwards, would put a box of the same name in the new diagram where the old one stood.
 TEST_F(DesignerWindow, ANewDiagramForgetsTheStepsOfTheOldOne)
