@@ -24,7 +24,8 @@
 // the drop's, Undo's and Redo's handlers without the paint they leave; with a second database, the
 // per-box time of each step against the first (goal <= 1.15). --create makes the schema of
 // --reverse-engineer, whose foreign keys all refer to one table (a star); with --spread each
-// table refers to the one at half its number (a tree), in databases of their own.
+// table refers to the one at half its number (a tree), in databases of their own, and the boxes
+// are dragged at 20 % zoom at every size. The zoom each was dragged at is printed.
 #include "designer/canvas/vDBDesignWindow.h"
 #include "designer/diagram/vDBDItems.h"
 #include "designer/diagram/vDBDModel.h"
@@ -67,6 +68,7 @@ constexpr int kColumns = 10;
 constexpr int kPerRow = 25;
 constexpr int kRepeats = 3;
 constexpr int kSettleMs = 300;
+constexpr int32_t kSpreadZoom = 20;
 
 QString TableName(int i) { return QStringLiteral("T%1").arg(i, 4, 10, QLatin1Char('0')); }
 
@@ -419,8 +421,9 @@ template <typename F> double Turn(F&& work, std::vector<double>* handler = nullp
 }
 
 // After a Reverse Engineer of the database: every box selected and dragged with the mouse on
-// the canvas, then Undo and Redo of the move, each the median of kRepeats.
-TEditRun EditBoxes(TIFDatabase* database)
+// the canvas, then Undo and Redo of the move, each the median of kRepeats; at the zoom given
+// (0: the one the window fitted the page to), closer where no box in view takes a press.
+TEditRun EditBoxes(TIFDatabase* database, int32_t zoom)
 {
     QPointer<TfmVDBD> window = OpenDesigner(database);
     TEditRun run;
@@ -439,15 +442,19 @@ TEditRun EditBoxes(TIFDatabase* database)
         QPoint from;
         // Boxes too small on the screen to take a press in their caption: closer, as a user
         // would zoom in to drag.
-        while (!FindBoxPoint(window, from) && window->Canvas()->Zoom() < 100) {
-            window->Canvas()->SetZoom(std::min(int32_t(100), window->Canvas()->Zoom() * 2));
+        auto zoomTo = [&](int32_t value) {
+            window->Canvas()->SetZoom(value);
             // The first box near the view's top left corner.
-            const TvDBDRect r = vDBDPageItems(page).front()->GetObjRect();
+            const TvDBDRect first = vDBDPageItems(page).front()->GetObjRect();
             const TvDBDScalingSystem scaling = *window->Canvas()->WindowScaling();
-            window->Canvas()->SetOriginX(std::max(0, scaling.LtoD(r.Left) - 40));
-            window->Canvas()->SetOriginY(std::max(0, scaling.LtoD(r.Top) - 40));
+            window->Canvas()->SetOriginX(std::max(0, scaling.LtoD(first.Left) - 40));
+            window->Canvas()->SetOriginY(std::max(0, scaling.LtoD(first.Top) - 40));
             QCoreApplication::processEvents();
-        }
+        };
+        if (r == 0 && zoom > 0)
+            zoomTo(zoom);
+        while (!FindBoxPoint(window, from) && window->Canvas()->Zoom() < 100)
+            zoomTo(std::min(int32_t(100), window->Canvas()->Zoom() * 2));
         if (!FindBoxPoint(window, from))
             throw std::runtime_error("no box in view to drag");
         run.Zoom = window->Canvas()->Zoom();
@@ -528,7 +535,8 @@ int EditMain(const QStringList& args)
             if (count > 0)
                 CreateReverseSchema(connection, count, spread);
             std::unique_ptr<TIFDatabase> database = connectedRegistration(connection);
-            const TEditRun run = EditBoxes(database.get());
+            // The tree's arrangement is sparse: both sizes are dragged at one zoom.
+            const TEditRun run = EditBoxes(database.get(), spread ? kSpreadZoom : 0);
             std::printf("%d boxes at %d%% zoom: drag start %.1f ms, drag step %.1f ms, drop %.1f ms, undo %.1f "
                         "ms, redo %.1f ms%s\n",
                         run.Boxes, run.Zoom, run.Grab, run.Step, run.Drop, run.Undo, run.Redo,
