@@ -810,7 +810,8 @@ void TvDBDCustomItemsList::DoChanged(TvDBDChangeFlags flags, bool& parentChanged
         ApplyOptions(false);
     }
     // A box only moved keeps its layout, unless its size box calls it back to its place.
-    const bool movedOnly = MovedOnly() && (SizeBox.Right <= 0 || GetBasePoint() == QPoint(SizeBox.Left, SizeBox.Top));
+    const bool movedOnly =
+        MovedOnly() && (SizeBox.Right <= 0 || GetBasePoint() == QPoint(SizeBox.Left, SizeBox.Top));
     if ((flags & (cfOptions | cfChanged)) && !movedOnly)
         Realign();
     if (TvDBDHostModel* model = HostModel())
@@ -854,8 +855,9 @@ void TvDBDCustomItemsList::SaveState(TvDBDUndoRecord& state)
 
 void TvDBDCustomItemsList::RestoreState(const TvDBDUndoRecord& state)
 {
-    // A change the end of the update realigns the item for (at once, or at the end of the
-    // caller's update) with the size box already set: the item is not laid out twice.
+    // The item is laid out here only when the end of the update (at once, or at the end of
+    // the caller's update) does not see to it: a change does, with the size box already set,
+    // but for a move alone at the item's size, which keeps its layout.
     bool realigns = false;
     try {
         TUpdateGuard lock(this);
