@@ -333,6 +333,8 @@ protected:
     QToolButton* FColorButtons[3] = {nullptr, nullptr, nullptr};
     TColor FSwatches[3] = {0, 0, 0};
     TvDBDesignWindow* FNavigator = nullptr;
+    // The navigator's fit to a changed page waits for a later turn.
+    bool FNavigatorFitDue = false;
     // The in-place editor of the diagram's comments.
     TvDBDCommentEditor* FCommentEditor = nullptr;
     bool FUpdatingStyle = false;

@@ -430,12 +430,25 @@ void TfmBaseVDBD::CreateNavigator()
     };
     dm->OnChange = [this](QObject*) {
         UpdateStyleControls();
-        FNavigator->ZoomToFit();
-        // A change that repaints the whole of a page too big for one band (boxes dropped, a
-        // step undone) shows in the navigator in the turns after the one that made it: the
-        // edit's stall is the canvas's.
-        if (FNavigator->RepaintsWholeView() && FNavigator->BandsForPage() > 1)
+        if (FNavigator->BandsForPage() <= 1) {
+            FNavigator->ZoomToFit();
+            return;
+        }
+        // A page too big for one band: the navigator follows a change in the turns after the
+        // one that made it, the edit's stall being the canvas's. A whole repaint (boxes dropped,
+        // a step undone) goes in bands, and the fit, a pass over every object when the fit moves,
+        // comes after the turn; changes meanwhile make one fit.
+        if (FNavigator->RepaintsWholeView())
             FNavigator->PaintInBands(FNavigator->BandsForPage(), kNavigatorBandWaitMs);
+        if (FNavigatorFitDue)
+            return;
+        FNavigatorFitDue = true;
+        QTimer::singleShot(0, this, [this] {
+            FNavigatorFitDue = false;
+            FNavigator->ZoomToFit();
+            if (FNavigator->RepaintsWholeView())
+                FNavigator->PaintInBands(FNavigator->BandsForPage());
+        });
     };
     PrintAction()->OnUpdate = [this](TAction* a) { a->setEnabled(dm->CurrentPage() != nullptr); };
     dm->OnShowOptionsForPage = [this](TvDBDCustomModelPage*) { ShowPageOptions(); };

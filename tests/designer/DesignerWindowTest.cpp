@@ -20,6 +20,7 @@
 #include "shell/TolvBaseF.h"
 #include "shell/dialogs/dnDialogs.h"
 #include "tests/designer/FakeHost.h"
+#include "tests/support/Eventually.h"
 #include "tests/shell/helpers/TempRegistry.h"
 #include "widgets/bars/BarManager.h"
 #include "widgets/core/Actions.h"
@@ -320,6 +321,46 @@ TEST_F(DesignerWindow, AMovedBoxKeepsItsLayout)
     box->EndUpdate();
     EXPECT_EQ(box->GetBasePoint(), at + QPoint(50, 50));
     EXPECT_EQ(layout(), placed);
+}
+
+// On a page too big for one band the navigator follows a change that repaints the whole page
+// (here an undo of a move of every box) after the turn of the change: in bands, fitted anew.
+TEST_F(DesignerWindow, TheNavigatorOfABigPageFollowsAChangeAfterItsTurn)
+{
+    QStringList names;
+    for (int i = 0; i < 2500; ++i) {
+        names << QStringLiteral("T%1").arg(i, 4, 10, QLatin1Char('0'));
+        host.Tables[names.back()] = {TFakeHost::Col("ID", "INTEGER", true, false, true)};
+    }
+    window->resize(1000, 700);
+    window->show();
+    QCoreApplication::processEvents();
+    TvDBDModel* model = window->Model();
+    // Fifty rows of fifty boxes.
+    for (int row = 0; row < 50; ++row)
+        ASSERT_EQ(window->PlaceTables(names.mid(row * 50, 50), QPoint(10, 10 + row * 120)), 50);
+    TvDBDesignWindow* navigator = window->Navigator();
+    ASSERT_GT(navigator->BandsForPage(), 1);
+    ASSERT_EVENTUALLY(!navigator->BandsPending(), 60000);
+    const std::vector<TvDBDCustomItemsList*> boxes = vDBDPageItems(model->CurrentPage());
+    model->SetUndoGrouping(true);
+    for (TvDBDCustomItemsList* box : boxes)
+        box->OnBeforeChange(box);
+    model->SetUndoGrouping(false);
+    {
+        const TvDBDCustomModel::TChangeGroupGuard group(model);
+        const TvDBDCustomModel::TWholeRepaintGuard repaint(model);
+        for (TvDBDCustomItemsList* box : boxes)
+            box->MoveTo(box->GetBasePoint() + QPoint(0, 3000));
+    }
+    ASSERT_EVENTUALLY(!navigator->BandsPending(), 60000);
+    const int moved = navigator->Zoom();
+    window->UndoChange();
+    EXPECT_TRUE(navigator->BandsPending());
+    EXPECT_EQ(navigator->Zoom(), moved) << "the fit waits for a later turn";
+    ASSERT_EVENTUALLY(!navigator->BandsPending(), 60000);
+    EXPECT_EQ(navigator->Zoom(), std::clamp(navigator->GetFitZoom(), navigator->ZoomMin(), 100));
+    EXPECT_NE(navigator->Zoom(), moved);
 }
 
 // A new diagram starts without a history: a step of the diagram before it, undone or redone
