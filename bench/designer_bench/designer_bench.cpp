@@ -30,6 +30,7 @@
 #include "designer/diagram/vDBDItems.h"
 #include "designer/diagram/vDBDModel.h"
 #include "designer/diagram/vDBDModelOptions.h"
+#include "designer/diagram/vDBDRelations.h"
 #include "designer/diagram/vDBDTables.h"
 #include "designer/window/VDBDF.h"
 
@@ -354,6 +355,8 @@ int ReverseMain(const QStringList& args)
 struct TEditRun {
     int Boxes = 0;
     int Zoom = 0; // of the canvas while dragging
+    int BoxesInView = 0;
+    int RelationsInView = 0;
     double Grab = 0; // the drag's start: every box's snapshot for undo
     double Step = 0; // a step of the drag: the frames follow the mouse
     double Drop = 0; // the release: every box moved
@@ -458,6 +461,16 @@ TEditRun EditBoxes(TIFDatabase* database, int32_t zoom)
         if (!FindBoxPoint(window, from))
             throw std::runtime_error("no box in view to drag");
         run.Zoom = window->Canvas()->Zoom();
+        // What the view shows: what its paint after a drop, an undo or a redo draws.
+        run.BoxesInView = run.RelationsInView = 0;
+        const TvDBDRect visible = window->Canvas()->GetVisibleRectL();
+        for (TvDBDFloatObject* obj : page->ObjectList())
+            if (obj->Visible() && obj->GetObjRect().Intersects(visible)) {
+                if (qobject_cast<TvDBDCustomItemsList*>(obj))
+                    ++run.BoxesInView;
+                else if (qobject_cast<TvDBDBaseRelation*>(obj))
+                    ++run.RelationsInView;
+            }
         const int selected = page->SelectedCount();
         TvDBDFloatObject* probe = vDBDPageItems(page).front();
         const QPoint before = probe->GetBasePoint();
@@ -541,8 +554,10 @@ int EditMain(const QStringList& args)
                         "ms, redo %.1f ms%s\n",
                         run.Boxes, run.Zoom, run.Grab, run.Step, run.Drop, run.Undo, run.Redo,
                         first.Boxes == 0 ? " (goal <= 100 ms each)" : "");
-            std::printf("%d boxes: handlers without their paints: drop %.1f ms, undo %.1f ms, redo %.1f ms\n",
-                        run.Boxes, run.DropWork, run.UndoWork, run.RedoWork);
+            std::printf("%d boxes: handlers without their paints: drop %.1f ms, undo %.1f ms, redo %.1f ms; "
+                        "in view %d boxes and %d relations\n",
+                        run.Boxes, run.DropWork, run.UndoWork, run.RedoWork, run.BoxesInView,
+                        run.RelationsInView);
             if (first.Boxes == 0) {
                 // The stall goal holds at the first size; a larger one keeps its per-box time.
                 met = met && run.Grab <= 100 && run.Step <= 100 && run.Drop <= 100 &&
