@@ -16,16 +16,21 @@
 // its first run (and FILE-progress of its progress line half-way). The login comes from ISC_USER
 // and ISC_PASSWORD.
 //
-// designer_bench --edit [--create N] DB [[--create M] DB2 ...]: after a Reverse Engineer of each
-// database in the window, every box selected and dragged with the mouse on the canvas (the
+// designer_bench --edit [--spread] [--create N] DB [[--create M] DB2 ...]: after a Reverse Engineer
+// of each database in the window, every box selected and dragged with the mouse on the canvas (the
 // drag's start, its steps and the drop), then Undo and Redo of that move through the window's
 // commands, each the median of three. Prints the time of each (each is one turn of the GUI
-// thread, so its time is its stall; goal <= 100 ms for the first database) beside the boxes; with a
-// second database, the per-box time of each step against the first (goal <= 1.15).
+// thread, so its time is its stall; goal <= 100 ms for the first database) beside the boxes, and
+// the drop's, Undo's and Redo's handlers without the paint they leave; with a second database, the
+// per-box time of each step against the first (goal <= 1.15). --create makes the schema of
+// --reverse-engineer, whose foreign keys all refer to one table (a star); with --spread each
+// table refers to the one at half its number (a tree), in databases of their own, and the boxes
+// are dragged at 20 % zoom at every size. The zoom each was dragged at is printed.
 #include "designer/canvas/vDBDesignWindow.h"
 #include "designer/diagram/vDBDItems.h"
 #include "designer/diagram/vDBDModel.h"
 #include "designer/diagram/vDBDModelOptions.h"
+#include "designer/diagram/vDBDRelations.h"
 #include "designer/diagram/vDBDTables.h"
 #include "designer/window/VDBDF.h"
 
@@ -64,6 +69,7 @@ constexpr int kColumns = 10;
 constexpr int kPerRow = 25;
 constexpr int kRepeats = 3;
 constexpr int kSettleMs = 300;
+constexpr int32_t kSpreadZoom = 20;
 
 QString TableName(int i) { return QStringLiteral("T%1").arg(i, 4, 10, QLatin1Char('0')); }
 
@@ -95,10 +101,27 @@ double PlainRender(TvDBDCustomModelPage* page, const QSize& size)
 
 // ---- Reverse Engineer ----
 
+// The table the foreign key FK_DT_<i> references, empty without that key.
+QString ReferencedTable(TpFIBDatabase& db, TFIBTransaction& tr, int i)
+{
+    TFIBQuery q;
+    q.SetDatabase(&db);
+    q.SetTransaction(&tr);
+    q.SetSQLText(QStringLiteral("select trim(p.rdb$relation_name) from rdb$ref_constraints r join "
+                                "rdb$relation_constraints p on p.rdb$constraint_name = r.rdb$const_name_uq "
+                                "where r.rdb$constraint_name = :c"));
+    q.ParamByName(QStringLiteral("c")).SetAsString(QStringLiteral("FK_DT_%1").arg(i));
+    q.ExecQuery();
+    const QString table = q.Eof() ? QString() : q.Fields(0).AsString();
+    q.Close();
+    return table;
+}
+
 // N tables DT_<i> (ID, UP, NAME, AMOUNT, STAMP, NOTE) with a primary key and a foreign key
 // to an earlier table, and a view DV_<k> on every tenth table, made by the server a thousand
-// at a time when the database has no DT_<N - 1>.
-void CreateReverseSchema(const QString& connection, int count)
+// at a time when the database has no DT_<N - 1>. The keys make a star (every table refers to
+// DT_0), or with spread a binary tree (DT_<i> refers to DT_<i / 2>).
+void CreateReverseSchema(const QString& connection, int count, bool spread = false)
 {
     TpFIBDatabase db;
     openOrCreate(db, connection);
@@ -107,11 +130,18 @@ void CreateReverseSchema(const QString& connection, int count)
     tr.StartTransaction();
     const bool done = tableExists(db, tr, QStringLiteral("DT_%1").arg(count - 1));
     const bool any = tableExists(db, tr, QStringLiteral("DT_0"));
+    // DT_2 tells the two schemas apart.
+    const QString second = count > 2 ? ReferencedTable(db, tr, 2) : QString();
     tr.Commit();
+    if (done && count > 2 && second != QLatin1String(spread ? "DT_1" : "DT_0"))
+        throw std::runtime_error(spread ? "the database holds the star schema: --spread needs a database of its own"
+                                        : "the database holds the --spread schema");
     if (done)
         return;
     if (any)
         throw std::runtime_error("the database holds another number of DT_ tables");
+    const QString parent = spread ? QStringLiteral("(i / 2)")
+                                  : QStringLiteral("(case when i = 0 then 0 else mod(i * 7919, i) end)");
     for (int first = 0; first < count; first += 1000) {
         const int last = std::min(count, first + 1000);
         executeStatements(
@@ -129,10 +159,10 @@ void CreateReverseSchema(const QString& connection, int count)
             db, tr,
             {QStringLiteral("execute block as declare i integer = %1; begin while (i < %2) do begin"
                             " execute statement 'alter table DT_' || i || ' add constraint FK_DT_' || i ||"
-                            " ' foreign key (UP) references DT_' || (case when i = 0 then 0 else mod(i * 7919, i) end)"
-                            " || ' (ID)'; i = i + 1; end end")
+                            " ' foreign key (UP) references DT_' || %3 || ' (ID)'; i = i + 1; end end")
                  .arg(first)
-                 .arg(last)});
+                 .arg(last)
+                 .arg(parent)});
     }
     executeStatements(db, tr,
                       {QStringLiteral("execute block as declare i integer = 0; begin while (i < %1) do begin"
@@ -324,11 +354,18 @@ int ReverseMain(const QStringList& args)
 
 struct TEditRun {
     int Boxes = 0;
+    int Zoom = 0; // of the canvas while dragging
+    int BoxesInView = 0;
+    int RelationsInView = 0;
     double Grab = 0; // the drag's start: every box's snapshot for undo
     double Step = 0; // a step of the drag: the frames follow the mouse
     double Drop = 0; // the release: every box moved
     double Undo = 0;
     double Redo = 0;
+    // The handlers alone, without the paints they leave.
+    double DropWork = 0;
+    double UndoWork = 0;
+    double RedoWork = 0;
 };
 
 // A point of the canvas's view where a press takes a box itself (not one of its rows).
@@ -365,19 +402,31 @@ void SendMouse(QWidget* target, QEvent::Type type, const QPoint& pos, Qt::MouseB
     QCoreApplication::sendEvent(target, &e);
 }
 
-// One turn of the GUI thread and the paints it leaves, timed.
-template <typename F> double Turn(F&& work)
+// The event loop run for kSettleMs: what a turn left to later turns (a view painted in bands)
+// is done before the next is timed.
+void Settle()
+{
+    QEventLoop settle;
+    QTimer::singleShot(kSettleMs, &settle, &QEventLoop::quit);
+    settle.exec();
+}
+
+// One turn of the GUI thread and the paints it leaves, timed; the work alone in *handler.
+template <typename F> double Turn(F&& work, std::vector<double>* handler = nullptr)
 {
     QElapsedTimer timer;
     timer.start();
     work();
+    if (handler)
+        handler->push_back(ms(timer));
     QCoreApplication::processEvents();
     return ms(timer);
 }
 
 // After a Reverse Engineer of the database: every box selected and dragged with the mouse on
-// the canvas, then Undo and Redo of the move, each the median of kRepeats.
-TEditRun EditBoxes(TIFDatabase* database)
+// the canvas, then Undo and Redo of the move, each the median of kRepeats; at the zoom given
+// (0: the one the window fitted the page to), closer where no box in view takes a press.
+TEditRun EditBoxes(TIFDatabase* database, int32_t zoom)
 {
     QPointer<TfmVDBD> window = OpenDesigner(database);
     TEditRun run;
@@ -387,19 +436,41 @@ TEditRun EditBoxes(TIFDatabase* database)
     if (run.Boxes <= 0 || !page)
         throw std::runtime_error("nothing reverse-engineered");
     // The settled window first: its paint after the command is not the edit's.
-    {
-        QEventLoop settle;
-        QTimer::singleShot(kSettleMs, &settle, &QEventLoop::quit);
-        settle.exec();
-    }
+    Settle();
     QWidget* view = window->Canvas()->viewport();
-    std::vector<double> grabs, steps, drops, undos, redos;
+    std::vector<double> grabs, steps, drops, undos, redos, dropWork, undoWork, redoWork;
     for (int r = 0; r < kRepeats; ++r) {
         page->SelectAll();
         QCoreApplication::processEvents();
         QPoint from;
+        // Boxes too small on the screen to take a press in their caption: closer, as a user
+        // would zoom in to drag.
+        auto zoomTo = [&](int32_t value) {
+            window->Canvas()->SetZoom(value);
+            // The first box near the view's top left corner.
+            const TvDBDRect first = vDBDPageItems(page).front()->GetObjRect();
+            const TvDBDScalingSystem scaling = *window->Canvas()->WindowScaling();
+            window->Canvas()->SetOriginX(std::max(0, scaling.LtoD(first.Left) - 40));
+            window->Canvas()->SetOriginY(std::max(0, scaling.LtoD(first.Top) - 40));
+            QCoreApplication::processEvents();
+        };
+        if (r == 0 && zoom > 0)
+            zoomTo(zoom);
+        while (!FindBoxPoint(window, from) && window->Canvas()->Zoom() < 100)
+            zoomTo(std::min(int32_t(100), window->Canvas()->Zoom() * 2));
         if (!FindBoxPoint(window, from))
             throw std::runtime_error("no box in view to drag");
+        run.Zoom = window->Canvas()->Zoom();
+        // What the view shows: what its paint after a drop, an undo or a redo draws.
+        run.BoxesInView = run.RelationsInView = 0;
+        const TvDBDRect visible = window->Canvas()->GetVisibleRectL();
+        for (TvDBDFloatObject* obj : page->ObjectList())
+            if (obj->Visible() && obj->GetObjRect().Intersects(visible)) {
+                if (qobject_cast<TvDBDCustomItemsList*>(obj))
+                    ++run.BoxesInView;
+                else if (qobject_cast<TvDBDBaseRelation*>(obj))
+                    ++run.RelationsInView;
+            }
         const int selected = page->SelectedCount();
         TvDBDFloatObject* probe = vDBDPageItems(page).front();
         const QPoint before = probe->GetBasePoint();
@@ -422,21 +493,27 @@ TEditRun EditBoxes(TIFDatabase* database)
         }
         drops.push_back(Turn([&] {
             SendMouse(view, QEvent::MouseButtonRelease, at, Qt::LeftButton, Qt::NoButton);
-        }));
+        }, &dropWork));
+        Settle();
         if (probe->GetBasePoint() == before)
             throw std::runtime_error("the drop moved nothing");
         if (!model->CanUndo())
             throw std::runtime_error("the move recorded nothing");
-        undos.push_back(Turn([&] { window->UndoAction()->trigger(); }));
+        undos.push_back(Turn([&] { window->UndoAction()->trigger(); }, &undoWork));
+        Settle();
         if (probe->GetBasePoint() != before)
             throw std::runtime_error("undo left the box where it was dropped");
-        redos.push_back(Turn([&] { window->RedoAction()->trigger(); }));
+        redos.push_back(Turn([&] { window->RedoAction()->trigger(); }, &redoWork));
+        Settle();
     }
     run.Grab = median(grabs);
     run.Step = median(steps);
     run.Drop = median(drops);
     run.Undo = median(undos);
     run.Redo = median(redos);
+    run.DropWork = median(dropWork);
+    run.UndoWork = median(undoWork);
+    run.RedoWork = median(redoWork);
     window->close();
     delete window.data();
     QCoreApplication::processEvents();
@@ -447,8 +524,11 @@ int EditMain(const QStringList& args)
 {
     QList<QPair<QString, int>> databases;
     int create = 0;
+    bool spread = false;
     for (int i = 0; i < args.size(); ++i) {
-        if (args[i] == QLatin1String("--create") && i + 1 < args.size()) {
+        if (args[i] == QLatin1String("--spread")) {
+            spread = true;
+        } else if (args[i] == QLatin1String("--create") && i + 1 < args.size()) {
             create = std::max(1, args[++i].toInt());
         } else {
             databases.append({args[i], create});
@@ -457,7 +537,7 @@ int EditMain(const QStringList& args)
     }
     if (databases.isEmpty()) {
         std::fprintf(stderr,
-                     "usage: designer_bench --edit [--create N] DB [[--create M] DB2 ...]\n");
+                     "usage: designer_bench --edit [--spread] [--create N] DB [[--create M] DB2 ...]\n");
         return 2;
     }
     bool met = true;
@@ -466,13 +546,18 @@ int EditMain(const QStringList& args)
         TEditRun first;
         for (const auto& [connection, count] : databases) {
             if (count > 0)
-                CreateReverseSchema(connection, count);
+                CreateReverseSchema(connection, count, spread);
             std::unique_ptr<TIFDatabase> database = connectedRegistration(connection);
-            const TEditRun run = EditBoxes(database.get());
-            std::printf("%d boxes: drag start %.1f ms, drag step %.1f ms, drop %.1f ms, undo %.1f "
+            // The tree's arrangement is sparse: both sizes are dragged at one zoom.
+            const TEditRun run = EditBoxes(database.get(), spread ? kSpreadZoom : 0);
+            std::printf("%d boxes at %d%% zoom: drag start %.1f ms, drag step %.1f ms, drop %.1f ms, undo %.1f "
                         "ms, redo %.1f ms%s\n",
-                        run.Boxes, run.Grab, run.Step, run.Drop, run.Undo, run.Redo,
+                        run.Boxes, run.Zoom, run.Grab, run.Step, run.Drop, run.Undo, run.Redo,
                         first.Boxes == 0 ? " (goal <= 100 ms each)" : "");
+            std::printf("%d boxes: handlers without their paints: drop %.1f ms, undo %.1f ms, redo %.1f ms; "
+                        "in view %d boxes and %d relations\n",
+                        run.Boxes, run.DropWork, run.UndoWork, run.RedoWork, run.BoxesInView,
+                        run.RelationsInView);
             if (first.Boxes == 0) {
                 // The stall goal holds at the first size; a larger one keeps its per-box time.
                 met = met && run.Grab <= 100 && run.Step <= 100 && run.Drop <= 100 &&
@@ -527,7 +612,7 @@ int main(int argc, char** argv)
     if (argc < 2 || std::strcmp(argv[1], "--export") != 0) {
         std::fprintf(stderr,
                      "usage: designer_bench --export [TABLES] | --reverse-engineer [--strict] "
-                     "[--runs R] [--create N] DB ... | --edit [--create N] DB ...\n");
+                     "[--runs R] [--create N] DB ... | --edit [--spread] [--create N] DB ...\n");
         return 2;
     }
     const int tables = argc > 2 ? std::max(1, std::atoi(argv[2])) : 500;

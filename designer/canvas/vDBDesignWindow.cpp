@@ -357,7 +357,7 @@ int TvDBDesignWindow::BandsForPage() const
     return FPage ? std::min(FPage->ObjectList().Count() / kObjectsPerBand + 1, kMaxBands) : 1;
 }
 
-void TvDBDesignWindow::PaintInBands(int bands)
+void TvDBDesignWindow::PaintInBands(int bands, int firstWaitMs)
 {
     if (!FPage || !FViewPort || FDestroying) {
         UpdateWholeView();
@@ -369,10 +369,10 @@ void TvDBDesignWindow::PaintInBands(int bands)
         HoldPaints(true);
         BandQueue().emplace_back(this);
     }
-    StartBands();
+    StartBands(firstWaitMs);
 }
 
-void TvDBDesignWindow::StartBands()
+void TvDBDesignWindow::StartBands(int waitMs)
 {
     FBandPictureDone = false;
     // The page-bound grid follows the printed page size, as a paint on the screen has it.
@@ -393,7 +393,7 @@ void TvDBDesignWindow::StartBands()
     FBandDirty = QRegion();
     FBandKey = BandKey();
     if (!BandQueue().empty() && BandQueue().front() == this)
-        FBandTimer.start(0);
+        FBandTimer.start(waitMs);
 }
 
 void TvDBDesignWindow::BandStep()
@@ -481,6 +481,9 @@ void TvDBDesignWindow::DropBandPicture()
 
 void TvDBDesignWindow::UpdateWholeView()
 {
+    // Bands without a page to draw end: the view paints what it has.
+    if (FBandsHeld && (!FPage || !FViewPort))
+        EndBands();
     if (FBandsHeld)
         StartBands();
     else

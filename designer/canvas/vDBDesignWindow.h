@@ -100,8 +100,9 @@ public:
     // The next paint of the whole view is drawn in bands, one band a turn of the event loop,
     // into a picture off the screen that then goes on the screen at once; meanwhile the view
     // shows what it showed. A new zoom, origin or size starts the bands again; objects changed
-    // meanwhile are drawn again into the picture. The views take their turns one after another.
-    void PaintInBands(int bands);
+    // meanwhile are drawn again into the picture. The views take their turns one after another;
+    // the first band waits firstWaitMs, so that it is not drawn in the turn that asked.
+    void PaintInBands(int bands, int firstWaitMs = 0);
     bool BandsPending() const { return FBandsHeld; }
     size_t BandsLeft() const { return FBands.size() - FBandNext; }
     // Whether the painter of a paint of the view draws on the screen, not into a picture taken.
@@ -171,7 +172,7 @@ private:
         bool operator==(const TBandKey&) const = default;
     };
     TBandKey BandKey() const;
-    void StartBands();
+    void StartBands(int waitMs = 0);
     void BandStep();
     void EndBands();
     void DropBandPicture();

@@ -312,7 +312,10 @@ void TvDBDFloatObject::EndUpdate()
         DoChanged(FChangeFlags, parentChanged);
         CalcObjRect();
         NotifyListeners(ncChanged);
-        const size_t count = FConnectors.size();
+        // A new zoom or origin of a view leaves every place on the page as it was: the
+        // connectors need not follow their ends (they have their own turn in the pass).
+        const bool viewOnly = FChangeFlags == cfContent && model->InViewPass();
+        const size_t count = viewOnly ? 0 : FConnectors.size();
         for (size_t i = 0; i < count && i < FConnectors.size(); ++i) {
             TvDBDFloatObject* c = FConnectors[i];
             c->BeginUpdate();
@@ -329,6 +332,7 @@ void TvDBDFloatObject::EndUpdate()
             FParent->CalcObjRect();
         }
         FChangeFlags = 0;
+        FMovedOnly = false;
         if (FVisible)
             Invalidate();
         FPage->UpdateContentRect();
@@ -381,8 +385,10 @@ void TvDBDFloatObject::MoveTo(const QPoint& p)
         if (!(extent == old))
             options->SetModelRect(extent);
     }
+    const bool movedOnly = (FChangeFlags & ~cfMoved) == 0 || FMovedOnly;
     FBasePointL = q;
     Changed();
+    FMovedOnly = movedOnly;
     EndUpdate();
 }
 

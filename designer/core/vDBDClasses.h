@@ -316,12 +316,30 @@ public:
     bool IsLocked() const;
     int32_t UpdateCount() const { return FUpdateCount; }
 
-    void Changed() { FChangeFlags |= cfChanged; }
-    void LookChanged() { FChangeFlags |= cfLook; }
+    void Changed()
+    {
+        FChangeFlags |= cfChanged;
+        FMovedOnly = false;
+    }
+    void LookChanged()
+    {
+        FChangeFlags |= cfLook;
+        FMovedOnly = false;
+    }
     void MarkMoved() { FChangeFlags |= cfMoved; }
-    void OptionsChanged() { FChangeFlags |= cfOptions; }
-    virtual void ContentChanged() { FChangeFlags |= cfContent; }
+    void OptionsChanged()
+    {
+        FChangeFlags |= cfOptions;
+        FMovedOnly = false;
+    }
+    virtual void ContentChanged()
+    {
+        FChangeFlags |= cfContent;
+        FMovedOnly = false;
+    }
     TvDBDChangeFlags ChangeFlags() const { return FChangeFlags; }
+    // Whether the update's changes so far are moves to other places (MoveTo) and nothing else.
+    bool MovedOnly() const { return FMovedOnly; }
 
     // Geometry.
     QPoint BasePointL() const { return FBasePointL; }
@@ -505,6 +523,7 @@ private:
     TvDBDComplexFloatObject* FParent = nullptr;
     QPoint FBasePointL;
     TvDBDChangeFlags FChangeFlags = 0;
+    bool FMovedOnly = false;
     bool FSelected = false;
     QString FText;
     TvDBDRect FTextRectL;
@@ -818,6 +837,8 @@ public:
     bool UndoGrouping() const { return FUndoGrouping; }
     int Undo();
     int Redo();
+    // The objects the last Undo or Redo made visible again.
+    int ReplayShownCount() const { return FReplayShown; }
     bool CanUndo() const { return FUndoStack->canUndo(); }
     bool CanRedo() const { return FUndoStack->canRedo(); }
     // Drops the steps from the N-th on.
@@ -881,6 +902,7 @@ private:
     bool FRebuildingUndo = false;
     // What the last replayed step applied, and what it threw.
     int FReplayCount = 0;
+    int FReplayShown = 0;
     std::exception_ptr FReplayError;
 };
 

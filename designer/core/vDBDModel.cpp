@@ -639,6 +639,8 @@ void TvDBDCustomModel::SwapState(TvDBDFloatObject* obj, TvDBDUndoRecord& entry)
     TvDBDUndoRecord snapshot;
     obj->SaveState(snapshot);
     obj->RestoreState(entry);
+    if (!snapshot.Visible && obj->Visible())
+        ++FReplayShown;
     entry = std::move(snapshot);
 }
 
@@ -703,6 +705,7 @@ int TvDBDCustomModel::Undo()
     const bool replaying = FReplaying;
     FReplaying = true;
     FReplayCount = 0;
+    FReplayShown = 0;
     {
         const TChangeGroupGuard group(this);
         const TWholeRepaintGuard repaint(this);
@@ -723,6 +726,7 @@ int TvDBDCustomModel::Redo()
     const bool replaying = FReplaying;
     FReplaying = true;
     FReplayCount = 0;
+    FReplayShown = 0;
     {
         const TChangeGroupGuard group(this);
         const TWholeRepaintGuard repaint(this);

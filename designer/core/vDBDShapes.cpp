@@ -508,29 +508,72 @@ void TvDBDRectObject::GetContentExtent(QSize& size)
 void TvDBDRectObject::DoAutoSize()
 {
     BeginUpdate();
+    const TAutoSize size = AutoSizeOf();
+    SetWidthL(size.Width);
+    SetHeightL(size.Height);
+    SetPictureRectL(size.Picture);
+    SetTextRectL(size.Text);
+    EndUpdate();
+}
+
+TvDBDRectObject::TAutoSize TvDBDRectObject::AutoSizeOf()
+{
     QSize t, p;
     GetTextExtent(t);
     t.setHeight(t.height() + TextTop);
     GetPictureSize(p);
     p.setHeight(p.height() + TextTop);
     const int32_t b = FBorderWidth;
+    TAutoSize size;
     if (p.width() != 0) {
-        SetWidthL(p.width() + t.width() + 2 * b + 2);
-        SetHeightL(std::max(p.height(), t.height()) + 2 * b);
+        size.Width = p.width() + t.width() + 2 * b + 2;
+        size.Height = std::max(p.height(), t.height()) + 2 * b;
         if (p.height() < t.height() && CenterPicture) {
             const int32_t g = (t.height() - p.height()) / 2;
-            SetPictureRectL(TvDBDRect(0, g, p.width(), p.height() + g));
+            size.Picture = TvDBDRect(0, g, p.width(), p.height() + g);
         } else {
-            SetPictureRectL(TvDBDRect(0, TextTop, p.width(), p.height()));
+            size.Picture = TvDBDRect(0, TextTop, p.width(), p.height());
         }
-        SetTextRectL(TvDBDRect(p.width() + 2, TextTop, p.width() + t.width() + 2,
-                               std::max(p.height(), t.height())));
+        size.Text = TvDBDRect(p.width() + 2, TextTop, p.width() + t.width() + 2,
+                              std::max(p.height(), t.height()));
     } else {
-        SetWidthL(2 * b + t.width());
-        SetHeightL(2 * b + t.height());
-        SetPictureRectL(TvDBDRect());
-        SetTextRectL(TvDBDRect(b + 8, b + TextTop, b + t.width() + 8, b + t.height()));
+        size.Width = 2 * b + t.width();
+        size.Height = 2 * b + t.height();
+        size.Text = TvDBDRect(b + 8, b + TextTop, b + t.width() + 8, b + t.height());
     }
+    return size;
+}
+
+void TvDBDRectObject::ApplyAutoSize(const TAutoSize& size, int32_t width)
+{
+    // The three setters in turn: each compares with the object's rectangle as the one before
+    // left it, and moves the text's right edge along only when it sets.
+    TvDBDRect r = FRectL, o = ObjRectL();
+    TvDBDRect text = size.Text;
+    bool sized = false;
+    auto set = [&] {
+        o = r;
+        sized = true;
+    };
+    if (size.Width != o.Width()) {
+        r.Right = r.Left + size.Width;
+        set();
+    }
+    if (size.Height != o.Height()) {
+        r.Bottom = r.Top + size.Height;
+        set();
+    }
+    if (width != o.Width()) {
+        r.Right = r.Left + width;
+        text.Right = r.Right;
+        set();
+    }
+    BeginUpdate();
+    SetRectL(r);
+    SetPictureRectL(size.Picture);
+    SetTextRectL(text);
+    if (sized)
+        CalcObjRect();
     EndUpdate();
 }
 

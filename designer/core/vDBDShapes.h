@@ -87,6 +87,17 @@ public:
     virtual void GetContentExtent(QSize& size);
     virtual QRegion GetInnerRegion(const TvDBDScalingSystem& scaling);
     virtual void DoAutoSize();
+    // What DoAutoSize gives: the size and the picture's and text's rectangles.
+    struct TAutoSize {
+        int32_t Width = 0;
+        int32_t Height = 0;
+        TvDBDRect Picture;
+        TvDBDRect Text;
+    };
+    TAutoSize AutoSizeOf();
+    // What DoAutoSize to that size and then SetWidthL (width) leave, set at once: no change
+    // when the object stands so already.
+    void ApplyAutoSize(const TAutoSize& size, int32_t width);
 
     void CalcObjRect() override;
     void SetWidthL(int32_t w) override;

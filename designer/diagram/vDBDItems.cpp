@@ -676,15 +676,17 @@ void TvDBDCustomItemsList::Realign()
         const int32_t bodyY = Body->BasePointL().y();
         int32_t y = bodyY + 4, x = 4, maxW = 10;
         BeforeRows(rows, x, y);
+        // Each row is sized to its text and then widened to the widest, in one change: a row
+        // laid out as it stood changes nothing.
+        std::vector<TvDBDRectObject::TAutoSize> sizes(rows.size());
         for (int i = 0; i < int(rows.size()); ++i) {
             TvDBDCustomItem* row = rows[size_t(i)];
             row->BeginUpdate();
             row->SetBasePointL(QPoint(x, y));
-            row->DoAutoSize();
-            row->EndUpdate();
-            y += row->RectL().Height();
+            sizes[size_t(i)] = row->AutoSizeOf();
+            y += sizes[size_t(i)].Height;
             AfterRow(rows, i, y, x);
-            maxW = std::max(maxW, row->RectL().Width());
+            maxW = std::max(maxW, sizes[size_t(i)].Width);
         }
         AfterRows(rows, x, y);
         maxW = std::max(maxW, vDBDItemMinWidth);
@@ -697,12 +699,15 @@ void TvDBDCustomItemsList::Realign()
         Body->SetWidthL(maxW);
         Body->SetHeightL(bodyH);
         Body->EndUpdate();
+        for (size_t i = 0; i < rows.size(); ++i)
+            rows[i]->ApplyAutoSize(sizes[i], maxW - 5);
         for (TvDBDCustomItem* row : FItems->Rows()) {
             row->BeginUpdate();
-            row->SetWidthL(maxW - 5);
             row->SetVisible(row->BasePointL().y() + row->RectL().Height() < bodyY + bodyH);
             row->EndUpdate();
         }
+        for (TvDBDCustomItem* row : rows)
+            row->EndUpdate();
         ChildToEnd(Body);
     }
     ChildToEnd(ResizeFrame);
@@ -804,7 +809,10 @@ void TvDBDCustomItemsList::DoChanged(TvDBDChangeFlags flags, bool& parentChanged
             FShowOnlyNames = options->GetShowOnlyNames();
         ApplyOptions(false);
     }
-    if (flags & (cfOptions | cfChanged))
+    // A box only moved keeps its layout, unless its size box calls it back to its place.
+    const bool movedOnly =
+        MovedOnly() && (SizeBox.Right <= 0 || GetBasePoint() == QPoint(SizeBox.Left, SizeBox.Top));
+    if ((flags & (cfOptions | cfChanged)) && !movedOnly)
         Realign();
     if (TvDBDHostModel* model = HostModel())
         model->DoChange(this);
@@ -847,17 +855,28 @@ void TvDBDCustomItemsList::SaveState(TvDBDUndoRecord& state)
 
 void TvDBDCustomItemsList::RestoreState(const TvDBDUndoRecord& state)
 {
+    // The item is laid out here only when the end of the update (at once, or at the end of
+    // the caller's update) does not see to it: a change does, with the size box already set,
+    // but for a move alone at the item's size, which keeps its layout.
+    bool realigns = false;
     try {
         TUpdateGuard lock(this);
+        // A snapshot of another size lays the item out anew; one of its size, only moved,
+        // leaves the layout as it stands.
+        const TvDBDRect before = ObjRectL();
         TvDBDNamedFrame::RestoreState(state);
         SetShowOnlyNames(state.Extra.value(QStringLiteral("ShowOnlyNames")).toBool());
         SizeBox = TvDBDRect(state.BaseX, state.BaseY, state.BaseX + state.Right,
                             state.BaseY + state.Bottom);
+        if (state.Right != before.Right || state.Bottom != before.Bottom)
+            Changed();
+        realigns = (ChangeFlags() & (cfOptions | cfChanged)) != 0;
     } catch (...) {
         Realign();
         throw;
     }
-    Realign();
+    if (!realigns)
+        Realign();
 }
 
 void TvDBDCustomItemsList::Paint(QPainter& canvas, const QRegion& region, QImage* bitmap,

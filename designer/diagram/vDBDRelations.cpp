@@ -438,7 +438,10 @@ void TvDBDBaseRelation::DoChanged(TvDBDChangeFlags flags, bool& parentChanged)
 {
     const TvDBDModelOptions* options = vDBDPageOptions(this);
     NameLabel->SetVisible(options && options->GetDrawFKNames());
-    ComputeFacts();
+    // A pass of a view's new zoom or origin changes neither end: the facts stand as the ends'
+    // last change left them.
+    if (flags != cfContent || !Model() || !Model()->InViewPass())
+        ComputeFacts();
     if (flags & cfOptions)
         ChooseController();
     TvDBDConnector::DoChanged(flags, parentChanged);

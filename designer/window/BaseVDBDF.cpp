@@ -1267,7 +1267,7 @@ void TfmBaseVDBD::UndoChange()
     if (!dm->CanUndo())
         return;
     dm->Undo();
-    RefreshBoxes();
+    RefreshReplayed();
     Main->viewport()->update();
     UpdateChangeActions();
 }
@@ -1277,9 +1277,18 @@ void TfmBaseVDBD::RedoChange()
     if (!dm->CanRedo())
         return;
     dm->Redo();
-    RefreshBoxes();
+    RefreshReplayed();
     Main->viewport()->update();
     UpdateChangeActions();
+}
+
+void TfmBaseVDBD::RefreshReplayed()
+{
+    // A step of the diagram's own moves, sizes and looks leaves each box listing what it did,
+    // the boxes in view being kept current by the changes made elsewhere; boxes coming back
+    // may list what has changed since they went, and relations may wait for them.
+    if (dm->ReplayShownCount() > 0)
+        RefreshBoxes();
 }
 
 void TfmBaseVDBD::RefreshBoxes()

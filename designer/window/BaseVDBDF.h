@@ -284,6 +284,8 @@ protected:
     virtual void BulkPlacement(bool starting) {}
     // Every box of the current page re-read from the database as one batch.
     void RefreshBoxes();
+    // After a step of the diagram's own undo: the page re-read when the step brought boxes back.
+    void RefreshReplayed();
     // Runs an arrangement's computation in a worker while the window keeps answering.
     void RunArrangement(const std::function<void()>& compute, const std::function<void()>& stop);
     // Whether the database lists the object of the kind: 1 yes, 0 no, -1 when it can't tell.
@@ -331,6 +333,8 @@ protected:
     QToolButton* FColorButtons[3] = {nullptr, nullptr, nullptr};
     TColor FSwatches[3] = {0, 0, 0};
     TvDBDesignWindow* FNavigator = nullptr;
+    // The navigator's fit to a changed page waits for a later turn.
+    bool FNavigatorFitDue = false;
     // The in-place editor of the diagram's comments.
     TvDBDCommentEditor* FCommentEditor = nullptr;
     bool FUpdatingStyle = false;

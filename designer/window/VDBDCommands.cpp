@@ -68,6 +68,9 @@ constexpr int kZoomBoxWidth = 57;
 constexpr int kFontNameWidth = 160;
 constexpr int kFontSizeWidth = 37;
 constexpr int kFontNameItems = 12;
+// How long the navigator's picture of a changed page waits before its first band: the canvas
+// paints first, in a turn of its own.
+constexpr int kNavigatorBandWaitMs = 20;
 
 // The picture kinds by the save dialog's filter index.
 enum TVDBDPictureFilter { pfBitmap = 1, pfJpeg, pfGif, pfSvg };
@@ -427,7 +430,25 @@ void TfmBaseVDBD::CreateNavigator()
     };
     dm->OnChange = [this](QObject*) {
         UpdateStyleControls();
-        FNavigator->ZoomToFit();
+        if (FNavigator->BandsForPage() <= 1) {
+            FNavigator->ZoomToFit();
+            return;
+        }
+        // A page too big for one band: the navigator follows a change in the turns after the
+        // one that made it, the edit's stall being the canvas's. A whole repaint (boxes dropped,
+        // a step undone) goes in bands, and the fit, a pass over every object when the fit moves,
+        // comes after the turn; changes meanwhile make one fit.
+        if (FNavigator->RepaintsWholeView())
+            FNavigator->PaintInBands(FNavigator->BandsForPage(), kNavigatorBandWaitMs);
+        if (FNavigatorFitDue)
+            return;
+        FNavigatorFitDue = true;
+        QTimer::singleShot(0, this, [this] {
+            FNavigatorFitDue = false;
+            FNavigator->ZoomToFit();
+            if (FNavigator->RepaintsWholeView())
+                FNavigator->PaintInBands(FNavigator->BandsForPage());
+        });
     };
     PrintAction()->OnUpdate = [this](TAction* a) { a->setEnabled(dm->CurrentPage() != nullptr); };
     dm->OnShowOptionsForPage = [this](TvDBDCustomModelPage*) { ShowPageOptions(); };

@@ -815,6 +815,20 @@ TEST(DesignWindow, APaintInBandsShowsWhatAPaintAtOnceShows)
     }
 }
 
+// The page going while the canvas paints it in bands (a page deleted, a new diagram) ends the
+// bands: the view paints again, and nothing draws a page that is no more.
+TEST(DesignWindow, APageGoingEndsItsPaintInBands)
+{
+    Canvas c;
+    AddDiagramSample(c.page);
+    c.window->PaintInBands(6);
+    ASSERT_TRUE(c.window->BandsPending());
+    c.window->SetPage(nullptr);
+    EXPECT_FALSE(c.window->BandsPending());
+    EXPECT_TRUE(c.window->viewport()->updatesEnabled());
+    QCoreApplication::processEvents();
+}
+
 TEST(DesignWindow, TwoCanvasesOnOneModelKeepTheirOwnZoom)
 {
     Canvas c;

@@ -20,6 +20,7 @@
 #include "shell/TolvBaseF.h"
 #include "shell/dialogs/dnDialogs.h"
 #include "tests/designer/FakeHost.h"
+#include "tests/support/Eventually.h"
 #include "tests/shell/helpers/TempRegistry.h"
 #include "widgets/bars/BarManager.h"
 #include "widgets/core/Actions.h"
@@ -245,6 +246,121 @@ TEST_F(DesignerWindow, DeleteHidesTheSelectedBoxesAndUndoRestoresThem)
     window->SetIncSearch(true);
     QTest::keyClick(window->Canvas(), Qt::Key_Delete);
     EXPECT_TRUE(customers->Visible());
+}
+
+// Undo and Redo of the diagram's own steps: a move asks the host nothing (each box lists what
+// it did); a step that brings a box back re-reads the page, so that the box lists what the
+// database has now.
+TEST_F(DesignerWindow, UndoReReadsThePageOnlyForBoxesComingBack)
+{
+    TvDBDModel* model = window->Model();
+    TvDBDCustomModelPage* page = model->CurrentPage();
+    ASSERT_EQ(window->PlaceTables({"CUSTOMERS", "ORDERS"}, QPoint(10, 10)), 2);
+    TvDBDTable* customers = model->FindTable(page, "CUSTOMERS");
+    ASSERT_NE(customers, nullptr);
+    const QPoint placed = customers->GetBasePoint();
+    const int rows = customers->Items().Count();
+    // Moved as the canvas moves a selection: one group of snapshots, then the move.
+    model->SetUndoGrouping(true);
+    for (TvDBDCustomItemsList* box : vDBDPageItems(page))
+        box->OnBeforeChange(box);
+    model->SetUndoGrouping(false);
+    customers->MoveTo(placed + QPoint(300, 200));
+    host.ColumnQueries = 0;
+    window->UndoChange();
+    EXPECT_EQ(customers->GetBasePoint(), placed);
+    window->RedoChange();
+    EXPECT_EQ(customers->GetBasePoint(), placed + QPoint(300, 200));
+    EXPECT_EQ(host.ColumnQueries, 0);
+    // Gone with Delete while the table gained a column; Undo brings it back as it is now.
+    page->ClearSelection();
+    customers->SetSelected(true);
+    ASSERT_EQ(window->DeleteSelection(), 1);
+    ASSERT_FALSE(customers->Visible());
+    host.Tables["CUSTOMERS"].push_back(TFakeHost::Col("PHONE", "VARCHAR(20)"));
+    window->UndoChange();
+    EXPECT_TRUE(customers->Visible());
+    EXPECT_EQ(customers->Items().Count(), rows + 1);
+    EXPECT_NE(customers->FindAttributeExact("PHONE", 0), nullptr);
+    EXPECT_GT(host.ColumnQueries, 0);
+}
+
+// A box moved keeps its layout: its rows stand where they stood in it, at their sizes. A box
+// with a size box moved by other code than the canvas's (no MarkMoved) goes back to it.
+TEST_F(DesignerWindow, AMovedBoxKeepsItsLayout)
+{
+    TvDBDModel* model = window->Model();
+    ASSERT_EQ(window->PlaceTables({"CUSTOMERS"}, QPoint(10, 10)), 1);
+    TvDBDTable* box = model->FindTable(model->CurrentPage(), "CUSTOMERS");
+    ASSERT_NE(box, nullptr);
+    auto layout = [box] {
+        std::vector<TvDBDRect> rects;
+        for (int i = 0; i < box->Items().Count(); ++i)
+            rects.push_back(box->GetItem(i)->RectL().Offset(box->GetItem(i)->BasePointL().x(),
+                                                            box->GetItem(i)->BasePointL().y()));
+        rects.push_back(box->ObjRectL());
+        return rects;
+    };
+    const auto placed = layout();
+    for (const bool marked : {false, true}) {
+        SCOPED_TRACE(marked ? "moved as the canvas moves" : "moved alone");
+        box->BeginUpdate();
+        box->MoveTo(box->GetBasePoint() + QPoint(120, 80));
+        if (marked)
+            box->MarkMoved();
+        box->EndUpdate();
+        EXPECT_EQ(layout(), placed);
+    }
+    const QPoint at = box->GetBasePoint();
+    box->SizeBox = TvDBDRect(at.x(), at.y(), at.x() + box->WidthL(), at.y() + box->HeightL());
+    box->MoveTo(at + QPoint(50, 50));
+    EXPECT_EQ(box->GetBasePoint(), at);
+    box->BeginUpdate();
+    box->MoveTo(at + QPoint(50, 50));
+    box->MarkMoved();
+    box->EndUpdate();
+    EXPECT_EQ(box->GetBasePoint(), at + QPoint(50, 50));
+    EXPECT_EQ(layout(), placed);
+}
+
+// On a page too big for one band the navigator follows a change that repaints the whole page
+// (here an undo of a move of every box) after the turn of the change: in bands, fitted anew.
+TEST_F(DesignerWindow, TheNavigatorOfABigPageFollowsAChangeAfterItsTurn)
+{
+    QStringList names;
+    for (int i = 0; i < 2500; ++i) {
+        names << QStringLiteral("T%1").arg(i, 4, 10, QLatin1Char('0'));
+        host.Tables[names.back()] = {TFakeHost::Col("ID", "INTEGER", true, false, true)};
+    }
+    window->resize(1000, 700);
+    window->show();
+    QCoreApplication::processEvents();
+    TvDBDModel* model = window->Model();
+    // Fifty rows of fifty boxes.
+    for (int row = 0; row < 50; ++row)
+        ASSERT_EQ(window->PlaceTables(names.mid(row * 50, 50), QPoint(10, 10 + row * 120)), 50);
+    TvDBDesignWindow* navigator = window->Navigator();
+    ASSERT_GT(navigator->BandsForPage(), 1);
+    ASSERT_EVENTUALLY(!navigator->BandsPending(), 60000);
+    const std::vector<TvDBDCustomItemsList*> boxes = vDBDPageItems(model->CurrentPage());
+    model->SetUndoGrouping(true);
+    for (TvDBDCustomItemsList* box : boxes)
+        box->OnBeforeChange(box);
+    model->SetUndoGrouping(false);
+    {
+        const TvDBDCustomModel::TChangeGroupGuard group(model);
+        const TvDBDCustomModel::TWholeRepaintGuard repaint(model);
+        for (TvDBDCustomItemsList* box : boxes)
+            box->MoveTo(box->GetBasePoint() + QPoint(0, 3000));
+    }
+    ASSERT_EVENTUALLY(!navigator->BandsPending(), 60000);
+    const int moved = navigator->Zoom();
+    window->UndoChange();
+    EXPECT_TRUE(navigator->BandsPending());
+    EXPECT_EQ(navigator->Zoom(), moved) << "the fit waits for a later turn";
+    ASSERT_EVENTUALLY(!navigator->BandsPending(), 60000);
+    EXPECT_EQ(navigator->Zoom(), std::clamp(navigator->GetFitZoom(), navigator->ZoomMin(), 100));
+    EXPECT_NE(navigator->Zoom(), moved);
 }
 
 // A new diagram starts without a history: a step of the diagram before it, undone or redone
