@@ -31,6 +31,7 @@
 #include <QElapsedTimer>
 #include <QRegularExpression>
 #include <QScopeGuard>
+#include <QThread>
 
 #include <algorithm>
 #include <atomic>
@@ -1261,6 +1262,17 @@ void TIBDataFrame::RunTransactionWork(const std::function<void(bool& committing)
         });
 }
 
+void TIBDataFrame::RunRecordWork(const std::function<void(bool& committing)>& work)
+{
+    // A worker's call (the posted records a commit sends) is in its worker already.
+    if (QThread::currentThread() != thread()) {
+        bool committing = false;
+        work(committing);
+        return;
+    }
+    RunTransactionWork(work);
+}
+
 void TIBDataFrame::CommitOnServer(bool retaining, bool& committing)
 {
     if (FData->Active() && FData->UpdatesPending())
@@ -1704,6 +1716,8 @@ TDataSet* TIBDataFrame::CreateLevelDataSet(const QString& sql)
 {
     auto* ds = new TpFIBDataSet(this);
     ds->setObjectName(QStringLiteral("SomeName%1").arg(FLevelCounter++));
+    // A level's post and delete go to the server at once: in a worker, as the commit does.
+    ds->ServerWork = [this](const std::function<void(bool& committing)>& part) { RunRecordWork(part); };
     ds->SetStatistics(true);
     AttachDataSet(ds);
     ds->SetTransaction(FTransaction.get());
