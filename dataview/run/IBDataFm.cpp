@@ -1609,9 +1609,24 @@ void TIBDataFrame::NavigatorButtonClick(TGridNavigator& navigator, int index, bo
 
 void TIBDataFrame::StartTransactionForChanges()
 {
-    if (FData && FData->Active() && FData->UpdatesPending() && FTransaction &&
-        !FTransaction->Active())
-        StartTransactionIfNeeded(true);
+    if (!FData || !FData->Active() || !FData->UpdatesPending() || !FTransaction ||
+        FTransaction->Active() || !GetWorkDatabase())
+        return;
+    // The posted records stay in the rows whatever comes of this: a start that fails is
+    // shown, and the next post tries again.
+    try {
+        // An own attachment given up gets a new one under the open rows, which keep their
+        // records.
+        if (FSeparate && !FSeparate->GetConnected() && FDatabase && FDatabase->GetConnected()) {
+            const std::unique_ptr<TIFDatabase> fresh = ConnectedCopy();
+            TpFIBDatabase* own = FSeparate->GetFIBDatabase();
+            if (!own || !fresh->GetFIBDatabase() || !own->AdoptAttachment(*fresh->GetFIBDatabase()))
+                throw EIBDataFrameConnectionFail(tr("Unable to connect to database"));
+        }
+        RunTransactionWork([this](bool&) { FTransaction->StartTransaction(); });
+    } catch (const Exception& e) {
+        HandleAsyncException(e.Message());
+    }
 }
 
 bool TIBDataFrame::SendPostedRecords()

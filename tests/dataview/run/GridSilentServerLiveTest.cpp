@@ -802,5 +802,86 @@ TEST_F(GridSilentServerLive, ADetailLevelsAutoCommitLeftWithoutItsAnswerSaysItsO
     f.reset();
 }
 
+// A record posted after the grid's transaction ended starts a new one for the change: the
+// start waits on the server off the window's thread (no client call on it meanwhile), and the
+// next commit stores the change.
+TEST_F(GridSilentServerLive, APostAfterTheTransactionEndedStartsTheNextOneInAWorker)
+{
+    TFIBServerCallGuard::Arm(true);
+    const auto disarm = qScopeGuard([&] {
+        TFIBServerCallGuard::SetServerSilent(false);
+        TFIBServerCallGuard::Arm(false);
+        TFIBServerCallGuard::TakeCalls();
+        Proxy.SetForwarding(true);
+    });
+    auto f = OpenTable();
+    f->CommitWork();
+    ASSERT_FALSE(f->IsInTransaction());
+    ASSERT_TRUE(f->qData()->Active());
+    TpFIBDataSet* ds = f->qData();
+    ASSERT_TRUE(ds->Locate(QStringLiteral("N"), 3));
+    ds->Edit();
+    ds->FieldByName(QStringLiteral("V"))->SetValue(-9);
+    TFIBServerCallGuard::TakeCalls();
+
+    test::TSilenceEndedByTheWindow silence(Proxy);
+    silence.Begin();
+    EXPECT_NO_THROW(ds->Post());
+    silence.JobEnded();
+    TFIBServerCallGuard::SetServerSilent(false);
+    const QList<TFIBServerCallGuard::TCall> calls = TFIBServerCallGuard::TakeCalls();
+    EXPECT_TRUE(calls.isEmpty()) << TFIBServerCallGuard::Describe(calls).toStdString();
+    EXPECT_TRUE(silence.AnsweredWhileWaiting())
+        << "the transaction's start did not wait for the server in a worker";
+    EXPECT_TRUE(f->IsInTransaction());
+    EXPECT_TRUE(ds->UpdatesPending());
+    f->CommitWork();
+    EXPECT_EQ(Committed(3), QStringLiteral("-9"));
+    EXPECT_TRUE(f->Said.isEmpty()) << f->Said.join('|').toStdString();
+    f.reset();
+    ASSERT_TRUE(admin.exec(QStringLiteral("update BIG set V = 3 where N = 3")));
+}
+
+// After a commit given up on a silent server the grid's own attachment is gone, the rows
+// still shown. A record posted then keeps them: the new attachment takes the old one's place
+// under the open rows, and the next commit stores the change.
+TEST_F(GridSilentServerLive, ARecordPostedAfterTheAttachmentWasGivenUpKeepsTheRows)
+{
+    ASSERT_FALSE(db.SharedConnection);
+    auto f = OpenTable();
+    TypeValue(*f, 0, -5);
+    const qint64 afterCancel =
+        test::RunSilentAndCancel(Proxy, QStringLiteral("frmServerWorkWaiting"), [&] {
+            try {
+                f->CommitWork();
+            } catch (const Exception&) {
+            }
+        });
+    ASSERT_GE(afterCancel, 0) << "no waiting frame offered Cancel";
+    ASSERT_FALSE(f->IsInTransaction());
+    ASSERT_NE(f->SeparateDatabase(), nullptr);
+    ASSERT_FALSE(f->SeparateDatabase()->GetConnected());
+    TpFIBDataSet* ds = f->qData();
+    ASSERT_TRUE(ds->Active());
+    const int rows = ds->RecordCount();
+    f->Said.clear();
+
+    ASSERT_TRUE(ds->Locate(QStringLiteral("N"), 4));
+    ds->Edit();
+    ds->FieldByName(QStringLiteral("V"))->SetValue(-6);
+    EXPECT_NO_THROW(ds->Post());
+    ASSERT_TRUE(ds->Active()) << "the rows went with the attachment given up";
+    EXPECT_EQ(ds->RecordCount(), rows);
+    EXPECT_EQ(ds->FieldByName(QStringLiteral("V"))->Value().toInt(), -6);
+    EXPECT_TRUE(ds->UpdatesPending());
+    EXPECT_TRUE(f->IsInTransaction());
+    EXPECT_TRUE(f->SeparateDatabase()->GetConnected());
+    f->CommitWork();
+    EXPECT_EQ(Committed(4), QStringLiteral("-6"));
+    EXPECT_TRUE(f->Said.isEmpty()) << f->Said.join('|').toStdString();
+    f.reset();
+    ASSERT_TRUE(admin.exec(QStringLiteral("update BIG set V = 4 where N = 4")));
+}
+
 } // namespace
 } // namespace harlock
