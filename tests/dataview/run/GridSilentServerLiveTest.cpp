@@ -119,6 +119,40 @@ struct GridSilentServerLive : test::LiveDatabaseTest {
         ASSERT_TRUE(ds->UpdatesPending());
     }
 
+    // The server call guard armed until the result goes; the network then answers too.
+    auto ArmCallGuard()
+    {
+        TFIBServerCallGuard::Arm(true);
+        return qScopeGuard([this] {
+            TFIBServerCallGuard::SetServerSilent(false);
+            TFIBServerCallGuard::Arm(false);
+            TFIBServerCallGuard::TakeCalls();
+            Proxy.SetForwarding(true);
+        });
+    }
+    // Runs the job on a silent network that the window's own timer lets answer again: the
+    // job waits for the server in a worker, no client call made on the window's thread. A
+    // window's thread blocked in a call meets the rescue instead, and fails.
+    void ExpectWaitInAWorker(const std::function<void()>& job, const char* what)
+    {
+        TFIBServerCallGuard::TakeCalls();
+        test::TSilenceEndedByTheWindow silence(Proxy);
+        silence.Begin();
+        job();
+        silence.JobEnded();
+        TFIBServerCallGuard::SetServerSilent(false);
+        const QList<TFIBServerCallGuard::TCall> calls = TFIBServerCallGuard::TakeCalls();
+        EXPECT_TRUE(calls.isEmpty()) << TFIBServerCallGuard::Describe(calls).toStdString();
+        EXPECT_TRUE(silence.AnsweredWhileWaiting())
+            << what << " did not wait for the server in a worker";
+    }
+    // DET's rows as the schema made them.
+    void ResetDetails()
+    {
+        for (const char* sql : {"delete from DET where ID > 2", "update or insert into DET values (1, 0, 10)",
+                                "update or insert into DET values (2, 0, 20)"})
+            ASSERT_TRUE(admin.exec(QString::fromLatin1(sql))) << admin.error().toStdString();
+    }
     // A detail level on DET under the table's rows, opened for the row N = 0.
     static TDataSet* AddDetail(TSilentFrame& f)
     {
@@ -430,32 +464,14 @@ TEST_F(GridSilentServerLive, AnEndOfTheTransactionOnASilentServerWaitsInAWorkerA
         {"posted records sent", [](TSilentFrame& f) { EXPECT_TRUE(f.SendPostedRecords()); }, true,
          "0", true},
     };
-    TFIBServerCallGuard::Arm(true);
-    const auto disarm = qScopeGuard([&] {
-        TFIBServerCallGuard::SetServerSilent(false);
-        TFIBServerCallGuard::Arm(false);
-        TFIBServerCallGuard::TakeCalls();
-        Proxy.SetForwarding(true);
-    });
+    const auto disarm = ArmCallGuard();
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.Name);
         auto f = OpenTable();
         ASSERT_TRUE(f->qData()->Active());
         TypeValue(*f, 0, -5);
         ASSERT_TRUE(f->IsInTransaction());
-        TFIBServerCallGuard::TakeCalls();
-
-        // The window's own timer lets the network answer again; a window's thread blocked
-        // in a call meets the rescue instead, and fails.
-        test::TSilenceEndedByTheWindow silence(Proxy);
-        silence.Begin();
-        c.End(*f);
-        silence.JobEnded();
-        TFIBServerCallGuard::SetServerSilent(false);
-        const QList<TFIBServerCallGuard::TCall> calls = TFIBServerCallGuard::TakeCalls();
-        EXPECT_TRUE(calls.isEmpty()) << TFIBServerCallGuard::Describe(calls).toStdString();
-        EXPECT_TRUE(silence.AnsweredWhileWaiting())
-            << "the end did not wait for the server in a worker";
+        ExpectWaitInAWorker([&] { c.End(*f); }, "the end");
         EXPECT_TRUE(f->Said.isEmpty()) << f->Said.join('|').toStdString();
         EXPECT_EQ(f->IsInTransaction(), c.InTransactionAfter);
         EXPECT_EQ(Committed(0), QString::fromLatin1(c.Stored));
@@ -634,20 +650,12 @@ TEST_F(GridSilentServerLive, AChangeTheServerRefusesStopsTheCommitWithItsReasonA
 // change is stored as asked.
 TEST_F(GridSilentServerLive, ADetailLevelsPostOrDeleteWaitsInAWorkerAndIsStoredOnceTheServerAnswers)
 {
-    TFIBServerCallGuard::Arm(true);
-    const auto disarm = qScopeGuard([&] {
-        TFIBServerCallGuard::SetServerSilent(false);
-        TFIBServerCallGuard::Arm(false);
-        TFIBServerCallGuard::TakeCalls();
-        Proxy.SetForwarding(true);
-        db.SetAutoCommit(false);
-    });
+    const auto disarm = ArmCallGuard();
+    const auto restore = qScopeGuard([&] { db.SetAutoCommit(false); });
     for (const bool autoCommit : {true, false})
         for (const TDetailChange& c : DetailChanges) {
             SCOPED_TRACE(std::string(c.Name) + (autoCommit ? ", auto-commit" : ", own transaction"));
-            ASSERT_TRUE(admin.exec(QStringLiteral("delete from DET where ID > 2")));
-            ASSERT_TRUE(admin.exec(QStringLiteral("update or insert into DET values (1, 0, 10)")));
-            ASSERT_TRUE(admin.exec(QStringLiteral("update or insert into DET values (2, 0, 20)")));
+            ASSERT_NO_FATAL_FAILURE(ResetDetails());
             db.SetAutoCommit(autoCommit);
             auto f = OpenTable();
             ASSERT_TRUE(f->qData()->Locate(QStringLiteral("N"), 0));
@@ -655,24 +663,14 @@ TEST_F(GridSilentServerLive, ADetailLevelsPostOrDeleteWaitsInAWorkerAndIsStoredO
             ASSERT_TRUE(ds && ds->Active());
             ASSERT_EQ(ds->RecordCount(), 2);
             c.Type(*ds);
-            TFIBServerCallGuard::TakeCalls();
-
-            test::TSilenceEndedByTheWindow silence(Proxy);
-            silence.Begin();
-            EXPECT_NO_THROW(c.Send(*ds));
-            silence.JobEnded();
-            TFIBServerCallGuard::SetServerSilent(false);
-            const QList<TFIBServerCallGuard::TCall> calls = TFIBServerCallGuard::TakeCalls();
-            EXPECT_TRUE(calls.isEmpty()) << TFIBServerCallGuard::Describe(calls).toStdString();
-            EXPECT_TRUE(silence.AnsweredWhileWaiting())
-                << "the change did not wait for the server in a worker";
+            ExpectWaitInAWorker([&] { EXPECT_NO_THROW(c.Send(*ds)); }, "the change");
             QCoreApplication::processEvents();
             EXPECT_TRUE(f->Said.isEmpty()) << f->Said.join('|').toStdString();
             EXPECT_EQ(ds->State(), dsBrowse);
             EXPECT_TRUE(f->IsInTransaction());
             EXPECT_EQ(CommittedDetails().toStdString(), autoCommit ? c.Stored : "1:10,2:20");
             if (!autoCommit) {
-                f->CommitWork();
+                EXPECT_TRUE(f->CommitKeepingData());
                 EXPECT_EQ(CommittedDetails().toStdString(), c.Stored);
             }
             f.reset();
@@ -689,9 +687,7 @@ TEST_F(GridSilentServerLive, ADetailLevelsChangeCancelledOnASilentServerKeepsThe
     db.SetAutoCommit(true);
     for (const TDetailChange& c : DetailChanges) {
         SCOPED_TRACE(c.Name);
-        ASSERT_TRUE(admin.exec(QStringLiteral("delete from DET where ID > 2")));
-        ASSERT_TRUE(admin.exec(QStringLiteral("update or insert into DET values (1, 0, 10)")));
-        ASSERT_TRUE(admin.exec(QStringLiteral("update or insert into DET values (2, 0, 20)")));
+        ASSERT_NO_FATAL_FAILURE(ResetDetails());
         auto f = OpenTable();
         ASSERT_TRUE(f->qData()->Locate(QStringLiteral("N"), 0));
         TDataSet* ds = AddDetail(*f);
@@ -807,13 +803,7 @@ TEST_F(GridSilentServerLive, ADetailLevelsAutoCommitLeftWithoutItsAnswerSaysItsO
 // next commit stores the change.
 TEST_F(GridSilentServerLive, APostAfterTheTransactionEndedStartsTheNextOneInAWorker)
 {
-    TFIBServerCallGuard::Arm(true);
-    const auto disarm = qScopeGuard([&] {
-        TFIBServerCallGuard::SetServerSilent(false);
-        TFIBServerCallGuard::Arm(false);
-        TFIBServerCallGuard::TakeCalls();
-        Proxy.SetForwarding(true);
-    });
+    const auto disarm = ArmCallGuard();
     auto f = OpenTable();
     f->CommitWork();
     ASSERT_FALSE(f->IsInTransaction());
@@ -822,17 +812,7 @@ TEST_F(GridSilentServerLive, APostAfterTheTransactionEndedStartsTheNextOneInAWor
     ASSERT_TRUE(ds->Locate(QStringLiteral("N"), 3));
     ds->Edit();
     ds->FieldByName(QStringLiteral("V"))->SetValue(-9);
-    TFIBServerCallGuard::TakeCalls();
-
-    test::TSilenceEndedByTheWindow silence(Proxy);
-    silence.Begin();
-    EXPECT_NO_THROW(ds->Post());
-    silence.JobEnded();
-    TFIBServerCallGuard::SetServerSilent(false);
-    const QList<TFIBServerCallGuard::TCall> calls = TFIBServerCallGuard::TakeCalls();
-    EXPECT_TRUE(calls.isEmpty()) << TFIBServerCallGuard::Describe(calls).toStdString();
-    EXPECT_TRUE(silence.AnsweredWhileWaiting())
-        << "the transaction's start did not wait for the server in a worker";
+    ExpectWaitInAWorker([&] { EXPECT_NO_THROW(ds->Post()); }, "the transaction's start");
     EXPECT_TRUE(f->IsInTransaction());
     EXPECT_TRUE(ds->UpdatesPending());
     f->CommitWork();
