@@ -723,6 +723,8 @@ TEST_F(GridSilentServerLive, ADetailLevelsChangeCancelledOnASilentServerKeepsThe
             EXPECT_EQ(ds->RecordCount(), 2);
         }
         EXPECT_TRUE(pumpUntil([&] { return !f->Said.isEmpty(); }, 10000));
+        EXPECT_TRUE(f->Said.value(0).contains(ConnectionLostText()))
+            << f->Said.join('|').toStdString();
         EXPECT_EQ(CommittedDetails(), QStringLiteral("1:10,2:20"));
         f.reset();
         ASSERT_TRUE(test::ConnectThrough(db, Proxy));
