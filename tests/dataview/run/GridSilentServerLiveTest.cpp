@@ -670,7 +670,7 @@ TEST_F(GridSilentServerLive, ADetailLevelsPostOrDeleteWaitsInAWorkerAndIsStoredO
             EXPECT_TRUE(f->IsInTransaction());
             EXPECT_EQ(CommittedDetails().toStdString(), autoCommit ? c.Stored : "1:10,2:20");
             if (!autoCommit) {
-                EXPECT_TRUE(f->CommitKeepingData());
+                f->CommitWork();
                 EXPECT_EQ(CommittedDetails().toStdString(), c.Stored);
             }
             f.reset();
@@ -863,6 +863,37 @@ TEST_F(GridSilentServerLive, ARecordPostedAfterTheAttachmentWasGivenUpKeepsTheRo
     EXPECT_TRUE(f->Said.isEmpty()) << f->Said.join('|').toStdString();
     f.reset();
     ASSERT_TRUE(admin.exec(QStringLiteral("update BIG set V = 4 where N = 4")));
+}
+
+// A commit gives the grid's own connection a new attachment while a detail level is open,
+// whose rows the master's kept rows read again in a transaction of the old attachment: that
+// transaction goes with the old attachment, which is let go of whole, and the grid goes on
+// on the new one.
+TEST_F(GridSilentServerLive, ACommitWithADetailLevelOpenLetsTheOldAttachmentGo)
+{
+    ASSERT_FALSE(db.SharedConnection);
+    // The new attachment's address.
+    test::TTcpProxy next;
+    ASSERT_NE(next.Start(), 0);
+    const auto restore = qScopeGuard([&] { db.SetPort(QByteArray::number(Proxy.Port())); });
+    auto f = OpenTable();
+    ASSERT_TRUE(f->qData()->Locate(QStringLiteral("N"), 0));
+    TDataSet* ds = AddDetail(*f);
+    ASSERT_TRUE(ds && ds->Active());
+    const int open = Proxy.Open();
+    db.SetPort(QByteArray::number(next.Port()));
+    f->CommitWork();
+    EXPECT_EQ(next.Open(), 1);
+    EXPECT_TRUE(pumpUntil([&] { return Proxy.Open() < open; }, 20000))
+        << "the old attachment was not let go of";
+    ASSERT_TRUE(ds->Active());
+    EXPECT_EQ(ds->RecordCount(), 2);
+    TypeValue(*f, 0, -5);
+    f->CommitWork();
+    EXPECT_EQ(Committed(0), QStringLiteral("-5"));
+    EXPECT_TRUE(f->Said.isEmpty()) << f->Said.join('|').toStdString();
+    f.reset();
+    ASSERT_TRUE(admin.exec(QStringLiteral("update BIG set V = 0 where N = 0")));
 }
 
 } // namespace
