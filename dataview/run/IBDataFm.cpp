@@ -31,6 +31,7 @@
 #include <QElapsedTimer>
 #include <QRegularExpression>
 #include <QScopeGuard>
+#include <QThread>
 
 #include <algorithm>
 #include <atomic>
@@ -1261,6 +1262,17 @@ void TIBDataFrame::RunTransactionWork(const std::function<void(bool& committing)
         });
 }
 
+void TIBDataFrame::RunRecordWork(const std::function<void(bool& committing)>& work)
+{
+    // A worker's call (the posted records a commit sends) is in its worker already.
+    if (QThread::currentThread() != thread()) {
+        bool committing = false;
+        work(committing);
+        return;
+    }
+    RunTransactionWork(work);
+}
+
 void TIBDataFrame::CommitOnServer(bool retaining, bool& committing)
 {
     if (FData->Active() && FData->UpdatesPending())
@@ -1597,9 +1609,24 @@ void TIBDataFrame::NavigatorButtonClick(TGridNavigator& navigator, int index, bo
 
 void TIBDataFrame::StartTransactionForChanges()
 {
-    if (FData && FData->Active() && FData->UpdatesPending() && FTransaction &&
-        !FTransaction->Active())
-        StartTransactionIfNeeded(true);
+    if (!FData || !FData->Active() || !FData->UpdatesPending() || !FTransaction ||
+        FTransaction->Active() || !GetWorkDatabase())
+        return;
+    // The posted records stay in the rows whatever comes of this: a start that fails is
+    // shown, and the next post tries again.
+    try {
+        // An own attachment given up gets a new one under the open rows, which keep their
+        // records.
+        if (FSeparate && !FSeparate->GetConnected() && FDatabase && FDatabase->GetConnected()) {
+            const std::unique_ptr<TIFDatabase> fresh = ConnectedCopy();
+            TpFIBDatabase* own = FSeparate->GetFIBDatabase();
+            if (!own || !fresh->GetFIBDatabase() || !own->AdoptAttachment(*fresh->GetFIBDatabase()))
+                throw EIBDataFrameConnectionFail(tr("Unable to connect to database"));
+        }
+        RunTransactionWork([this](bool&) { FTransaction->StartTransaction(); });
+    } catch (const Exception& e) {
+        HandleAsyncException(e.Message());
+    }
 }
 
 bool TIBDataFrame::SendPostedRecords()
@@ -1704,6 +1731,8 @@ TDataSet* TIBDataFrame::CreateLevelDataSet(const QString& sql)
 {
     auto* ds = new TpFIBDataSet(this);
     ds->setObjectName(QStringLiteral("SomeName%1").arg(FLevelCounter++));
+    // A level's post and delete go to the server at once: in a worker, as the commit does.
+    ds->ServerWork = [this](const std::function<void(bool& committing)>& part) { RunRecordWork(part); };
     ds->SetStatistics(true);
     AttachDataSet(ds);
     ds->SetTransaction(FTransaction.get());

@@ -285,6 +285,9 @@ private:
     // as the commit call starts: a commit left without its answer ends the transaction on the
     // client and raises EFIBCommitOutcomeUnknown.
     void RunTransactionWork(const std::function<void(bool& committing)>& work);
+    // The server part of a level's post or delete, through RunTransactionWork: the record
+    // stays as typed when it fails or is cancelled.
+    void RunRecordWork(const std::function<void(bool& committing)>& work);
     // The transaction's commit (retaining or not) as the work of RunTransactionWork.
     void CommittedUpdatesSent();
     void CommitOnServer(bool retaining, bool& committing);

@@ -7,6 +7,8 @@
 #include <QRegularExpression>
 #include <QScopeGuard>
 
+#include <optional>
+
 namespace harlock {
 
 namespace {
@@ -1007,25 +1009,29 @@ void TpFIBDataSet::InternalPost(bool inserting, TRecordBuilder& values,
     const TRecordView now = values.View();
     if (inserting)
         NameNullsGiven(g);
-    if (inserting)
-        Execute(g.Insert(now, oldValues), now, TRecordView());
-    else
-        Execute(g.Modify(now, oldValues), now, oldValues);
+    const TUpdateStatement write = inserting ? g.Insert(now, oldValues) : g.Modify(now, oldValues);
+    // Read the row back by its (new) key: triggers and defaults may have set values.
+    std::optional<TUpdateStatement> refresh;
     if (FOptions & poRefreshAfterPost) {
-        // Read the row back by its (new) key: triggers and defaults may have set values.
         bool keyKnown = true;
         for (const TField* k : g.KeyFieldList(Fields()))
             if (now.IsNull(k->FieldNo()) ||
                 (inserting && TUpdateSQLGenerator::IsDBKeyName(k->FieldName())))
                 keyKnown = false;
-        if (keyKnown) {
-            const TUpdateStatement sel = g.Refresh(now, {});
+        if (keyKnown)
+            refresh = g.Refresh(now, {});
+    }
+    // The row as read back; the record being posted changes only once the server is done.
+    std::optional<TRecordBuilder> fresh;
+    RunServerPart([&](bool& committing) {
+        Execute(write, now, inserting ? TRecordView() : oldValues);
+        if (refresh) {
             TFIBQuery q;
             q.SetName(Name() + QStringLiteral("_Refresh"));
             q.SetDatabase(FDatabase);
             q.SetTransaction(UpdateTransaction());
-            q.SetSQLText(sel.SQL);
-            for (const TUpdateSQLParam& p : sel.Params)
+            q.SetSQLText(refresh->SQL);
+            for (const TUpdateSQLParam& p : refresh->Params)
                 SetParamFromField(q.ParamByName(p.Name), p.Field, now);
             q.ExecQuery();
             if (q.Open() && !q.Eof()) {
@@ -1038,25 +1044,43 @@ void TpFIBDataSet::InternalPost(bool inserting, TRecordBuilder& values,
                     c.FastUtf8 = false;
                     refreshColumns[size_t(f->FieldNo())] = c;
                 }
-                TRecordBuilder fresh(&Layout());
-                fresh.Load(now);
+                fresh.emplace(&Layout());
+                fresh->Load(now);
                 for (const TField* f : g.Fields)
-                    fresh.SetNull(f->FieldNo());
-                ReadFIBRow(q, refreshColumns, Fields(), fresh);
-                values.Load(fresh.View());
+                    fresh->SetNull(f->FieldNo());
+                ReadFIBRow(q, refreshColumns, Fields(), *fresh);
             }
         }
-    }
-    if (FAutoCommit)
-        UpdateTransaction()->CommitRetaining();
+        if (FAutoCommit) {
+            committing = true;
+            UpdateTransaction()->CommitRetaining();
+        }
+    });
+    if (fresh)
+        values.Load(fresh->View());
 }
 
 void TpFIBDataSet::InternalDelete(const TRecordView& values)
 {
     FlushBlockInsert();
-    Execute(Generator().Delete(values), values, values);
-    if (FAutoCommit)
-        UpdateTransaction()->CommitRetaining();
+    const TUpdateStatement remove = Generator().Delete(values);
+    RunServerPart([&](bool& committing) {
+        Execute(remove, values, values);
+        if (FAutoCommit) {
+            committing = true;
+            UpdateTransaction()->CommitRetaining();
+        }
+    });
+}
+
+void TpFIBDataSet::RunServerPart(const std::function<void(bool& committing)>& part)
+{
+    if (ServerWork) {
+        ServerWork(part);
+        return;
+    }
+    bool committing = false;
+    part(committing);
 }
 
 void TpFIBDataSet::ApplyRecordUpdate(TUpdateKind kind, const TRecordView& values,

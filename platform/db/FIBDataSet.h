@@ -98,6 +98,10 @@ public:
     // Commit (retaining) after each direct post and delete.
     bool AutoCommit() const { return FAutoCommit; }
     void SetAutoCommit(bool value) { FAutoCommit = value; }
+    // Runs the server part of a direct post or delete (its statements, the read back and
+    // the auto-commit) and returns once that part has ended, raising what it raised; the
+    // part sets committing as its commit starts. Unset, the part runs in place.
+    std::function<void(const std::function<void(bool& committing)>& part)> ServerWork;
     TpFIBDataSetOptions Options() const { return FOptions; }
     void SetOptions(TpFIBDataSetOptions options) { FOptions = options; }
     TpFIBPrepareOptions PrepareOptions() const { return FPrepareOptions; }
@@ -204,6 +208,8 @@ private:
     void AssignMasterParams();
     TFieldType MapType(const TFIBXSQLVAR& v, const QString& domain) const;
     TUpdateSQLGenerator Generator();
+    // The part through ServerWork, else in place.
+    void RunServerPart(const std::function<void(bool& committing)>& part);
     // Has the insert name the fields the record was given NULL in.
     void NameNullsGiven(TUpdateSQLGenerator& g) const;
     void Execute(const TUpdateStatement& st, const TRecordView& values, const TRecordView& old,

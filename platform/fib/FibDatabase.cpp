@@ -19,6 +19,7 @@
 #include <optional>
 #include <thread>
 #include <utility>
+#include <vector>
 
 namespace harlock {
 
@@ -226,13 +227,20 @@ void DetachQuietly(const TFIBClientEntries& api, isc_db_handle handle)
         api.isc_detach_database(status, &handle);
 }
 
-// An attachment nobody wants any more, dropped without waiting on the server here.
-void DetachInWorker(TFIBClientLibrary* client, isc_db_handle handle)
+// An attachment nobody wants any more, dropped without waiting on the server here; the
+// transactions given, still active on it, are rolled back first (an attachment with an open
+// transaction does not detach).
+void DetachInWorker(TFIBClientLibrary* client, isc_db_handle handle,
+                    std::vector<isc_tr_handle> transactions = {})
 {
     if (!handle)
         return;
-    std::thread([client, handle] {
+    std::thread([client, handle, transactions = std::move(transactions)]() mutable {
         TWorkerScope counted;
+        for (isc_tr_handle& transaction : transactions) {
+            ISC_STATUS_ARRAY status{};
+            client->api().isc_rollback_transaction(status, &transaction);
+        }
         DetachQuietly(client->api(), handle);
     }).detach();
 }
@@ -484,7 +492,12 @@ bool TpFIBDatabase::AdoptAttachment(TpFIBDatabase& other)
     if (!other.FHandle || other.Client() != Client())
         return false;
     // Handles of the old attachment (and other's of the new one) are not freed one by one:
-    // each detach frees them on the server.
+    // each detach frees them on the server. A transaction still active on the old one (a read
+    // begun since the transaction's end) goes with it.
+    std::vector<isc_tr_handle> open;
+    for (TFIBTransaction* t : FTransactions)
+        if (t->Active())
+            open.push_back(*t->Handle());
     DetachHandlesDead();
     other.DetachHandlesDead();
     const isc_db_handle old = std::exchange(FHandle, std::exchange(other.FHandle, 0));
@@ -494,7 +507,7 @@ bool TpFIBDatabase::AdoptAttachment(TpFIBDatabase& other)
     FDefinitionSerial.store(gDefinitionSerials.fetch_add(1, std::memory_order_relaxed) + 1,
                             std::memory_order_release);
     AfterAttach();
-    DetachInWorker(Client(), old);
+    DetachInWorker(Client(), old, std::move(open));
     return true;
 }
 

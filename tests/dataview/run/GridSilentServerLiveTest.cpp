@@ -40,6 +40,9 @@ const char* const Schema[] = {
     "create table BIG (N integer not null primary key, V integer)",
     "execute block as declare i integer = 0; begin while (i < 20000) do begin "
     "insert into BIG values (:i, :i); i = i + 1; end end",
+    "create table DET (ID integer not null primary key, N integer, X integer)",
+    "insert into DET values (1, 0, 10)",
+    "insert into DET values (2, 0, 20)",
 };
 
 class TSilentFrame : public TIBDataFrame {
@@ -116,7 +119,101 @@ struct GridSilentServerLive : test::LiveDatabaseTest {
         ASSERT_TRUE(ds->UpdatesPending());
     }
 
+    // The server call guard armed until the result goes; the network then answers too.
+    auto ArmCallGuard()
+    {
+        TFIBServerCallGuard::Arm(true);
+        return qScopeGuard([this] {
+            TFIBServerCallGuard::SetServerSilent(false);
+            TFIBServerCallGuard::Arm(false);
+            TFIBServerCallGuard::TakeCalls();
+            Proxy.SetForwarding(true);
+        });
+    }
+    // Runs the job on a silent network that the window's own timer lets answer again: the
+    // job waits for the server in a worker, no client call made on the window's thread. A
+    // window's thread blocked in a call meets the rescue instead, and fails.
+    void ExpectWaitInAWorker(const std::function<void()>& job, const char* what)
+    {
+        TFIBServerCallGuard::TakeCalls();
+        test::TSilenceEndedByTheWindow silence(Proxy);
+        silence.Begin();
+        job();
+        silence.JobEnded();
+        TFIBServerCallGuard::SetServerSilent(false);
+        const QList<TFIBServerCallGuard::TCall> calls = TFIBServerCallGuard::TakeCalls();
+        EXPECT_TRUE(calls.isEmpty()) << TFIBServerCallGuard::Describe(calls).toStdString();
+        EXPECT_TRUE(silence.AnsweredWhileWaiting())
+            << what << " did not wait for the server in a worker";
+    }
+    // DET's rows as the schema made them.
+    void ResetDetails()
+    {
+        for (const char* sql : {"delete from DET where ID > 2", "update or insert into DET values (1, 0, 10)",
+                                "update or insert into DET values (2, 0, 20)"})
+            ASSERT_TRUE(admin.exec(QString::fromLatin1(sql))) << admin.error().toStdString();
+    }
+    // A detail level on DET under the table's rows, opened for the row N = 0.
+    static TDataSet* AddDetail(TSilentFrame& f)
+    {
+        TAddLevelResult level;
+        level.ParentLevel = f.RootView()->Level();
+        level.Caption = QStringLiteral("DET");
+        level.MasterFields = QStringLiteral("N");
+        level.DetailFields = QStringLiteral("N");
+        level.Sql = level.SqlPar = QStringLiteral("select * from DET");
+        TGridView* view = f.AddLevel(level);
+        EXPECT_NE(view, nullptr);
+        if (!view)
+            return nullptr;
+        EXPECT_TRUE(pumpUntil([&] { return Idle(f); }, 20000)) << f.Said.join('|').toStdString();
+        for (const TLevelInfo& info : f.LevelInfos())
+            if (info.Level == view->Level())
+                return info.DataSet;
+        return nullptr;
+    }
+    // DET's rows as the server has them committed: "ID:X,...".
+    QString CommittedDetails()
+    {
+        QList<QStringList> rows;
+        if (!admin.query(QStringLiteral("select list(ID || ':' || X) from (select * from DET "
+                                        "order by ID)"),
+                         &rows) ||
+            rows.isEmpty())
+            return admin.error();
+        return rows[0].value(0).trimmed();
+    }
+
     test::TTcpProxy Proxy;
+};
+
+// A detail level's change typed and ready for its post (or the row for its delete).
+struct TDetailChange {
+    const char* Name;
+    void (*Type)(TDataSet& ds);
+    void (*Send)(TDataSet& ds);
+    // DET on the server once the change is stored.
+    const char* Stored;
+};
+
+const TDetailChange DetailChanges[] = {
+    {"edit",
+     [](TDataSet& ds) {
+         ASSERT_TRUE(ds.Locate(QStringLiteral("ID"), 1));
+         ds.Edit();
+         ds.FieldByName(QStringLiteral("X"))->SetValue(99);
+     },
+     [](TDataSet& ds) { ds.Post(); }, "1:99,2:20"},
+    {"insert",
+     [](TDataSet& ds) {
+         ds.Append();
+         ds.FieldByName(QStringLiteral("ID"))->SetValue(50);
+         ds.FieldByName(QStringLiteral("N"))->SetValue(0);
+         ds.FieldByName(QStringLiteral("X"))->SetValue(5);
+     },
+     [](TDataSet& ds) { ds.Post(); }, "1:10,2:20,50:5"},
+    {"delete", [](TDataSet& ds) { ASSERT_TRUE(ds.Locate(QStringLiteral("ID"), 2)); },
+     [](TDataSet& ds) { ds.Delete(); }, "1:10"},
 };
 
 void ClickHeader(TGridView* view, const QString& field)
@@ -367,32 +464,14 @@ TEST_F(GridSilentServerLive, AnEndOfTheTransactionOnASilentServerWaitsInAWorkerA
         {"posted records sent", [](TSilentFrame& f) { EXPECT_TRUE(f.SendPostedRecords()); }, true,
          "0", true},
     };
-    TFIBServerCallGuard::Arm(true);
-    const auto disarm = qScopeGuard([&] {
-        TFIBServerCallGuard::SetServerSilent(false);
-        TFIBServerCallGuard::Arm(false);
-        TFIBServerCallGuard::TakeCalls();
-        Proxy.SetForwarding(true);
-    });
+    const auto disarm = ArmCallGuard();
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.Name);
         auto f = OpenTable();
         ASSERT_TRUE(f->qData()->Active());
         TypeValue(*f, 0, -5);
         ASSERT_TRUE(f->IsInTransaction());
-        TFIBServerCallGuard::TakeCalls();
-
-        // The window's own timer lets the network answer again; a window's thread blocked
-        // in a call meets the rescue instead, and fails.
-        test::TSilenceEndedByTheWindow silence(Proxy);
-        silence.Begin();
-        c.End(*f);
-        silence.JobEnded();
-        TFIBServerCallGuard::SetServerSilent(false);
-        const QList<TFIBServerCallGuard::TCall> calls = TFIBServerCallGuard::TakeCalls();
-        EXPECT_TRUE(calls.isEmpty()) << TFIBServerCallGuard::Describe(calls).toStdString();
-        EXPECT_TRUE(silence.AnsweredWhileWaiting())
-            << "the end did not wait for the server in a worker";
+        ExpectWaitInAWorker([&] { c.End(*f); }, "the end");
         EXPECT_TRUE(f->Said.isEmpty()) << f->Said.join('|').toStdString();
         EXPECT_EQ(f->IsInTransaction(), c.InTransactionAfter);
         EXPECT_EQ(Committed(0), QString::fromLatin1(c.Stored));
@@ -563,6 +642,258 @@ TEST_F(GridSilentServerLive, AChangeTheServerRefusesStopsTheCommitWithItsReasonA
         EXPECT_FALSE(f->IsInTransaction());
         f.reset();
     }
+}
+
+// A detail level writes a change at once: on an auto-commit database the post or delete is
+// committed as it is sent. Its server part waits off the window's thread (a timer on it keeps
+// firing, no client call is made on it meanwhile) and, the network answering again, the
+// change is stored as asked.
+TEST_F(GridSilentServerLive, ADetailLevelsPostOrDeleteWaitsInAWorkerAndIsStoredOnceTheServerAnswers)
+{
+    const auto disarm = ArmCallGuard();
+    const auto restore = qScopeGuard([&] { db.SetAutoCommit(false); });
+    for (const bool autoCommit : {true, false})
+        for (const TDetailChange& c : DetailChanges) {
+            SCOPED_TRACE(std::string(c.Name) + (autoCommit ? ", auto-commit" : ", own transaction"));
+            ASSERT_NO_FATAL_FAILURE(ResetDetails());
+            db.SetAutoCommit(autoCommit);
+            auto f = OpenTable();
+            ASSERT_TRUE(f->qData()->Locate(QStringLiteral("N"), 0));
+            TDataSet* ds = AddDetail(*f);
+            ASSERT_TRUE(ds && ds->Active());
+            ASSERT_EQ(ds->RecordCount(), 2);
+            c.Type(*ds);
+            ExpectWaitInAWorker([&] { EXPECT_NO_THROW(c.Send(*ds)); }, "the change");
+            QCoreApplication::processEvents();
+            EXPECT_TRUE(f->Said.isEmpty()) << f->Said.join('|').toStdString();
+            EXPECT_EQ(ds->State(), dsBrowse);
+            EXPECT_TRUE(f->IsInTransaction());
+            EXPECT_EQ(CommittedDetails().toStdString(), autoCommit ? c.Stored : "1:10,2:20");
+            if (!autoCommit) {
+                f->CommitWork();
+                EXPECT_EQ(CommittedDetails().toStdString(), c.Stored);
+            }
+            f.reset();
+        }
+}
+
+// A detail level's post or delete on an auto-commit database while the server does not
+// answer: the waiting frame offers Cancel, which gives the window back within the cancel
+// bound, the attachment given up. The record stays as the user typed it (a deleted row
+// stays), the failure is shown, and nothing of the change is stored.
+TEST_F(GridSilentServerLive, ADetailLevelsChangeCancelledOnASilentServerKeepsTheRecordAsTyped)
+{
+    const auto restore = qScopeGuard([&] { db.SetAutoCommit(false); });
+    db.SetAutoCommit(true);
+    for (const TDetailChange& c : DetailChanges) {
+        SCOPED_TRACE(c.Name);
+        ASSERT_NO_FATAL_FAILURE(ResetDetails());
+        auto f = OpenTable();
+        ASSERT_TRUE(f->qData()->Locate(QStringLiteral("N"), 0));
+        TDataSet* ds = AddDetail(*f);
+        ASSERT_TRUE(ds && ds->Active());
+        c.Type(*ds);
+        const TDataSetState typed = ds->State();
+        const QList<QVariant> values = [&] {
+            QList<QVariant> v;
+            for (const char* name : {"ID", "N", "X"})
+                v << ds->FieldByName(QLatin1String(name))->Value();
+            return v;
+        }();
+        bool failed = false;
+        const qint64 afterCancel =
+            test::RunSilentAndCancel(Proxy, QStringLiteral("frmServerWorkWaiting"), [&] {
+                try {
+                    c.Send(*ds);
+                } catch (const Exception&) {
+                    failed = true;
+                }
+            });
+        ASSERT_GE(afterCancel, 0) << "no waiting frame offered Cancel";
+        EXPECT_LT(afterCancel, CancelBoundMs + 3000);
+        EXPECT_TRUE(failed) << "the cancelled change was taken for done";
+        EXPECT_TRUE(Idle(*f));
+        EXPECT_TRUE(f->Grid()->isEnabled());
+        EXPECT_EQ(ds->State(), typed);
+        QList<QVariant> now;
+        for (const char* name : {"ID", "N", "X"})
+            now << ds->FieldByName(QLatin1String(name))->Value();
+        EXPECT_EQ(now, values);
+        if (typed == dsBrowse) {
+            EXPECT_EQ(ds->RecordCount(), 2);
+        }
+        EXPECT_TRUE(pumpUntil([&] { return !f->Said.isEmpty(); }, 10000));
+        EXPECT_TRUE(f->Said.value(0).contains(ConnectionLostText()))
+            << f->Said.join('|').toStdString();
+        EXPECT_EQ(CommittedDetails(), QStringLiteral("1:10,2:20"));
+        f.reset();
+        ASSERT_TRUE(test::ConnectThrough(db, Proxy));
+    }
+}
+
+// A detail level's auto-committed post whose server stops answering once its commit has
+// begun (the server's commit trigger marks the start, then takes its time): Cancel gives the
+// window back within the cancel bound; the user is told that whether the change was committed
+// is not known, and the record stays as typed.
+TEST_F(GridSilentServerLive, ADetailLevelsAutoCommitLeftWithoutItsAnswerSaysItsOutcomeIsNotKnown)
+{
+    const char* const slowCommit[] = {
+        "create table COMMIT_BEGUN (ID integer)",
+        "create trigger DET_SLOW_COMMIT for DET before update as begin "
+        "if (new.X = 777) then rdb$set_context('USER_SESSION', 'SLOW_COMMIT', '1'); end",
+        "create trigger SLOW_COMMIT on transaction commit as declare t timestamp; begin "
+        "if (rdb$get_context('USER_SESSION', 'SLOW_COMMIT') = '1') then begin "
+        "rdb$set_context('USER_SESSION', 'SLOW_COMMIT', null); "
+        "in autonomous transaction do insert into COMMIT_BEGUN values (1); "
+        "t = cast('now' as timestamp); "
+        "while (datediff(millisecond from t to cast('now' as timestamp)) < 8000) do t = t; "
+        "end end",
+    };
+    for (const char* sql : slowCommit)
+        ASSERT_TRUE(admin.exec(QString::fromLatin1(sql))) << admin.error().toStdString();
+    const auto restore = qScopeGuard([&] { db.SetAutoCommit(false); });
+    db.SetAutoCommit(true);
+    auto f = OpenTable();
+    ASSERT_TRUE(f->qData()->Locate(QStringLiteral("N"), 0));
+    TDataSet* ds = AddDetail(*f);
+    ASSERT_TRUE(ds && ds->Active());
+    ASSERT_TRUE(ds->Locate(QStringLiteral("ID"), 1));
+    ds->Edit();
+    ds->FieldByName(QStringLiteral("X"))->SetValue(777);
+
+    // The network goes silent once the server has begun the commit.
+    test::TSilenceAndCancel silence(Proxy, QStringLiteral("frmServerWorkWaiting"));
+    bool begun = false;
+    QTimer watch;
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        QList<QStringList> rows;
+        if (admin.query(QStringLiteral("select count(*) from COMMIT_BEGUN"), &rows) &&
+            !rows.isEmpty() && rows[0].value(0).trimmed() != QLatin1String("0")) {
+            watch.stop();
+            begun = true;
+            silence.Begin();
+        }
+    });
+    watch.start(20);
+    bool failed = false;
+    try {
+        ds->Post();
+    } catch (const Exception&) {
+        failed = true;
+    }
+    watch.stop();
+    const qint64 afterCancel = silence.End();
+    ASSERT_TRUE(begun) << "the commit was not seen to begin";
+    ASSERT_GE(afterCancel, 0) << "no waiting frame offered Cancel";
+    EXPECT_LT(afterCancel, CancelBoundMs + 3000);
+    EXPECT_TRUE(failed);
+    EXPECT_EQ(ds->State(), dsEdit);
+    EXPECT_EQ(ds->FieldByName(QStringLiteral("X"))->Value().toInt(), 777);
+    EXPECT_TRUE(pumpUntil([&] { return !f->Said.isEmpty(); }, 10000));
+    EXPECT_EQ(f->Said.value(0),
+              QStringLiteral("The connection to the server was lost while the transaction "
+                             "was being committed: it is not known whether the changes "
+                             "were committed."));
+    EXPECT_FALSE(f->IsInTransaction());
+    EXPECT_TRUE(Idle(*f));
+    EXPECT_TRUE(f->Grid()->isEnabled());
+    f.reset();
+}
+
+// A record posted after the grid's transaction ended starts a new one for the change: the
+// start waits on the server off the window's thread (no client call on it meanwhile), and the
+// next commit stores the change.
+TEST_F(GridSilentServerLive, APostAfterTheTransactionEndedStartsTheNextOneInAWorker)
+{
+    const auto disarm = ArmCallGuard();
+    auto f = OpenTable();
+    f->CommitWork();
+    ASSERT_FALSE(f->IsInTransaction());
+    ASSERT_TRUE(f->qData()->Active());
+    TpFIBDataSet* ds = f->qData();
+    ASSERT_TRUE(ds->Locate(QStringLiteral("N"), 3));
+    ds->Edit();
+    ds->FieldByName(QStringLiteral("V"))->SetValue(-9);
+    ExpectWaitInAWorker([&] { EXPECT_NO_THROW(ds->Post()); }, "the transaction's start");
+    EXPECT_TRUE(f->IsInTransaction());
+    EXPECT_TRUE(ds->UpdatesPending());
+    f->CommitWork();
+    EXPECT_EQ(Committed(3), QStringLiteral("-9"));
+    EXPECT_TRUE(f->Said.isEmpty()) << f->Said.join('|').toStdString();
+    f.reset();
+    ASSERT_TRUE(admin.exec(QStringLiteral("update BIG set V = 3 where N = 3")));
+}
+
+// After a commit given up on a silent server the grid's own attachment is gone, the rows
+// still shown. A record posted then keeps them: the new attachment takes the old one's place
+// under the open rows, and the next commit stores the change.
+TEST_F(GridSilentServerLive, ARecordPostedAfterTheAttachmentWasGivenUpKeepsTheRows)
+{
+    ASSERT_FALSE(db.SharedConnection);
+    auto f = OpenTable();
+    TypeValue(*f, 0, -5);
+    const qint64 afterCancel =
+        test::RunSilentAndCancel(Proxy, QStringLiteral("frmServerWorkWaiting"), [&] {
+            try {
+                f->CommitWork();
+            } catch (const Exception&) {
+            }
+        });
+    ASSERT_GE(afterCancel, 0) << "no waiting frame offered Cancel";
+    ASSERT_FALSE(f->IsInTransaction());
+    ASSERT_NE(f->SeparateDatabase(), nullptr);
+    ASSERT_FALSE(f->SeparateDatabase()->GetConnected());
+    TpFIBDataSet* ds = f->qData();
+    ASSERT_TRUE(ds->Active());
+    const int rows = ds->RecordCount();
+    f->Said.clear();
+
+    ASSERT_TRUE(ds->Locate(QStringLiteral("N"), 4));
+    ds->Edit();
+    ds->FieldByName(QStringLiteral("V"))->SetValue(-6);
+    EXPECT_NO_THROW(ds->Post());
+    ASSERT_TRUE(ds->Active()) << "the rows went with the attachment given up";
+    EXPECT_EQ(ds->RecordCount(), rows);
+    EXPECT_EQ(ds->FieldByName(QStringLiteral("V"))->Value().toInt(), -6);
+    EXPECT_TRUE(ds->UpdatesPending());
+    EXPECT_TRUE(f->IsInTransaction());
+    EXPECT_TRUE(f->SeparateDatabase()->GetConnected());
+    f->CommitWork();
+    EXPECT_EQ(Committed(4), QStringLiteral("-6"));
+    EXPECT_TRUE(f->Said.isEmpty()) << f->Said.join('|').toStdString();
+    f.reset();
+    ASSERT_TRUE(admin.exec(QStringLiteral("update BIG set V = 4 where N = 4")));
+}
+
+// A commit gives the grid's own connection a new attachment while a detail level is open,
+// whose rows the master's kept rows read again in a transaction of the old attachment: that
+// transaction goes with the old attachment, which is let go of whole, and the grid goes on
+// on the new one.
+TEST_F(GridSilentServerLive, ACommitWithADetailLevelOpenLetsTheOldAttachmentGo)
+{
+    ASSERT_FALSE(db.SharedConnection);
+    // The new attachment's address.
+    test::TTcpProxy next;
+    ASSERT_NE(next.Start(), 0);
+    const auto restore = qScopeGuard([&] { db.SetPort(QByteArray::number(Proxy.Port())); });
+    auto f = OpenTable();
+    ASSERT_TRUE(f->qData()->Locate(QStringLiteral("N"), 0));
+    TDataSet* ds = AddDetail(*f);
+    ASSERT_TRUE(ds && ds->Active());
+    const int open = Proxy.Open();
+    db.SetPort(QByteArray::number(next.Port()));
+    f->CommitWork();
+    EXPECT_EQ(next.Open(), 1);
+    EXPECT_TRUE(pumpUntil([&] { return Proxy.Open() < open; }, 20000))
+        << "the old attachment was not let go of";
+    ASSERT_TRUE(ds->Active());
+    EXPECT_EQ(ds->RecordCount(), 2);
+    TypeValue(*f, 0, -5);
+    f->CommitWork();
+    EXPECT_EQ(Committed(0), QStringLiteral("-5"));
+    EXPECT_TRUE(f->Said.isEmpty()) << f->Said.join('|').toStdString();
+    f.reset();
+    ASSERT_TRUE(admin.exec(QStringLiteral("update BIG set V = 0 where N = 0")));
 }
 
 } // namespace
