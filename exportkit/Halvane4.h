@@ -25,8 +25,7 @@ namespace harlock {
 class THalvane4;
 class THalvaneFormats;
 class TQIniFile;
-template <typename TOwner>
-struct TTemplateValue;
+template <typename TOwner> struct TTemplateValue;
 
 // Appends text to a stream in the output encoding of its component.
 class THalvaneWriter {

@@ -31,8 +31,7 @@ public:
 
 // A plain setting of a template: its key and the member that holds it. Saved and loaded
 // alike; loading keeps the member's value where the template lacks the key.
-template <typename TOwner>
-struct TTemplateValue {
+template <typename TOwner> struct TTemplateValue {
     const char* Key;
     std::variant<bool TOwner::*, int TOwner::*, QString TOwner::*> Member;
 };

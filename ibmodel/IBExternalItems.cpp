@@ -171,9 +171,9 @@ void TIFBlobFilters::GetRefreshQuery(const QByteArray& name, const QByteArray& o
                                        "f.rdb$input_sub_type, f.rdb$output_sub_type from "
                                        "rdb$filters f ");
     request.Params.clear();
-    request.SQL += NameFilterOrOrder(request, name,
-                                     QStringLiteral(" where f.rdb$function_name = :P0 "),
-                                     QStringLiteral(" order by f.rdb$function_name"));
+    request.SQL +=
+        NameFilterOrOrder(request, name, QStringLiteral(" where f.rdb$function_name = :P0 "),
+                          QStringLiteral(" order by f.rdb$function_name"));
 }
 
 } // namespace harlock

@@ -501,9 +501,9 @@ void TIFTables::GetRefreshQuery(const QByteArray& name, const QByteArray&, TRefr
     if (FRelationTypes)
         request.SQL += QStringLiteral(", r.rdb$relation_type");
     request.SQL += QStringLiteral(" from rdb$relations r where (r.rdb$view_source is null) ");
-    request.SQL += NameFilterOrOrder(request, name,
-                                     QStringLiteral("and (r.rdb$relation_name = :P0)"),
-                                     QStringLiteral(" order by r.rdb$relation_name"));
+    request.SQL +=
+        NameFilterOrOrder(request, name, QStringLiteral("and (r.rdb$relation_name = :P0)"),
+                          QStringLiteral(" order by r.rdb$relation_name"));
 }
 
 TIFMetaItem* TIFTables::CreateItemFromQuery(TFIBQuery& query, int mode)

@@ -511,9 +511,9 @@ void TIFViews::GetRefreshQuery(const QByteArray& name, const QByteArray& ownerNa
     request.SQL = QStringLiteral("select r.rdb$relation_name, r.rdb$system_flag, "
                                  "r.rdb$description, r.rdb$view_source from rdb$relations r "
                                  "where not (r.rdb$view_source is null) ");
-    request.SQL += NameFilterOrOrder(request, name,
-                                     QStringLiteral("and (r.rdb$relation_name = :P0)"),
-                                     QStringLiteral(" order by r.rdb$relation_name"));
+    request.SQL +=
+        NameFilterOrOrder(request, name, QStringLiteral("and (r.rdb$relation_name = :P0)"),
+                          QStringLiteral(" order by r.rdb$relation_name"));
 }
 
 TIFMetaItem* TIFViews::CreateItemFromQuery(TFIBQuery& query, int mode)

@@ -107,9 +107,10 @@ QString ReferencedTable(TpFIBDatabase& db, TFIBTransaction& tr, int i)
     TFIBQuery q;
     q.SetDatabase(&db);
     q.SetTransaction(&tr);
-    q.SetSQLText(QStringLiteral("select trim(p.rdb$relation_name) from rdb$ref_constraints r join "
-                                "rdb$relation_constraints p on p.rdb$constraint_name = r.rdb$const_name_uq "
-                                "where r.rdb$constraint_name = :c"));
+    q.SetSQLText(
+        QStringLiteral("select trim(p.rdb$relation_name) from rdb$ref_constraints r join "
+                       "rdb$relation_constraints p on p.rdb$constraint_name = r.rdb$const_name_uq "
+                       "where r.rdb$constraint_name = :c"));
     q.ParamByName(QStringLiteral("c")).SetAsString(QStringLiteral("FK_DT_%1").arg(i));
     q.ExecQuery();
     const QString table = q.Eof() ? QString() : q.Fields(0).AsString();
@@ -134,14 +135,16 @@ void CreateReverseSchema(const QString& connection, int count, bool spread = fal
     const QString second = count > 2 ? ReferencedTable(db, tr, 2) : QString();
     tr.Commit();
     if (done && count > 2 && second != QLatin1String(spread ? "DT_1" : "DT_0"))
-        throw std::runtime_error(spread ? "the database holds the star schema: --spread needs a database of its own"
-                                        : "the database holds the --spread schema");
+        throw std::runtime_error(
+            spread ? "the database holds the star schema: --spread needs a database of its own"
+                   : "the database holds the --spread schema");
     if (done)
         return;
     if (any)
         throw std::runtime_error("the database holds another number of DT_ tables");
-    const QString parent = spread ? QStringLiteral("(i / 2)")
-                                  : QStringLiteral("(case when i = 0 then 0 else mod(i * 7919, i) end)");
+    const QString parent =
+        spread ? QStringLiteral("(i / 2)")
+               : QStringLiteral("(case when i = 0 then 0 else mod(i * 7919, i) end)");
     for (int first = 0; first < count; first += 1000) {
         const int last = std::min(count, first + 1000);
         executeStatements(
@@ -157,9 +160,10 @@ void CreateReverseSchema(const QString& connection, int count, bool spread = fal
         const int last = std::min(count, first + 500);
         executeStatements(
             db, tr,
-            {QStringLiteral("execute block as declare i integer = %1; begin while (i < %2) do begin"
-                            " execute statement 'alter table DT_' || i || ' add constraint FK_DT_' || i ||"
-                            " ' foreign key (UP) references DT_' || %3 || ' (ID)'; i = i + 1; end end")
+            {QStringLiteral(
+                 "execute block as declare i integer = %1; begin while (i < %2) do begin"
+                 " execute statement 'alter table DT_' || i || ' add constraint FK_DT_' || i ||"
+                 " ' foreign key (UP) references DT_' || %3 || ' (ID)'; i = i + 1; end end")
                  .arg(first)
                  .arg(last)
                  .arg(parent)});
@@ -491,9 +495,9 @@ TEditRun EditBoxes(TIFDatabase* database, int32_t zoom)
             steps.push_back(Turn(
                 [&] { SendMouse(view, QEvent::MouseMove, at, Qt::NoButton, Qt::LeftButton); }));
         }
-        drops.push_back(Turn([&] {
-            SendMouse(view, QEvent::MouseButtonRelease, at, Qt::LeftButton, Qt::NoButton);
-        }, &dropWork));
+        drops.push_back(Turn(
+            [&] { SendMouse(view, QEvent::MouseButtonRelease, at, Qt::LeftButton, Qt::NoButton); },
+            &dropWork));
         Settle();
         if (probe->GetBasePoint() == before)
             throw std::runtime_error("the drop moved nothing");
@@ -536,8 +540,9 @@ int EditMain(const QStringList& args)
         }
     }
     if (databases.isEmpty()) {
-        std::fprintf(stderr,
-                     "usage: designer_bench --edit [--spread] [--create N] DB [[--create M] DB2 ...]\n");
+        std::fprintf(
+            stderr,
+            "usage: designer_bench --edit [--spread] [--create N] DB [[--create M] DB2 ...]\n");
         return 2;
     }
     bool met = true;
@@ -550,11 +555,13 @@ int EditMain(const QStringList& args)
             std::unique_ptr<TIFDatabase> database = connectedRegistration(connection);
             // The tree's arrangement is sparse: both sizes are dragged at one zoom.
             const TEditRun run = EditBoxes(database.get(), spread ? kSpreadZoom : 0);
-            std::printf("%d boxes at %d%% zoom: drag start %.1f ms, drag step %.1f ms, drop %.1f ms, undo %.1f "
+            std::printf("%d boxes at %d%% zoom: drag start %.1f ms, drag step %.1f ms, drop %.1f "
+                        "ms, undo %.1f "
                         "ms, redo %.1f ms%s\n",
                         run.Boxes, run.Zoom, run.Grab, run.Step, run.Drop, run.Undo, run.Redo,
                         first.Boxes == 0 ? " (goal <= 100 ms each)" : "");
-            std::printf("%d boxes: handlers without their paints: drop %.1f ms, undo %.1f ms, redo %.1f ms; "
+            std::printf("%d boxes: handlers without their paints: drop %.1f ms, undo %.1f ms, redo "
+                        "%.1f ms; "
                         "in view %d boxes and %d relations\n",
                         run.Boxes, run.DropWork, run.UndoWork, run.RedoWork, run.BoxesInView,
                         run.RelationsInView);

@@ -1732,7 +1732,9 @@ TDataSet* TIBDataFrame::CreateLevelDataSet(const QString& sql)
     auto* ds = new TpFIBDataSet(this);
     ds->setObjectName(QStringLiteral("SomeName%1").arg(FLevelCounter++));
     // A level's post and delete go to the server at once: in a worker, as the commit does.
-    ds->ServerWork = [this](const std::function<void(bool& committing)>& part) { RunRecordWork(part); };
+    ds->ServerWork = [this](const std::function<void(bool& committing)>& part) {
+        RunRecordWork(part);
+    };
     ds->SetStatistics(true);
     AttachDataSet(ds);
     ds->SetTransaction(FTransaction.get());

@@ -653,8 +653,9 @@ void TIBIncrementalRestoreService::DoAfterExecute()
 void TIBIncrementalRestoreService::DoError(const Exception& error)
 {
     TIFBaseService::DoError(error);
-    WriteServiceErrorToMonitor(Mode == 1 ? QStringLiteral("-- Restore from journal archive: [Error] ")
-                                         : QStringLiteral("-- Restore from online dump: [Error] "),
+    WriteServiceErrorToMonitor(Mode == 1
+                                   ? QStringLiteral("-- Restore from journal archive: [Error] ")
+                                   : QStringLiteral("-- Restore from online dump: [Error] "),
                                error);
 }
 

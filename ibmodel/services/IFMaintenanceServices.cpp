@@ -280,7 +280,8 @@ void TIBRebuildIndexService::DoAfterExecute()
 void TIBRebuildIndexService::DoError(const Exception& error)
 {
     TIFBaseService::DoError(error);
-    WriteServiceErrorToMonitor(QStringLiteral("-- Rebuild: [Service] Rebuilding indices for ") + QuotedAlias(*this),
+    WriteServiceErrorToMonitor(QStringLiteral("-- Rebuild: [Service] Rebuilding indices for ") +
+                                   QuotedAlias(*this),
                                error);
 }
 
@@ -380,8 +381,8 @@ void TIBPurgeService::DoAfterExecute()
 void TIBPurgeService::DoError(const Exception& error)
 {
     TIFDBBasedService::DoError(error);
-    WriteServiceErrorToMonitor(QStringLiteral("-- Purge: [Service] Data deletion for ") + QuotedAlias(*this),
-                               error);
+    WriteServiceErrorToMonitor(
+        QStringLiteral("-- Purge: [Service] Data deletion for ") + QuotedAlias(*this), error);
 }
 
 } // namespace harlock

@@ -2,7 +2,6 @@
 
 #include "importkit/base/Sorrel3Utils.h"
 
-
 namespace harlock::sorrel {
 
 namespace {

@@ -4,7 +4,6 @@
 #include "importkit/base/Sorrel3Utils.h"
 #include "importkit/xlsx/XlsxFile.h"
 
-
 #include <map>
 
 namespace harlock {

@@ -2009,14 +2009,15 @@ void TQBSelectParser::ParseWhere()
     ParseNextClause(qpsWhere);
 }
 
-bool TQBSelectParser::ParseExpressionList(bool tableNames, const std::function<void(const QString&)>& take)
+bool TQBSelectParser::ParseExpressionList(bool tableNames,
+                                          const std::function<void(const QString&)>& take)
 {
     int passes = 0;
     while (!AtEnd()) {
         if (++passes > kPassLimit)
             throw EPassCountError(Scanner->Line, Scanner->Column, Tok());
-        if (IsPlainKeyword() && !(TokKind() & qtkFunction) && !IsValueKeyword()
-            && !(tableNames && (Tables->FindTableByAlias(Tok()) || Tables->FindTableByName(Tok()))))
+        if (IsPlainKeyword() && !(TokKind() & qtkFunction) && !IsValueKeyword() &&
+            !(tableNames && (Tables->FindTableByAlias(Tok()) || Tables->FindTableByName(Tok()))))
             break;
         TQBFunctionDef item(nullptr);
         item.SetParser(this);

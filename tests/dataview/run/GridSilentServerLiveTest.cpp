@@ -149,8 +149,9 @@ struct GridSilentServerLive : test::LiveDatabaseTest {
     // DET's rows as the schema made them.
     void ResetDetails()
     {
-        for (const char* sql : {"delete from DET where ID > 2", "update or insert into DET values (1, 0, 10)",
-                                "update or insert into DET values (2, 0, 20)"})
+        for (const char* sql :
+             {"delete from DET where ID > 2", "update or insert into DET values (1, 0, 10)",
+              "update or insert into DET values (2, 0, 20)"})
             ASSERT_TRUE(admin.exec(QString::fromLatin1(sql))) << admin.error().toStdString();
     }
     // A detail level on DET under the table's rows, opened for the row N = 0.
@@ -654,7 +655,8 @@ TEST_F(GridSilentServerLive, ADetailLevelsPostOrDeleteWaitsInAWorkerAndIsStoredO
     const auto restore = qScopeGuard([&] { db.SetAutoCommit(false); });
     for (const bool autoCommit : {true, false})
         for (const TDetailChange& c : DetailChanges) {
-            SCOPED_TRACE(std::string(c.Name) + (autoCommit ? ", auto-commit" : ", own transaction"));
+            SCOPED_TRACE(std::string(c.Name) +
+                         (autoCommit ? ", auto-commit" : ", own transaction"));
             ASSERT_NO_FATAL_FAILURE(ResetDetails());
             db.SetAutoCommit(autoCommit);
             auto f = OpenTable();
