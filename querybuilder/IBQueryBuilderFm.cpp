@@ -336,9 +336,20 @@ bool TIBQueryBuilderFrame::ExecuteQuery()
     FEntered->Assign(FCurrent.get());
     auto* grid = qobject_cast<TIBDataFrame*>(ResultGrid());
     if (grid && FCurrent->Count() > 0) {
-        if (grid->qData()) {
-            grid->qData()->Prepare();
-            BindStatementParams(FCurrent.get(), *grid->qData()->SelectQuery());
+        if (TpFIBDataSet* data = grid->qData()) {
+            // The grid's prepare waits behind the waiting frame too, on the attachment the
+            // grid reads through; a cancelled one ends the run.
+            TIFParameters* current = FCurrent.get();
+            TIFDatabase* attachment =
+                grid->SeparateDatabase() ? grid->SeparateDatabase() : IBDatabase();
+            if (!RunCancellableModelWork(
+                    attachment,
+                    [data, current] {
+                        data->Prepare();
+                        BindStatementParams(current, *data->SelectQuery());
+                    },
+                    this, WaitDelayMs))
+                return false;
         }
         grid->PrepareQueryParams();
         TQueryParams* params = grid->GetQueryParams();

@@ -44,6 +44,8 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+
 #include <functional>
 #include <memory>
 
@@ -680,6 +682,50 @@ TEST_F(QBFrameLive, RunOnASilentServerEndsWithinTheBoundOfItsCancel)
         frame->Rollback();
     } catch (const std::exception&) {
     }
+    frame.reset();
+}
+
+// A run whose parameters the user gave: the result grid's prepare of the statement, after the
+// parameters' own, waits behind the waiting frame too, and its Cancel ends the run within the
+// cancel bound; the next run, the server answering, shows the row.
+TEST_F(QBFrameLive, ARunWithParametersOnASilentServerEndsWithinTheBoundOfItsCancel)
+{
+    test::TTcpProxy proxy;
+    ASSERT_NE(proxy.Start(), 0);
+    frame->SetDatabase(nullptr);
+    ASSERT_TRUE(test::ConnectThrough(db, proxy));
+    frame->SetDatabase(&db);
+    frame->SetActivePageKind(0);
+    frame->frmEdit->SetText(QStringLiteral("SELECT ID FROM DEPT"));
+    ASSERT_TRUE(Run());
+    ASSERT_FALSE(lastFailed) << lastError.toStdString();
+    frame->Rollback();
+    frame->SetActivePageKind(0);
+    frame->frmEdit->SetText(QStringLiteral("SELECT ID FROM DEPT WHERE ID = :A"));
+    std::optional<test::TSilenceAndCancel> silence;
+    frame->OnEditParams = [&](TIFParameters* params, const QString&) {
+        params->GetItem(0)->SetValue(1);
+        // The parameters were read: the network goes silent before the grid's prepare.
+        if (silence)
+            silence->Begin();
+        return true;
+    };
+    silence.emplace(proxy, QString());
+    frame->ObjectActionsUpdate();
+    frame->aRunQuery->trigger();
+    const qint64 afterCancel = silence->End();
+    silence.reset();
+    ASSERT_GE(afterCancel, 0) << "no waiting frame offered Cancel";
+    EXPECT_LT(afterCancel, CancelBoundMs + 3000);
+    EXPECT_FALSE(frame->IsRunning());
+    frame->ObjectActionsUpdate();
+    EXPECT_TRUE(frame->aRunQuery->isEnabled());
+    frame->CancelRunAndWait();
+    try {
+        frame->Rollback();
+    } catch (const std::exception&) {
+    }
+    // The frame goes while the proxy lives.
     frame.reset();
 }
 
