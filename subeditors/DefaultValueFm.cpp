@@ -456,15 +456,20 @@ void TDefaultValueFrame::SetFrameEnabled(bool value)
     FEnabled = value;
     setEnabled(value);
     gbDefault->setEnabled(value);
-    chNowDefaultStandart->setEnabled(value);
-    if (!value) {
+    EnableValueParts(value);
+}
+
+void TDefaultValueFrame::EnableValueParts(bool use)
+{
+    chNowDefaultStandart->setEnabled(use);
+    if (!use) {
         BlockContextCheck(true);
         chNowDefaultStandart->setChecked(false);
         BlockContextCheck(false);
     }
     const bool context = chNowDefaultStandart->isChecked();
-    cbNowDefaultType->setEnabled(value && context);
-    laDefault->setEnabled(value && !context);
+    cbNowDefaultType->setEnabled(use && context);
+    laDefault->setEnabled(use && !context);
     for (QWidget* editor : ValueEditors())
         editor->setEnabled(laDefault->isEnabled());
 }
