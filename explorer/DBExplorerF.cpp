@@ -228,6 +228,15 @@ bool TfmDBExplorer::IsReadInBackground(TMetaDatabase* database)
                                    [database](const TfmDBExplorer* e) { return e->IsDatabaseBusy(database); });
 }
 
+QAction* NewExplorerAction(QObject* parent, QObject* receiver, const char* name, const QString& caption,
+                           std::function<void()> run)
+{
+    auto* a = new QAction(caption, parent);
+    a->setObjectName(QString::fromLatin1(name));
+    QObject::connect(a, &QAction::triggered, receiver, std::move(run));
+    return a;
+}
+
 TfmDBExplorer::TfmDBExplorer(QWidget* owner) : QWidget(owner)
 {
     Explorers().append(this);
@@ -297,11 +306,8 @@ void TfmDBExplorer::BuildWindow()
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
 
-    auto action = [this](const char* name, const QString& caption, auto slot) {
-        auto* a = new QAction(caption, this);
-        a->setObjectName(QString::fromLatin1(name));
-        connect(a, &QAction::triggered, this, slot);
-        return a;
+    auto action = [this](const char* name, const QString& caption, std::function<void()> run) {
+        return NewExplorerAction(this, this, name, caption, std::move(run));
     };
     aConnectToDb = action("aConnectToDb", Loc("sConnect", "Connect"), [this] { ConnectSelected(); });
     aDisconnectFromDB = action("aDisconnectFromDB", Loc("sDisconnect", "Disconnect"), [this] {

@@ -218,11 +218,8 @@ void TExplorerTabs::BuildPane()
     FNavBar->OnActiveGroupChanged = [this](TNavBar*) { NavBarActiveGroupChanged(); };
     FExplorer->SetNavigationPane(FNavBar);
 
-    auto action = [this](const char* name, const QString& caption, auto slot) {
-        auto* a = new QAction(caption, FExplorer);
-        a->setObjectName(QString::fromLatin1(name));
-        connect(a, &QAction::triggered, this, slot);
-        return a;
+    auto action = [this](const char* name, const QString& caption, std::function<void()> run) {
+        return NewExplorerAction(FExplorer, this, name, caption, std::move(run));
     };
     aNewTab = action("aNewTab", Loc("sNewTabFromHere", "New Tab from Here..."), [this] { NewTabFromFocus(); });
     aRenameTab = action("aRenameTab", Loc("sRenameCurrentTab", "Rename Current Tab..."), [this] { RenameActiveTab(); });
