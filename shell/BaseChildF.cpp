@@ -983,16 +983,8 @@ void TWindowsManager::NormalizeBounds()
         if (w->WindowStateValue() == wsMinimized)
             continue;
         w->SetWindowStateValue(wsNormal);
-        QRect r = w->FrameBounds();
         const QRect limit = FHost && FHost->IsMDI() ? QRect(QPoint(0, 0), area.size()) : area;
-        if (r.right() > limit.right())
-            r.moveRight(limit.right());
-        if (r.bottom() > limit.bottom())
-            r.moveBottom(limit.bottom());
-        if (r.left() < limit.left())
-            r.moveLeft(limit.left());
-        if (r.top() < limit.top())
-            r.moveTop(limit.top());
+        QRect r = MoveIntoArea(w->FrameBounds(), limit);
         if (r.width() < w->minimumWidth())
             r.setLeft(r.right() - w->minimumWidth() + 1);
         if (r.height() < w->minimumHeight())
