@@ -88,13 +88,7 @@ TfmIBHostWithList::TfmIBHostWithList(QWidget* parent) : TfmBaseChildWithNavBar(p
     }
 
     FBars = new TBarManager(this, QStringLiteral("bm"));
-    auto* dock = new TBarDockControl(FBars, this, QStringLiteral("dcTop"), dsTop);
-    dock->setProperty(kFormFrameProperty, true);
-    if (auto* box = qobject_cast<QBoxLayout*>(layout()))
-        box->insertWidget(0, dock);
-    FToolBar = FBars->AddBar(QStringLiteral("ToolBar"), QStringLiteral("ToolBar"), dock, 0, 0);
-    FToolBar->SetWholeRow(true);
-    FToolBar->setToolButtonStyle(Qt::ToolButtonIconOnly);
+    FToolBar = AddTopIconBar(FBars, QStringLiteral("ToolBar"), QStringLiteral("ToolBar"));
     AddToolButton(aRefresh);
     AddToolButton(aAdd, true);
     AddToolButton(aEdit);

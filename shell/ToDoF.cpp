@@ -203,13 +203,7 @@ TfmToDo::TfmToDo(QWidget* parent) : TfmBaseDBDependTool(parent)
         {&aDeleteAll, "aDeleteAll", "Delete All", "Delete all", 28, "Ctrl+Del", &TfmToDo::DeleteAll},
     };
     FBars = new TBarManager(this, QStringLiteral("bm"));
-    auto* dock = new TBarDockControl(FBars, this, QStringLiteral("dcTop"), dsTop);
-    dock->setProperty(kFormFrameProperty, true);
-    if (auto* box = qobject_cast<QBoxLayout*>(this->layout()))
-        box->insertWidget(0, dock);
-    TBar* bar = FBars->AddBar(QStringLiteral("ToDo"), QStringLiteral("To-Do"), dock, 0, 0);
-    bar->SetWholeRow(true);
-    bar->setToolButtonStyle(Qt::ToolButtonIconOnly);
+    TBar* bar = AddTopIconBar(FBars, QStringLiteral("ToDo"), QStringLiteral("To-Do"));
     auto* menu = new QMenu(this);
     menu->setObjectName(QStringLiteral("pmToDo"));
     TBarItemLinks& links = bar->ItemLinks();

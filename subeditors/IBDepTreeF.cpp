@@ -171,13 +171,7 @@ TfmIBDepTree::~TfmIBDepTree()
 void TfmIBDepTree::BuildActions()
 {
     FBars = new TBarManager(this, QStringLiteral("bm"));
-    auto* dock = new TBarDockControl(FBars, this, QStringLiteral("dcTop"), dsTop);
-    dock->setProperty(kFormFrameProperty, true);
-    if (auto* box = qobject_cast<QBoxLayout*>(this->layout()))
-        box->insertWidget(0, dock);
-    TBar* bar = FBars->AddBar(QStringLiteral("Tools"), QStringLiteral("Tools"), dock, 0, 0);
-    bar->SetWholeRow(true);
-    bar->setToolButtonStyle(Qt::ToolButtonIconOnly);
+    TBar* bar = AddTopIconBar(FBars, QStringLiteral("Tools"), QStringLiteral("Tools"));
 
     const auto add = [this](const char* name, const char* caption, const char* hint, int image, const char* key,
                             std::function<void()> run) {
