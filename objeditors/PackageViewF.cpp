@@ -175,8 +175,7 @@ TfmDBObject* EditPackage(const QString& name, TMetaDatabase* database)
         if (item && item->GetSystem())
             return nullptr;
     }
-    return EditObjectWindow(TfmPackageView::staticMetaObject, MakeEditorWindow<TfmPackageView>, ogPackages,
-                            ifobPackage, name, database);
+    return EditWindowOf<TfmPackageView>(ogPackages, ifobPackage, name, database);
 }
 
 TfmDBObject* NewPackage(TMetaDatabase* database)

@@ -490,8 +490,7 @@ void ChainEditObjectHook(int32_t group, TEditOpener open)
 
 TfmDBObject* EditGenerator(const QString& name, TMetaDatabase* database)
 {
-    return EditObjectWindow(TfmViewGenerator::staticMetaObject, MakeEditorWindow<TfmViewGenerator>,
-                            ogGenerators, ifobGenerator, name, database);
+    return EditWindowOf<TfmViewGenerator>(ogGenerators, ifobGenerator, name, database);
 }
 
 TfmDBObject* NewGenerator(TMetaDatabase* database)
@@ -502,8 +501,7 @@ TfmDBObject* NewGenerator(TMetaDatabase* database)
 
 TfmDBObject* EditException(const QString& name, TMetaDatabase* database)
 {
-    return EditObjectWindow(TfmViewException::staticMetaObject, MakeEditorWindow<TfmViewException>,
-                            ogExceptions, ifobException, name, database);
+    return EditWindowOf<TfmViewException>(ogExceptions, ifobException, name, database);
 }
 
 TfmDBObject* NewException(TMetaDatabase* database)
@@ -514,8 +512,7 @@ TfmDBObject* NewException(TMetaDatabase* database)
 
 TfmDBObject* EditBlobFilter(const QString& name, TMetaDatabase* database)
 {
-    return EditObjectWindow(TfmViewBlobFilter::staticMetaObject, MakeEditorWindow<TfmViewBlobFilter>,
-                            ogBlobFilters, ifobBlobFilter, name, database);
+    return EditWindowOf<TfmViewBlobFilter>(ogBlobFilters, ifobBlobFilter, name, database);
 }
 
 TfmDBObject* NewBlobFilter(TMetaDatabase* database)

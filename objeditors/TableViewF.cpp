@@ -930,8 +930,7 @@ TfmDBObject* EditTable(const QString& name, TMetaDatabase* database)
         if ((item && item->GetSystem()) || IsSystemTableName(name))
             return nullptr;
     }
-    return EditObjectWindow(TfmTableView::staticMetaObject, MakeEditorWindow<TfmTableView>, ogTables, ifobTable,
-                            name, database);
+    return EditWindowOf<TfmTableView>(ogTables, ifobTable, name, database);
 }
 
 void InstallTableEditor()

@@ -1376,8 +1376,7 @@ TfmDBObject* NewTriggerForTable(bool before, TTriggerEvents events, const QStrin
 
 TfmDBObject* EditDBTrigger(const QString& name, TMetaDatabase* database)
 {
-    return EditObjectWindow(TfmDBTriggerView::staticMetaObject, MakeEditorWindow<TfmDBTriggerView>, ogDBTriggers,
-                            ifobDBTrigger, name, DatabaseOf(database));
+    return EditWindowOf<TfmDBTriggerView>(ogDBTriggers, ifobDBTrigger, name, DatabaseOf(database));
 }
 
 TfmDBObject* NewDBTrigger(TMetaDatabase* database)

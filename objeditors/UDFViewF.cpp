@@ -1366,8 +1366,7 @@ void TfmViewUDF::AfterObjectSaved(const QString& oldName)
 
 TfmDBObject* EditUDF(const QString& name, TMetaDatabase* database)
 {
-    return EditObjectWindow(TfmViewUDF::staticMetaObject, MakeEditorWindow<TfmViewUDF>, ogUDFs, ifobUDF, name,
-                            database);
+    return EditWindowOf<TfmViewUDF>(ogUDFs, ifobUDF, name, database);
 }
 
 TfmDBObject* NewUDF(TMetaDatabase* database)

@@ -510,8 +510,7 @@ void TfmViewCollation::LoadFromObject(TMetaObject* object)
 
 TfmDBObject* EditCollation(const QString& name, TMetaDatabase* database)
 {
-    return EditObjectWindow(TfmViewCollation::staticMetaObject, MakeEditorWindow<TfmViewCollation>,
-                            ogCollations, ifobCollation, name, database);
+    return EditWindowOf<TfmViewCollation>(ogCollations, ifobCollation, name, database);
 }
 
 TfmDBObject* NewCollation(TMetaDatabase* database)

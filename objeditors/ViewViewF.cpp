@@ -1049,8 +1049,7 @@ TfmDBObject* CreateViewFromSelect(TMetaDatabase* database, const QString& sql)
 
 TfmDBObject* EditView(const QString& name, TMetaDatabase* database)
 {
-    return EditObjectWindow(TfmViewView::staticMetaObject, MakeEditorWindow<TfmViewView>, ogViews, ifobView, name,
-                            database);
+    return EditWindowOf<TfmViewView>(ogViews, ifobView, name, database);
 }
 
 TfmDBObject* NewView(TMetaDatabase* database, const QString& name, const QString& text)
