@@ -376,8 +376,7 @@ void TfmDBExplorer::BuildWindow()
 
     FSearchBar = new QToolBar(Loc("sSearchPanel", "Search Panel"), this);
     FSearchBar->setObjectName(QStringLiteral("Search Panel"));
-    FSearchEdit = new QLineEdit(FSearchBar);
-    FSearchEdit->setObjectName(QStringLiteral("beSearch"));
+    FSearchEdit = Named("beSearch", new QLineEdit(FSearchBar));
     FSearchEdit->setClearButtonEnabled(true);
     FSearchBar->addWidget(FSearchEdit);
     FSearchBar->addActions({aSearchPrev, aSearchNext});
@@ -401,8 +400,7 @@ void TfmDBExplorer::BuildWindow()
     FSearchBar->setVisible(false);
     layout->addWidget(FSearchBar);
 
-    FSplitter = new QSplitter(Qt::Vertical, this);
-    FSplitter->setObjectName(QStringLiteral("spBottom"));
+    FSplitter = Named("spBottom", new QSplitter(Qt::Vertical, this));
     FSplitter->setChildrenCollapsible(false);
     FMainTree = new TcxTreeList(FSplitter, QStringLiteral("MainTree"));
     FMainTree->CreateColumn(QString(), QStringLiteral("clName"));
@@ -435,12 +433,10 @@ void TfmDBExplorer::BuildWindow()
                                      TcxTreeListCustomDrawInfo& info) {
         DrawObjectCell(tree, info);
     };
-    FAssistantPane = new QWidget(FSplitter);
-    FAssistantPane->setObjectName(QStringLiteral("paAssistant"));
+    FAssistantPane = Named("paAssistant", new QWidget(FSplitter));
     auto* assistantLayout = new QVBoxLayout(FAssistantPane);
     assistantLayout->setContentsMargins(0, 0, 0, 0);
-    FAssistant = new QTextBrowser(FAssistantPane);
-    FAssistant->setObjectName(QStringLiteral("mmAssistant"));
+    FAssistant = Named("mmAssistant", new QTextBrowser(FAssistantPane));
     assistantLayout->addWidget(FAssistant);
     BuildAssistantView();
     FSplitter->addWidget(FMainTree);

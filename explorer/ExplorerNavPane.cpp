@@ -12,6 +12,7 @@
 #include "settings/IBOptions.h"
 #include "shell/BaseChildF.h"
 #include "shell/frames/ObjectKindImages.h"
+#include "widgets/core/Controls.h"
 #include "widgets/core/ImageLists.h"
 #include "widgets/navbar/NavBar.h"
 #include "widgets/treelist/TreeList.h"
@@ -180,8 +181,7 @@ void TExplorerTabs::BuildPane()
     FAllDB = FNavBar->AddGroup(QStringLiteral("nbgAllDB"), Loc("sDatabases", "Databases"));
     FAllDB->SetSmallImageIndex(0);
     // The pane sizes its group controls freely; the tree inside keeps its minimum height.
-    auto* holder = new QWidget(FNavBar);
-    holder->setObjectName(QStringLiteral("paMainTree"));
+    auto* holder = Named("paMainTree", new QWidget(FNavBar));
     auto* holderLayout = new QVBoxLayout(holder);
     holderLayout->setContentsMargins(0, 0, 0, 0);
     holderLayout->addWidget(main);
@@ -232,11 +232,9 @@ void TExplorerTabs::BuildPane()
         });
     });
 
-    FRecentMenu = new QMenu(FExplorer);
-    FRecentMenu->setObjectName(QStringLiteral("bsiRecent"));
+    FRecentMenu = Named("bsiRecent", new QMenu(FExplorer));
     connect(FRecentMenu, &QMenu::aboutToShow, this, [this] { FillRecentMenu(); });
-    FRecentButton = new QToolButton(FExplorer);
-    FRecentButton->setObjectName(QStringLiteral("bbRecent"));
+    FRecentButton = Named("bbRecent", new QToolButton(FExplorer));
     FRecentButton->setText(Loc("sRecent", "Recent"));
     FRecentButton->setMenu(FRecentMenu);
     FRecentButton->setPopupMode(QToolButton::InstantPopup);

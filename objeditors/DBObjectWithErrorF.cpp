@@ -142,8 +142,7 @@ TfmDBObjectWithError::TfmDBObjectWithError(QWidget* parent) : TfmDBObject(parent
     // The error pane under the tabs, and the editor's status bar.
     auto* clientLayout = qobject_cast<QVBoxLayout*>(ClientPanel()->layout());
     clientLayout->removeWidget(Pages);
-    spMessage = new QSplitter(Qt::Vertical, ClientPanel());
-    spMessage->setObjectName(QStringLiteral("spMessage"));
+    spMessage = Named("spMessage", new QSplitter(Qt::Vertical, ClientPanel()));
     spMessage->addWidget(Pages);
     paMessage = Named("paMessage", new QWidget(spMessage));
     auto* messageLayout = Unpadded(new QHBoxLayout(paMessage));
@@ -1061,8 +1060,7 @@ TResultsFrame* TfmDBObjectWithExplorer::ResultsPane()
 TfrmPerformance* TfmDBObjectWithExplorer::PerformancePane()
 {
     if (!FPerformance) {
-        FPerformance = new TfrmPerformance(tsPerformance);
-        FPerformance->setObjectName(QStringLiteral("frmPerformance"));
+        FPerformance = Named("frmPerformance", new TfrmPerformance(tsPerformance));
         tsPerformance->layout()->addWidget(FPerformance);
     }
     return FPerformance;

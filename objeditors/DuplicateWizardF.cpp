@@ -164,8 +164,7 @@ TfmDuplicateWizard::TfmDuplicateWizard(QWidget* parent) : TfmWizard(parent)
               new QCheckBox(Loc("sOpenObjectWhenFinished", "Open object when finished"), tsFinish));
     cbOpenObject->setChecked(true);
     tpObjectDefinition = TitleLabel(tsFinish, "tpObjectDefinition", Loc("sNewObjectDefinition", "New object definition"));
-    EditFrame = new TEditFrame(tsFinish);
-    EditFrame->setObjectName(QStringLiteral("EditFrame"));
+    EditFrame = Named("EditFrame", new TEditFrame(tsFinish));
     EditFrame->SetReadOnly(true);
     finish->addWidget(cbCloseWizard);
     finish->addWidget(cbOpenObject);

@@ -114,8 +114,7 @@ TfrmBaseCreateTable::TfrmBaseCreateTable(QWidget* parent) : TLocalizedFrame(pare
     table->addWidget(paProps);
     laDesc = Named("laDesc", new QLabel(Loc("sDescription", " Description"), tsTable));
     table->addWidget(laDesc);
-    mmDesc = new TMemoEditFrame(tsTable);
-    mmDesc->setObjectName(QStringLiteral("mmDesc"));
+    mmDesc = Named("mmDesc", new TMemoEditFrame(tsTable));
     table->addWidget(mmDesc, 1);
 
     tsFields = pcTableInfo->AddPage(QStringLiteral("tsFields"), Loc("sFieldsPage", "Fields"));
@@ -154,8 +153,7 @@ TfrmBaseCreateTable::TfrmBaseCreateTable(QWidget* parent) : TLocalizedFrame(pare
     tsDDL = pcTableInfo->AddPage(QStringLiteral("tsDDL"), Loc("sDDLPage", "DDL"));
     paDDL = Named("paDDL", new QWidget(tsDDL));
     PageColumn(tsDDL)->addWidget(paDDL);
-    DDLFrame = new TBaseDDLFrame(paDDL);
-    DDLFrame->setObjectName(QStringLiteral("DDLFrame"));
+    DDLFrame = Named("DDLFrame", new TBaseDDLFrame(paDDL));
     auto* ddl = Unpadded(new QVBoxLayout(paDDL));
     ddl->addWidget(DDLFrame);
 
@@ -465,8 +463,7 @@ void TfrmBaseCreateTable::AttachPopupMenu()
 {
     if (pmFields)
         return;
-    pmFields = new QMenu(this);
-    pmFields->setObjectName(QStringLiteral("pmFields"));
+    pmFields = Named("pmFields", new QMenu(this));
     pmFields->addActions({aNewField, aEditField, aInsertField, aDeleteField});
     pmFields->addSeparator();
     pmFields->addActions({aMoveUp, aMoveDown});

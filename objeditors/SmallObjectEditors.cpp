@@ -39,8 +39,7 @@ namespace {
 // The value field's row under the name box of the Object tab.
 QFormLayout* ValueRows(TfmBaseDBObject* editor)
 {
-    auto* box = new QWidget(editor->tsObject);
-    box->setObjectName(QStringLiteral("paValues"));
+    auto* box = Named("paValues", new QWidget(editor->tsObject));
     auto* rows = new QFormLayout(box);
     rows->setContentsMargins(0, 0, 0, 0);
     auto* layout = qobject_cast<QVBoxLayout*>(editor->tsObject->layout());

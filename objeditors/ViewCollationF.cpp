@@ -184,11 +184,9 @@ TfmViewCollation::TfmViewCollation(QWidget* parent) : TfmDBObject(parent)
     charsetRow->addWidget(cbCharset, 1);
     column->addLayout(charsetRow);
 
-    gbFrom = new QGroupBox(Loc("sCollationFrom", " From "));
-    gbFrom->setObjectName(QStringLiteral("gbFrom"));
+    gbFrom = Named("gbFrom", new QGroupBox(Loc("sCollationFrom", " From ")));
     auto* fromLayout = new QGridLayout(gbFrom);
-    chExternal = new QCheckBox(Loc("sCollationExternal", "External"));
-    chExternal->setObjectName(QStringLiteral("chExternal"));
+    chExternal = Named("chExternal", new QCheckBox(Loc("sCollationExternal", "External")));
     cbCollate = new QComboBox;
     cbCollate->setObjectName(QStringLiteral("cbCollate"));
     edCollate = new QLineEdit;
@@ -202,21 +200,16 @@ TfmViewCollation::TfmViewCollation(QWidget* parent) : TfmDBObject(parent)
     fromLayout->setColumnStretch(1, 1);
     column->addWidget(gbFrom);
 
-    gbAttributes = new QGroupBox(Loc("sCollationAttributes", " Collation attributes "));
-    gbAttributes->setObjectName(QStringLiteral("gbAttributes"));
+    gbAttributes = Named("gbAttributes", new QGroupBox(Loc("sCollationAttributes", " Collation attributes ")));
     auto* attributesLayout = new QVBoxLayout(gbAttributes);
-    chPad = new QCheckBox(Loc("sPadSpace", "Pad space"));
-    chPad->setObjectName(QStringLiteral("chPad"));
-    chCase = new QCheckBox(Loc("sCaseInsensitive", "Case insensitive"));
-    chCase->setObjectName(QStringLiteral("chCase"));
-    chAccent = new QCheckBox(Loc("sAccentInsensitive", "Accent insensitive"));
-    chAccent->setObjectName(QStringLiteral("chAccent"));
+    chPad = Named("chPad", new QCheckBox(Loc("sPadSpace", "Pad space")));
+    chCase = Named("chCase", new QCheckBox(Loc("sCaseInsensitive", "Case insensitive")));
+    chAccent = Named("chAccent", new QCheckBox(Loc("sAccentInsensitive", "Accent insensitive")));
     for (QCheckBox* check : {chPad, chCase, chAccent})
         attributesLayout->addWidget(check);
     column->addWidget(gbAttributes);
 
-    chUseSpecial = new QCheckBox(Loc("sUseSpecialAttributes", "Use special attributes"));
-    chUseSpecial->setObjectName(QStringLiteral("chUseSpecial"));
+    chUseSpecial = Named("chUseSpecial", new QCheckBox(Loc("sUseSpecialAttributes", "Use special attributes")));
     column->addWidget(chUseSpecial);
     gbSpecAttributes = new QGroupBox;
     gbSpecAttributes->setObjectName(QStringLiteral("gbSpecAttributes"));
@@ -226,8 +219,7 @@ TfmViewCollation::TfmViewCollation(QWidget* parent) : TfmDBObject(parent)
     special->addWidget(MakeLabel("laLocale", Loc("sCollationLocale", "Collation locale"), edLocale),
                        0, 0);
     special->addWidget(edLocale, 0, 1);
-    chDefault = new QCheckBox(Loc("sUseDefault", "Use default"));
-    chDefault->setObjectName(QStringLiteral("chDefault"));
+    chDefault = Named("chDefault", new QCheckBox(Loc("sUseDefault", "Use default")));
     seMajor = new QSpinBox;
     seMajor->setObjectName(QStringLiteral("seMajor"));
     seMajor->setRange(0, 100);

@@ -341,8 +341,7 @@ TfmViewView::TfmViewView(QWidget* parent) : TfmDBObjectWithExplorer(parent)
     Pages->insertTab(Pages->indexOf(tsParameters) + 1, tsTriggers, Loc("sTriggersTab", "Triggers"));
     Pages->setTabVisible(Pages->indexOf(tsTriggers), false);
     tsDiagram = page("tsDiagram", none, nullptr);
-    frmPlan = new TIBPlanFrame(tsDiagram);
-    frmPlan->setObjectName(QStringLiteral("frmPlan"));
+    frmPlan = Named("frmPlan", new TIBPlanFrame(tsDiagram));
     tsDiagram->layout()->addWidget(frmPlan);
     Pages->insertTab(Pages->indexOf(tsDDL) + 1, tsDiagram, Loc("sPlanTab", "Pla&n"));
     Pages->setTabVisible(Pages->indexOf(tsDiagram), false);

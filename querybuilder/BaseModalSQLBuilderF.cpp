@@ -10,6 +10,7 @@
 #include "shell/dialogs/dnDialogs.h"
 #include "widgets/bars/BarManager.h"
 #include "widgets/core/Actions.h"
+#include "widgets/core/Controls.h"
 
 #include <QHBoxLayout>
 #include <QPushButton>
@@ -31,8 +32,7 @@ TfmBaseModalSQLBuilder::TfmBaseModalSQLBuilder(QWidget* parent) : TfmDialog(pare
     resize(760, 562);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    spObjectPanelSplitter = new QSplitter(Qt::Horizontal, this);
-    spObjectPanelSplitter->setObjectName(QStringLiteral("spObjectPanelSplitter"));
+    spObjectPanelSplitter = Named("spObjectPanelSplitter", new QSplitter(Qt::Horizontal, this));
     layout->addWidget(spObjectPanelSplitter, 1);
     Frame = new TIBQueryBuilderFrame(spObjectPanelSplitter);
     Frame->InDialog = true;
@@ -45,8 +45,7 @@ TfmBaseModalSQLBuilder::TfmBaseModalSQLBuilder(QWidget* parent) : TfmDialog(pare
     connect(tlObjects, &QTreeWidget::itemDoubleClicked, this,
             [this] { Frame->QueryBuilderDragDrop(tlObjects, -1, -1); });
 
-    auto* bottom = new QWidget(this);
-    bottom->setObjectName(QStringLiteral("paModalPanel"));
+    auto* bottom = Named("paModalPanel", new QWidget(this));
     bottom->setFixedHeight(41);
     auto* row = new QHBoxLayout(bottom);
     row->setContentsMargins(10, 8, 8, 8);

@@ -1,6 +1,7 @@
 #include "reports/BasePrintMetadataF.h"
 
 #include "reports/BaseFRModule.h"
+#include "widgets/core/Controls.h"
 #include "widgets/treelist/TreeList.h"
 
 #include <QCheckBox>
@@ -38,8 +39,7 @@ TfmBasePrintMetadata::TfmBasePrintMetadata(QWidget* parent) : TfmBaseDBDependToo
     SetObjectName(QStringLiteral("Print Metadata"));
     auto* layout = new QVBoxLayout(ClientPanel());
     layout->setContentsMargins(4, 4, 4, 4);
-    FToolRow = new QWidget(ClientPanel());
-    FToolRow->setObjectName(QStringLiteral("paTools"));
+    FToolRow = Named("paTools", new QWidget(ClientPanel()));
     layout->addWidget(FToolRow);
 
     auto* lists = new QSplitter(Qt::Horizontal, ClientPanel());

@@ -12,6 +12,7 @@
 #include "shell/CommonFunx.h"
 #include "shell/dialogs/dnDialogs.h"
 #include "widgets/bars/BarManager.h"
+#include "widgets/core/Controls.h"
 
 #include <QBoxLayout>
 #include <QDir>
@@ -67,12 +68,10 @@ TdmBaseReportTool::TdmBaseReportTool(QWidget* parent) : TfmBaseChild(parent), fr
         frame->insertWidget(0, dock);
     else
         box->addWidget(dock);
-    frxDesigner = new TfrxDesigner(ClientPanel());
-    frxDesigner->setObjectName(QStringLiteral("paDesignerPanel"));
+    frxDesigner = Named("paDesignerPanel", new TfrxDesigner(ClientPanel()));
     box->addWidget(frxDesigner, 1);
     // The designer's menus as the window's menu bar.
-    FMenu = new QMenuBar(this);
-    FMenu->setObjectName(QStringLiteral("mmDesigner"));
+    FMenu = Named("mmDesigner", new QMenuBar(this));
     FMenu->hide();
     for (QMenu* menu : frxDesigner->Menus())
         FMenu->addMenu(menu);

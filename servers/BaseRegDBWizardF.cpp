@@ -17,6 +17,7 @@
 #include "shell/controls/dnDualList.h"
 #include "shell/dialogs/dnDialogs.h"
 #include "shell/wizards/dnWInfoPanel.h"
+#include "widgets/core/Controls.h"
 #include "widgets/editors/Editors.h"
 #include "widgets/treelist/TreeList.h"
 
@@ -185,8 +186,7 @@ TfmBaseRegDBWizard::TfmBaseRegDBWizard(QWidget* parent) : TfmWizard(parent)
 
     // Connection page: the server kind's frame goes above the bottom panel.
     auto* begin = static_cast<QVBoxLayout*>(tsBegin->layout());
-    paHostInfoBottom = new QWidget(tsBegin);
-    paHostInfoBottom->setObjectName(QStringLiteral("paHostInfoBottom"));
+    paHostInfoBottom = Named("paHostInfoBottom", new QWidget(tsBegin));
     auto* bottom = new QVBoxLayout(paHostInfoBottom);
     bottom->setContentsMargins(0, 0, 0, 0);
     cbRegisterSingle = Check(paHostInfoBottom, "cbRegisterSingle", QStringLiteral("Register a &single database"), true);
@@ -213,8 +213,7 @@ TfmBaseRegDBWizard::TfmBaseRegDBWizard(QWidget* parent) : TfmWizard(parent)
     // Finish page: one database, or the grid of several.
     auto* finish = static_cast<QVBoxLayout*>(tsFinish->layout());
     laReady->hide();
-    pcFinish = new QStackedWidget(tsFinish);
-    pcFinish->setObjectName(QStringLiteral("pcFinish"));
+    pcFinish = Named("pcFinish", new QStackedWidget(tsFinish));
     finish->addWidget(pcFinish);
 
     tsSingleInfo = new QWidget;
@@ -248,8 +247,7 @@ TfmBaseRegDBWizard::TfmBaseRegDBWizard(QWidget* parent) : TfmWizard(parent)
     tsGeneral = s.GeneralPage;
     tsLogs = s.LogsPage;
     loSingleGeneral = s.General;
-    cbCharset = new QComboBox(tsSingleInfo);
-    cbCharset->setObjectName(QStringLiteral("cbCharset"));
+    cbCharset = Named("cbCharset", new QComboBox(tsSingleInfo));
     chLoginPrompt = Check(tsSingleInfo, "chLoginPrompt", QStringLiteral("Login &prompt before connection"));
     chAutoConnect = Check(tsSingleInfo, "chAutoConnect", QStringLiteral("Autoconnect at &startup"));
     chRefreshOnConnect = Check(tsSingleInfo, "chRefreshOnConnect", QStringLiteral("Refresh objects on connection"), true);
@@ -268,8 +266,7 @@ TfmBaseRegDBWizard::TfmBaseRegDBWizard(QWidget* parent) : TfmWizard(parent)
     tsMultiInfo = new QWidget;
     tsMultiInfo->setObjectName(QStringLiteral("tsMultiInfo"));
     auto* multi = new QVBoxLayout(tsMultiInfo);
-    tlDatabases = new QTreeWidget(tsMultiInfo);
-    tlDatabases->setObjectName(QStringLiteral("tlDatabases"));
+    tlDatabases = Named("tlDatabases", new QTreeWidget(tsMultiInfo));
     tlDatabases->setHeaderLabels({QStringLiteral("Database"), QStringLiteral("Alias")});
     tlDatabases->setRootIsDecorated(false);
     tlDatabases->setSelectionMode(QAbstractItemView::ExtendedSelection);
@@ -278,8 +275,7 @@ TfmBaseRegDBWizard::TfmBaseRegDBWizard(QWidget* parent) : TfmWizard(parent)
     tsMGeneral = m.GeneralPage;
     tsMLogs = m.LogsPage;
     edAliasM = Edit(tsMultiInfo, "edAliasM");
-    cbCharsetM = new QComboBox(tsMultiInfo);
-    cbCharsetM->setObjectName(QStringLiteral("cbCharsetM"));
+    cbCharsetM = Named("cbCharsetM", new QComboBox(tsMultiInfo));
     chLoginPromptM = Check(tsMultiInfo, "chLoginPromptM", QStringLiteral("Login &prompt before connection"));
     chAutoConnectM = Check(tsMultiInfo, "chAutoConnectM", QStringLiteral("Autoconnect at &startup"));
     chRefreshOnConnectM = Check(tsMultiInfo, "chRefreshOnConnectM", QStringLiteral("Refresh objects on connection"), true);

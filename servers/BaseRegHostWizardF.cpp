@@ -10,6 +10,7 @@
 #include "metamodel/servers/SSHFwd.h"
 #include "metamodel/servers/TunnelClasses.h"
 #include "shell/wizards/dnWInfoPanel.h"
+#include "widgets/core/Controls.h"
 
 #include <QCheckBox>
 #include <QGroupBox>
@@ -34,8 +35,7 @@ TfmBaseRegHostWizard::TfmBaseRegHostWizard(QWidget* parent) : TfmWizard(parent)
     laWill->setText(QStringLiteral("This wizard will guide you through the process of setting the "
                                    "connection parameters and customizing specific options."));
     auto* begin = static_cast<QVBoxLayout*>(tsBegin->layout());
-    paTunneling = new QWidget(tsBegin);
-    paTunneling->setObjectName(QStringLiteral("paTunneling"));
+    paTunneling = Named("paTunneling", new QWidget(tsBegin));
     auto* tunnelLayout = new QVBoxLayout(paTunneling);
     tunnelLayout->setContentsMargins(0, 0, 0, 0);
     AddTunnelControls(paTunneling, tunnelLayout);

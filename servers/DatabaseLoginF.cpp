@@ -2,6 +2,7 @@
 
 #include "metamodel/core/MetaDatabases.h"
 #include "metamodel/servers/SSHFwd.h"
+#include "widgets/core/Controls.h"
 
 #include <QDialogButtonBox>
 #include <QGridLayout>
@@ -28,8 +29,7 @@ TfmDatabaseLogin::TfmDatabaseLogin(QWidget* parent) : TBaseForm(parent)
         return e;
     };
     grid->addWidget(new QLabel(QStringLiteral("Database"), this), 0, 0);
-    laDatabaseName = new QLabel(this);
-    laDatabaseName->setObjectName(QStringLiteral("laDatabaseName"));
+    laDatabaseName = Named("laDatabaseName", new QLabel(this));
     grid->addWidget(laDatabaseName, 0, 1);
     edUserName = edit("edUserName", false);
     edPassword = edit("edPassword", true);

@@ -19,6 +19,7 @@
 #include "shell/GlobalDm.h"
 #include "shell/TolvBaseF.h"
 #include "widgets/core/Actions.h"
+#include "widgets/core/Controls.h"
 #include "widgets/pages/PageControl.h"
 #include "widgets/treelist/TreeList.h"
 #include "widgets/vgrid/VerticalGrid.h"
@@ -225,8 +226,7 @@ TfmDatabaseProperties::TfmDatabaseProperties(QWidget* parent) : TfmDialogTree(pa
     users->addWidget(tlUsers);
 
     auto* description = new QVBoxLayout(tsDescription);
-    frmDesc = new QPlainTextEdit(tsDescription);
-    frmDesc->setObjectName(QStringLiteral("frmDesc"));
+    frmDesc = Named("frmDesc", new QPlainTextEdit(tsDescription));
     description->addWidget(frmDesc);
     connect(frmDesc, &QPlainTextEdit::textChanged, this, [this] {
         if (!FLoading)
@@ -234,8 +234,7 @@ TfmDatabaseProperties::TfmDatabaseProperties(QWidget* parent) : TfmDialogTree(pa
     });
 
     auto* files = new QVBoxLayout(tsFiles);
-    frmSecDBFiles = new TSecondaryDBFilesFrame(tsFiles);
-    frmSecDBFiles->setObjectName(QStringLiteral("frmSecDBFiles"));
+    frmSecDBFiles = Named("frmSecDBFiles", new TSecondaryDBFilesFrame(tsFiles));
     files->addWidget(frmSecDBFiles);
     frmSecDBFiles->SetPreallocateSupported(false);
     frmSecDBFiles->aAdd->setVisible(false);
@@ -271,8 +270,7 @@ void TfmDatabaseProperties::BuildGeneralPage()
     auto* page = new QVBoxLayout(tsGeneral);
 
     QFormLayout* dialect = AddFormPanel(tsGeneral, "paDialect", paDialect);
-    cbSQLDialect = new QComboBox(paDialect);
-    cbSQLDialect->setObjectName(QStringLiteral("cbSQLDialect"));
+    cbSQLDialect = Named("cbSQLDialect", new QComboBox(paDialect));
     cbSQLDialect->addItems({QStringLiteral("1"), QStringLiteral("3")});
     dialect->addRow(AddLabel(paDialect, "laSQLDialect", QStringLiteral("SQL dialect")), cbSQLDialect);
     laSweepInterval = AddLabel(paDialect, "laSweepInterval", QStringLiteral("Sweep interval"));
@@ -282,14 +280,12 @@ void TfmDatabaseProperties::BuildGeneralPage()
 
     QFormLayout* delta = AddFormPanel(tsGeneral, "paDeltaFile", paDeltaFile);
     laDeltaFile = AddLabel(paDeltaFile, "laDeltaFile", QStringLiteral("Difference file"));
-    edDeltaFile = new QLineEdit(paDeltaFile);
-    edDeltaFile->setObjectName(QStringLiteral("edDeltaFile"));
+    edDeltaFile = Named("edDeltaFile", new QLineEdit(paDeltaFile));
     delta->addRow(laDeltaFile, edDeltaFile);
     connect(edDeltaFile, &QLineEdit::textEdited, this, [this] { FDeltaFileChanged = true; });
     page->addWidget(paDeltaFile);
 
-    gbBuffers = new QGroupBox(QStringLiteral(" Buffers "), tsGeneral);
-    gbBuffers->setObjectName(QStringLiteral("gbBuffers"));
+    gbBuffers = Named("gbBuffers", new QGroupBox(QStringLiteral(" Buffers "), tsGeneral));
     auto* buffers = new QFormLayout(gbBuffers);
     sePages = AddSpin(gbBuffers, "sePages", 50, 524287);
     seSize = AddSpin(gbBuffers, "seSize", 200, INT_MAX, 4);
@@ -311,15 +307,13 @@ void TfmDatabaseProperties::BuildGeneralPage()
     });
     page->addWidget(gbBuffers);
 
-    gbCache = new QGroupBox(QStringLiteral(" Cache "), tsGeneral);
-    gbCache->setObjectName(QStringLiteral("gbCache"));
+    gbCache = Named("gbCache", new QGroupBox(QStringLiteral(" Cache "), tsGeneral));
     auto* cache = new QVBoxLayout(gbCache);
     chForcedWrites = NamedCheck(gbCache, "chForcedWrites", QStringLiteral("Forced writes"));
     cache->addWidget(chForcedWrites);
     page->addWidget(gbCache);
 
-    gbEUA = new QGroupBox(QStringLiteral(" Embedded User Authentication "), tsGeneral);
-    gbEUA->setObjectName(QStringLiteral("gbEUA"));
+    gbEUA = Named("gbEUA", new QGroupBox(QStringLiteral(" Embedded User Authentication "), tsGeneral));
     auto* eua = new QVBoxLayout(gbEUA);
     chEUASwitch =
         NamedCheck(gbEUA, "chEUASwitch", QStringLiteral("Use Embedded User Authentication"));
@@ -336,8 +330,7 @@ void TfmDatabaseProperties::BuildGeneralPage()
 
     QFormLayout* fb3 = AddFormPanel(tsGeneral, "paFB3", paFB3);
     laCharset = AddLabel(paFB3, "laCharset", QStringLiteral("Default charset"));
-    cbCharset = new QComboBox(paFB3);
-    cbCharset->setObjectName(QStringLiteral("cbCharset"));
+    cbCharset = Named("cbCharset", new QComboBox(paFB3));
     fb3->addRow(laCharset, cbCharset);
     laLingerInterval = AddLabel(paFB3, "laLingerInterval", QStringLiteral("Linger interval"));
     edLingerInterval = AddSpin(paFB3, "edLingerInterval", 0, INT_MAX);

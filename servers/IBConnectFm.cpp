@@ -151,8 +151,7 @@ TIFConnectFrame::TIFConnectFrame(QWidget* parent) : TBaseConnectFrame(parent)
     cbHost->setValidator(new QRegularExpressionValidator(
         QRegularExpression(QStringLiteral("[A-Za-z0-9.\\-]*")), cbHost));
     laProtocol = label("laProtocol", QStringLiteral("&Protocol"));
-    cbProtocol = new QComboBox(this);
-    cbProtocol->setObjectName(QStringLiteral("cbProtocol"));
+    cbProtocol = Named("cbProtocol", new QComboBox(this));
     cbProtocol->addItem(QStringLiteral("TCP/IP"), int(TProtocol::TCP));
     cbProtocol->addItem(QStringLiteral("Local"), int(TProtocol::Local));
     cbProtocol->addItem(QStringLiteral("Embedded"), int(TProtocol::Embedded));
@@ -176,8 +175,7 @@ TIFConnectFrame::TIFConnectFrame(QWidget* parent) : TBaseConnectFrame(parent)
     laPasswordPlace->setEnabled(false);
     laRole = label("laRole", QStringLiteral("S&QL role"));
     edRole = edit("edRole");
-    buAutoDetectLibrary = new QPushButton(QStringLiteral("Get Server Preferences"), this);
-    buAutoDetectLibrary->setObjectName(QStringLiteral("buAutoDetectLibrary"));
+    buAutoDetectLibrary = Named("buAutoDetectLibrary", new QPushButton(QStringLiteral("Get Server Preferences"), this));
     laSecurity = label("laSecurity", QStringLiteral("Security &DB"));
     edSecurity = HistoryCombo(this, "edSecurity");
     paLibVersion = label("paLibVersion", QStringLiteral("Client"));
@@ -185,8 +183,7 @@ TIFConnectFrame::TIFConnectFrame(QWidget* parent) : TBaseConnectFrame(parent)
     paLibVersion->setWordWrap(true);
     laLibrary = label("laLibrary", QStringLiteral("Client libr&ary"));
     edLibrary = HistoryCombo(this, "edLibrary");
-    rgAuthType = new QGroupBox(QStringLiteral(" Authentication type "), this);
-    rgAuthType->setObjectName(QStringLiteral("rgAuthType"));
+    rgAuthType = Named("rgAuthType", new QGroupBox(QStringLiteral(" Authentication type "), this));
     FAuthButtons = new QButtonGroup(this);
     auto* authLayout = new QVBoxLayout(rgAuthType);
     const QStringList authItems = {

@@ -18,6 +18,7 @@
 #include "shell/GlobalDm.h"
 #include "shell/TolvBaseF.h"
 #include "sqlparse/script/IFCompileStatements.h"
+#include "widgets/core/Controls.h"
 #include "widgets/pages/PageControl.h"
 
 #include <QCheckBox>
@@ -121,15 +122,12 @@ TIBEmbeddedUserEdit::TIBEmbeddedUserEdit(QWidget* parent) : TBaseUserEdit(parent
     edGroupName = AddUserEdit(form, "edGroupName", QStringLiteral("Group name"));
     seGID = AddSpin(form, "seGID", QStringLiteral("GID"));
     seUID = AddSpin(form, "seUID", QStringLiteral("UID"));
-    icbDefaultRole = new QComboBox(tsUser);
-    icbDefaultRole->setObjectName(QStringLiteral("icbDefaultRole"));
+    icbDefaultRole = Named("icbDefaultRole", new QComboBox(tsUser));
     form->addRow(QStringLiteral("Default role"), icbDefaultRole);
-    chHasPrivilege = new QCheckBox(QStringLiteral("Database Owner"), tsUser);
-    chHasPrivilege->setObjectName(QStringLiteral("chHasPrivilege"));
+    chHasPrivilege = Named("chHasPrivilege", new QCheckBox(QStringLiteral("Database Owner"), tsUser));
     chHasPrivilege->setEnabled(false);
     form->addRow(QString(), chHasPrivilege);
-    chActive = new QCheckBox(QStringLiteral("Active"), tsUser);
-    chActive->setObjectName(QStringLiteral("chActive"));
+    chActive = Named("chActive", new QCheckBox(QStringLiteral("Active"), tsUser));
     chActive->setChecked(true);
     form->addRow(QString(), chActive);
 

@@ -11,6 +11,7 @@
 #include "shell/GlobalDm.h"
 #include "widgets/bars/BarManager.h"
 #include "widgets/core/Actions.h"
+#include "widgets/core/Controls.h"
 #include "widgets/navbar/NavBar.h"
 #include "widgets/treelist/TreeList.h"
 
@@ -77,8 +78,7 @@ TfmIBHostWithList::TfmIBHostWithList(QWidget* parent) : TfmBaseChildWithNavBar(p
     aExportList->SetHint(Loc("sExportList", "Export List"));
 
     ngServers = NavBar()->AddGroup(QStringLiteral("ngServers"), QStringLiteral("Servers"));
-    cbServers = new QComboBox(this);
-    cbServers->setObjectName(QStringLiteral("cbServers"));
+    cbServers = Named("cbServers", new QComboBox(this));
     cbServers->setMaxVisibleItems(14);
     ngServers->SetControl(cbServers, cbServers->sizeHint().height() + 8);
     for (TAction* a : {aRefresh, aAdd, aEdit, aDelete, aExportList}) {

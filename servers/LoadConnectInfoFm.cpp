@@ -7,6 +7,7 @@
 #include "servers/KindIcons.h"
 #include "settings/IBOptions.h"
 #include "shell/GlobalDm.h"
+#include "widgets/core/Controls.h"
 
 #include <QFrame>
 #include <QMenu>
@@ -44,8 +45,7 @@ TLoadConnectInfoFrame::TLoadConnectInfoFrame(QWidget* parent) : TLocalizedFrame(
     rule->setFrameShape(QFrame::HLine);
     rule->setFrameShadow(QFrame::Sunken);
     layout->addWidget(rule);
-    buLoadInfo = new QToolButton(this);
-    buLoadInfo->setObjectName(QStringLiteral("buLoadInfo"));
+    buLoadInfo = Named("buLoadInfo", new QToolButton(this));
     buLoadInfo->setText(QStringLiteral("Load Connection Info"));
     buLoadInfo->setToolButtonStyle(Qt::ToolButtonTextOnly);
     buLoadInfo->setArrowType(Qt::NoArrow);
@@ -59,8 +59,7 @@ void TLoadConnectInfoFrame::BuildMenu(const QString& hostText)
         return;
     // Owned by the window that holds the frame, like the frame's other popups.
     QWidget* owner = window() ? window() : this;
-    FMenu = new QMenu(owner);
-    FMenu->setObjectName(QStringLiteral("pmLoadInfo"));
+    FMenu = Named("pmLoadInfo", new QMenu(owner));
     QList<TMetaDatabase*> databases = Databases ? Databases() : RegisteredIFDatabases();
     databases.removeAll(nullptr);
     if (SortsByAliases())

@@ -5,6 +5,7 @@
 
 #include "ibmodel/IBLightLists.h"
 #include "widgets/core/Actions.h"
+#include "widgets/core/Controls.h"
 
 #include <QBoxLayout>
 #include <QFile>
@@ -53,8 +54,7 @@ TfmAlerts::TfmAlerts(QWidget* parent) : TfmBaseChildWithNavBar(parent)
     resize(780, 420);
     auto* layout = new QVBoxLayout(ClientPanel());
     layout->setContentsMargins(0, 0, 0, 0);
-    lvEvents = new QTreeWidget(ClientPanel());
-    lvEvents->setObjectName(QStringLiteral("lvEvents"));
+    lvEvents = Named("lvEvents", new QTreeWidget(ClientPanel()));
     lvEvents->setHeaderLabels({QStringLiteral("Database"), QStringLiteral("Time"), QStringLiteral("Event"),
                                QStringLiteral("Count")});
     lvEvents->setRootIsDecorated(false);

@@ -7,6 +7,7 @@
 #include "foundation/util/Exception.h"
 #include "ibmodel/services/IFServices.h"
 #include "shell/wizards/dnWInfoPanel.h"
+#include "widgets/core/Controls.h"
 
 #include <QBoxLayout>
 #include <QCheckBox>
@@ -68,8 +69,7 @@ TfmDatabaseStartStop::TfmDatabaseStartStop(QWidget* parent) : TfmIBServiceWizard
     chBringOnlineAfter->hide();
     chUseServiceManager->hide();
 
-    rgOperation = new QGroupBox(QStringLiteral(" Operations "), tsPrefs);
-    rgOperation->setObjectName(QStringLiteral("rgOperation"));
+    rgOperation = Named("rgOperation", new QGroupBox(QStringLiteral(" Operations "), tsPrefs));
     auto* operations = new QVBoxLayout(rgOperation);
     rbOnline = NewNamedRadio(rgOperation, "rbOnline", "Bring database online");
     rbShutdown = NewNamedRadio(rgOperation, "rbShutdown", "Shutdown database");

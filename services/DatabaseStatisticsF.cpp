@@ -10,6 +10,7 @@
 #include "ibmodel/services/IFMaintenanceServices.h"
 #include "shell/controls/cxDvsEdit.h"
 #include "shell/wizards/dnWInfoPanel.h"
+#include "widgets/core/Controls.h"
 
 #include <QBoxLayout>
 #include <QButtonGroup>
@@ -80,8 +81,7 @@ TfmDatabaseStatisticsService::TfmDatabaseStatisticsService(QWidget* parent) : Tf
                         QStringLiteral("Click \"Run\" to start operation")});
     chUseServiceManager->hide();
 
-    rgOptions = new QGroupBox(QStringLiteral(" Options "), tsOption);
-    rgOptions->setObjectName(QStringLiteral("rgOptions"));
+    rgOptions = Named("rgOptions", new QGroupBox(QStringLiteral(" Options "), tsOption));
     auto* options = new QVBoxLayout(rgOptions);
     FOptions = new QButtonGroup(this);
     static const char* const captions[kOptionCount] = {

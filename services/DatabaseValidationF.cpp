@@ -8,6 +8,7 @@
 #include "ibmodel/services/IFMaintenanceServices.h"
 #include "shell/controls/cxDvsEdit.h"
 #include "shell/wizards/dnWInfoPanel.h"
+#include "widgets/core/Controls.h"
 
 #include <QBoxLayout>
 #include <QCheckBox>
@@ -83,8 +84,7 @@ TfmDatabaseValidationService::TfmDatabaseValidationService(QWidget* parent) : Tf
                         QStringLiteral("Click \"Run\" to start validation")});
     chUseServiceManager->hide();
 
-    gbOptions = new QGroupBox(QStringLiteral(" Options "), tsOption);
-    gbOptions->setObjectName(QStringLiteral("gbOptions"));
+    gbOptions = Named("gbOptions", new QGroupBox(QStringLiteral(" Options "), tsOption));
     auto* options = new QVBoxLayout(gbOptions);
     chLimbo = NewNamedCheck(gbOptions, "chLimbo", "Return a list of limbo transactions");
     chCheckDB = NewNamedCheck(gbOptions, "chCheckDB", "Validate the database, but don\u2019t repair it");
@@ -104,12 +104,11 @@ TfmDatabaseValidationService::TfmDatabaseValidationService(QWidget* parent) : Tf
     page->insertWidget(2, LogFile->gbLogFile);
 
     // The server holds the database for the whole validation.
-    laStopNote = new QLabel(LocalizeString(QStringLiteral("sValidationCannotStop"),
+    laStopNote = Named("laStopNote", new QLabel(LocalizeString(QStringLiteral("sValidationCannotStop"),
                                            QStringLiteral("A validation holds the database exclusively and the "
                                                           "server cannot stop it: Stop ends the run only once "
                                                           "the server has finished.")),
-                            tsFinish);
-    laStopNote->setObjectName(QStringLiteral("laStopNote"));
+                            tsFinish));
     laStopNote->setWordWrap(true);
     static_cast<QVBoxLayout*>(tsFinish->layout())->insertWidget(0, laStopNote);
 

@@ -8,6 +8,7 @@
 #include "ibmodel/services/IFMaintenanceServices.h"
 #include "shell/controls/dnDualList.h"
 #include "shell/wizards/dnWInfoPanel.h"
+#include "widgets/core/Controls.h"
 #include "widgets/treelist/TreeList.h"
 
 #include <QBoxLayout>
@@ -71,8 +72,7 @@ TfmIBRebuildIndexWizard::TfmIBRebuildIndexWizard(QWidget* parent) : TfmIBService
     laReady->setText(QStringLiteral("Click \"Run\" to start recompute or rebuild indices"));
     chUseServiceManager->hide();
 
-    gbOptions = new QGroupBox(QStringLiteral(" Options "), tsOption);
-    gbOptions->setObjectName(QStringLiteral("gbOptions"));
+    gbOptions = Named("gbOptions", new QGroupBox(QStringLiteral(" Options "), tsOption));
     auto* options = new QVBoxLayout(gbOptions);
     rbRecompute = NewNamedRadio(gbOptions, "rbRecompute", "Recompute indices");
     rbRebuild = NewNamedRadio(gbOptions, "rbRebuild", "Rebuild indices");

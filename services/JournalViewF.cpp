@@ -17,6 +17,7 @@
 #include "shell/dialogs/WaitingFm.h"
 #include "shell/dialogs/dnDialogs.h"
 #include "widgets/core/Actions.h"
+#include "widgets/core/Controls.h"
 #include "widgets/navbar/NavBar.h"
 #include "widgets/treelist/TreeList.h"
 
@@ -216,8 +217,7 @@ TfmJournalView::TfmJournalView(QWidget* parent) : TfmDBDependTool(parent)
 
     auto* box = new QVBoxLayout(ClientPanel());
     box->setContentsMargins(0, 0, 0, 0);
-    pcPages = new QTabWidget(ClientPanel());
-    pcPages->setObjectName(QStringLiteral("pcPages"));
+    pcPages = Named("pcPages", new QTabWidget(ClientPanel()));
     box->addWidget(pcPages);
     tsObject = new QWidget;
     tsObject->setObjectName(QStringLiteral("tsObject"));
@@ -228,22 +228,18 @@ TfmJournalView::TfmJournalView(QWidget* parent) : TfmDBDependTool(parent)
     pcPages->addTab(tsDDL, Loc("sDDLTab", "DD&L"));
 
     auto* page = new QVBoxLayout(tsObject);
-    gbJournal = new QGroupBox(Loc("sJournalAttributes", " Journal attributes "), tsObject);
-    gbJournal->setObjectName(QStringLiteral("gbJournal"));
+    gbJournal = Named("gbJournal", new QGroupBox(Loc("sJournalAttributes", " Journal attributes "), tsObject));
     auto* form = new QFormLayout(gbJournal);
     edDirectory = new TcxDirectoryEdit(gbJournal, QStringLiteral("edDirectory"));
     edDirectory->SetTitle(QStringLiteral("Browse"));
-    edBaseName = new QLineEdit(gbJournal);
-    edBaseName->setObjectName(QStringLiteral("edBaseName"));
+    edBaseName = Named("edBaseName", new QLineEdit(gbJournal));
     edLength = NewNumber(gbJournal, "edLength", 1, 500);
     edCheckpointLength = NewNumber(gbJournal, "edCheckpointLength", 1, 500);
     edCheckpointInterval = NewNumber(gbJournal, "edCheckpointInterval", 0, 0);
     edPageSize = NewNumber(gbJournal, "edPageSize", 1024, 8192);
     edPageCache = NewNumber(gbJournal, "edPageCache", 1, 100);
-    chUseTimestampName = new QCheckBox(Loc("sUseTimestampName", "Use timestamp name"), gbJournal);
-    chUseTimestampName->setObjectName(QStringLiteral("chUseTimestampName"));
-    chPreallocate = new QCheckBox(Loc("sPreallocate", "Preallocate"), gbJournal);
-    chPreallocate->setObjectName(QStringLiteral("chPreallocate"));
+    chUseTimestampName = Named("chUseTimestampName", new QCheckBox(Loc("sUseTimestampName", "Use timestamp name"), gbJournal));
+    chPreallocate = Named("chPreallocate", new QCheckBox(Loc("sPreallocate", "Preallocate"), gbJournal));
     sePreallocate = NewNumber(gbJournal, "sePreallocate", 1, 500);
     auto withUnit = [&](QWidget* field, const char* unit) {
         auto* row = new QWidget(gbJournal);
@@ -274,8 +270,7 @@ TfmJournalView::TfmJournalView(QWidget* parent) : TfmDBDependTool(parent)
     FCreateOnly = {interval, form->labelForField(interval), chUseTimestampName, preallocate};
     page->addWidget(gbJournal);
 
-    paArchives = new QGroupBox(Loc("sJournalArchives", " Journal archives "), tsObject);
-    paArchives->setObjectName(QStringLiteral("paArchives"));
+    paArchives = Named("paArchives", new QGroupBox(Loc("sJournalArchives", " Journal archives "), tsObject));
     auto* archives = new QVBoxLayout(paArchives);
     tlArchives = new TcxTreeList(paArchives, QStringLiteral("tlArchives"));
     tlArchives->CreateColumn(Loc("sSequence", "Sequence"), QStringLiteral("tlcSecNo"))->SetWidth(90);
@@ -288,8 +283,7 @@ TfmJournalView::TfmJournalView(QWidget* parent) : TfmDBDependTool(parent)
 
     auto* ddl = new QVBoxLayout(tsDDL);
     ddl->setContentsMargins(0, 0, 0, 0);
-    meDDL = new QPlainTextEdit(tsDDL);
-    meDDL->setObjectName(QStringLiteral("meDDL"));
+    meDDL = Named("meDDL", new QPlainTextEdit(tsDDL));
     meDDL->setReadOnly(true);
     meDDL->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
     ddl->addWidget(meDDL);

@@ -17,6 +17,7 @@
 #include "shell/dialogs/dnDialogs.h"
 #include "sqlparse/script/IFCompileStatements.h"
 #include "widgets/core/Actions.h"
+#include "widgets/core/Controls.h"
 #include "widgets/navbar/NavBar.h"
 #include "widgets/treelist/TreeList.h"
 
@@ -124,15 +125,12 @@ TfmRoleManager::TfmRoleManager(QWidget* parent) : TfmDBDependTool(parent)
     tlList->CreateColumn(Loc("sOwner", "Owner"), QStringLiteral("tlListOwner"))->SetWidth(140);
     tlList->CreateColumn(Loc("sMembers", "Members"), QStringLiteral("tlListMembers"))->SetWidth(360);
     tlList->setRootIsDecorated(false);
-    paDescription = new QWidget(splitter);
-    paDescription->setObjectName(QStringLiteral("paDescription"));
+    paDescription = Named("paDescription", new QWidget(splitter));
     auto* descriptionBox = new QVBoxLayout(paDescription);
     descriptionBox->setContentsMargins(0, 0, 0, 0);
-    lbDescription = new QLabel(paDescription);
-    lbDescription->setObjectName(QStringLiteral("lbDescription"));
+    lbDescription = Named("lbDescription", new QLabel(paDescription));
     descriptionBox->addWidget(lbDescription);
-    meDescription = new QPlainTextEdit(paDescription);
-    meDescription->setObjectName(QStringLiteral("meDescription"));
+    meDescription = Named("meDescription", new QPlainTextEdit(paDescription));
     descriptionBox->addWidget(meDescription);
     splitter->setStretchFactor(0, 3);
     splitter->setStretchFactor(1, 1);

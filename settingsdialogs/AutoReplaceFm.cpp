@@ -4,6 +4,7 @@
 #include "foundation/storing/AnsiText.h"
 #include "foundation/storing/PropStorage.h"
 #include "shell/dialogs/dnDialogs.h"
+#include "widgets/core/Controls.h"
 #include "widgets/editors/Editors.h"
 
 #include <QCheckBox>
@@ -76,8 +77,7 @@ TAutoReplaceFrame::TAutoReplaceFrame(QWidget* parent)
                            Loc("sDeleteSubstitution", "Delete Substitution"));
     layout->addWidget(substBox, 0, 0, 2, 1);
 
-    auto* misprints = new QGroupBox(Loc("sMisprints", " Misprints"), this);
-    misprints->setObjectName(QStringLiteral("gbMisprints"));
+    auto* misprints = Named("gbMisprints", new QGroupBox(Loc("sMisprints", " Misprints"), this));
     auto* misprintLayout = new QGridLayout(misprints);
     lbMisprints = List(misprints, QStringLiteral("lbMisprints"));
     lbIgnored = List(misprints, QStringLiteral("lbIgnored"));

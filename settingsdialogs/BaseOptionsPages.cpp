@@ -11,6 +11,7 @@
 #include "settingsdialogs/OptionsControls.h"
 #include "settingsdialogs/VDBDOptionsFm.h"
 #include "metamodel/servers/ServerKind.h"
+#include "widgets/core/Controls.h"
 #include "widgets/editors/Editors.h"
 #include "widgets/pages/PageControl.h"
 
@@ -163,9 +164,8 @@ void TfmBaseOptions::BuildSQLEditorPage()
         AddCheck(tsSQLEditor, QStringLiteral("chDontLogQueriesWithError"),
                  Loc("sDontLogQueriesWithError", "Write only successfully executed queries to database SQL log file"),
                  [editor]() -> bool& { return editor().DontLogQueriesWithError; });
-    chDontSaveSQLEditor = new QCheckBox(
-        Loc("sDontSaveSQLEditor", "Don't save queries automatically for the next session"), tsSQLEditor);
-    chDontSaveSQLEditor->setObjectName(QStringLiteral("chDontSaveSQLEditor"));
+    chDontSaveSQLEditor = Named("chDontSaveSQLEditor", new QCheckBox(
+        Loc("sDontSaveSQLEditor", "Don't save queries automatically for the next session"), tsSQLEditor));
     AddWidget(tsSQLEditor, chDontSaveSQLEditor);
     // Turning the automatic saving off also turns off the question about saving queries.
     Bind([this, editor] { chDontSaveSQLEditor->setChecked(!editor().SQLEditorKeepContents); },
@@ -354,11 +354,10 @@ void TfmBaseOptions::BuildQBStylePage()
     }
     grid->setColumnStretch(1, 1);
     grid->setColumnStretch(3, 1);
-    auto* note = new QLabel(Loc("sQBPaletteNote",
+    auto* note = Named("laPaletteNote", new QLabel(Loc("sQBPaletteNote",
                                 "Note: If the option 'Windows style of tables' is turned on, values of the options "
                                 "marked with the asterisk (*) symbol are ignored."),
-                            palette);
-    note->setObjectName(QStringLiteral("laPaletteNote"));
+                            palette));
     note->setWordWrap(true);
     AddWidget(palette, note);
 
@@ -373,12 +372,9 @@ void TfmBaseOptions::BuildQBStylePage()
         {Loc("sBump", "Bump"), Loc("sEtched", "Etched"), Loc("sRaised", "Raised"), Loc("sSunken", "Sunken")},
         [qb] { return int(qb().GetStyle()->GetObjectStyle()->GetBorderKind()); },
         [qb](int index) { qb().GetStyle()->GetObjectStyle()->SetBorderKind(TQBObjectStyle::TQBBorderKind(index)); });
-    chFlatObjects = new QCheckBox(Loc("sFlatObjects", "Flat objects"), style);
-    chFlatObjects->setObjectName(QStringLiteral("chFlatObjects"));
-    chFlatObjectButtons = new QCheckBox(Loc("sFlatObjectButtons", "Flat object's buttons"), style);
-    chFlatObjectButtons->setObjectName(QStringLiteral("chFlatObjectButtons"));
-    cbXPTablesStyle = new QCheckBox(Loc("sXPTablesStyle", "Windows style of tables"), style);
-    cbXPTablesStyle->setObjectName(QStringLiteral("cbXPTablesStyle"));
+    chFlatObjects = Named("chFlatObjects", new QCheckBox(Loc("sFlatObjects", "Flat objects"), style));
+    chFlatObjectButtons = Named("chFlatObjectButtons", new QCheckBox(Loc("sFlatObjectButtons", "Flat object's buttons"), style));
+    cbXPTablesStyle = Named("cbXPTablesStyle", new QCheckBox(Loc("sXPTablesStyle", "Windows style of tables"), style));
     for (QCheckBox* box : {chFlatObjects, chFlatObjectButtons, cbXPTablesStyle})
         AddWidget(style, box);
     Bind(
@@ -544,8 +540,7 @@ void TfmBaseOptions::BuildGridFormatPages()
     cbStripyColor = color(colors, "cbStripyColor", Loc("sStripColor", "Strip"), &TBaseGridOptions::StripyColor, grid);
 
     QGroupBox* nulls = AddGroup(tsColorFormats, QStringLiteral("gbNullValues"), Loc("sNullValues", " NULL values "));
-    edNullText = new QLineEdit(nulls);
-    edNullText->setObjectName(QStringLiteral("edNullText"));
+    edNullText = Named("edNullText", new QLineEdit(nulls));
     AddLabelled(nulls, QStringLiteral("laNullText"), Loc("sNullText", "Text"), edNullText);
     Bind([this, grid] { edNullText->setText(QString::fromUtf8(grid().NullText)); },
          [this, grid] { grid().NullText = edNullText->text().toUtf8(); });
@@ -571,10 +566,8 @@ void TfmBaseOptions::BuildGridAdvancedPages()
         [grid](int tag) { grid().ShowEditButtons = G::TGridShowEditButtons(tag); });
     rgShowEditButtons->SetColumns(3);
     QGroupBox* lines = AddGroup(tsGridAdvanced, QStringLiteral("gbGridLines"), Loc("sGridLines", " Grid lines "));
-    chHorzLines = new QCheckBox(Loc("sHorizontal", "Horizontal"), lines);
-    chHorzLines->setObjectName(QStringLiteral("chHorzLines"));
-    chVertLines = new QCheckBox(Loc("sVertical", "Vertical"), lines);
-    chVertLines->setObjectName(QStringLiteral("chVertLines"));
+    chHorzLines = Named("chHorzLines", new QCheckBox(Loc("sHorizontal", "Horizontal"), lines));
+    chVertLines = Named("chVertLines", new QCheckBox(Loc("sVertical", "Vertical"), lines));
     AddWidget(lines, Row(lines, {chHorzLines, chVertLines}));
     Bind(
         [this, grid] {

@@ -13,6 +13,7 @@
 #include "shell/GlobalDm.h"
 #include "shell/dialogs/OkCancelFr.h"
 #include "shell/dialogs/dnDialogs.h"
+#include "widgets/core/Controls.h"
 #include "widgets/pages/PageControl.h"
 
 #include <QCheckBox>
@@ -129,8 +130,7 @@ TfmBaseRegDBOptions::TfmBaseRegDBOptions(QWidget* parent) : TfmDialogTree(parent
 
     // Connection
     auto* connection = new QFormLayout(tsConnection);
-    cbDBName = new QComboBox(tsConnection);
-    cbDBName->setObjectName(QStringLiteral("cbDBName"));
+    cbDBName = Named("cbDBName", new QComboBox(tsConnection));
     cbDBName->setEditable(true);
     cbDBName->setInsertPolicy(QComboBox::NoInsert);
     cbDBName->setMaxVisibleItems(14);
@@ -140,13 +140,11 @@ TfmBaseRegDBOptions::TfmBaseRegDBOptions(QWidget* parent) : TfmDialogTree(parent
     nameRow->setObjectName(QStringLiteral("loDBNameRow"));
     nameRow->addWidget(cbDBName, 1);
     connection->addRow(laDBName, nameRow);
-    edAlias = new QLineEdit(tsConnection);
-    edAlias->setObjectName(QStringLiteral("edAlias"));
+    edAlias = Named("edAlias", new QLineEdit(tsConnection));
     auto* laAlias = new QLabel(QStringLiteral("Database &alias"), tsConnection);
     laAlias->setBuddy(edAlias);
     connection->addRow(laAlias, edAlias);
-    cbCharset = new QComboBox(tsConnection);
-    cbCharset->setObjectName(QStringLiteral("cbCharset"));
+    cbCharset = Named("cbCharset", new QComboBox(tsConnection));
     cbCharset->setMaxVisibleItems(16);
     auto* laCharset = new QLabel(QStringLiteral("&Font charset"), tsConnection);
     laCharset->setBuddy(cbCharset);
@@ -160,8 +158,7 @@ TfmBaseRegDBOptions::TfmBaseRegDBOptions(QWidget* parent) : TfmDialogTree(parent
     chTreeBySchemas->hide();
 
     // Display Options
-    gbKinds = new QGroupBox(QStringLiteral(" Objects to display in DB Explorer "), tsDisplayOptions);
-    gbKinds->setObjectName(QStringLiteral("gbKinds"));
+    gbKinds = Named("gbKinds", new QGroupBox(QStringLiteral(" Objects to display in DB Explorer "), tsDisplayOptions));
     new QGridLayout(gbKinds);
     gbKinds->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(gbKinds, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
@@ -199,8 +196,7 @@ TfmBaseRegDBOptions::TfmBaseRegDBOptions(QWidget* parent) : TfmDialogTree(parent
 
     // Data Options
     auto* data = static_cast<QVBoxLayout*>(tsDataOptions->layout());
-    gbSelectRecords = new QGroupBox(tsDataOptions);
-    gbSelectRecords->setObjectName(QStringLiteral("gbSelectRecords"));
+    gbSelectRecords = Named("gbSelectRecords", new QGroupBox(tsDataOptions));
     auto* select = new QHBoxLayout(gbSelectRecords);
     rbSelectAll = MakeRadio(gbSelectRecords, "rbSelectAll", QStringLiteral("Select all records from a table"));
     rbSelectOnly = MakeRadio(gbSelectRecords, "rbSelectOnly", QStringLiteral("Select only"));
@@ -237,8 +233,7 @@ TfmBaseRegDBOptions::TfmBaseRegDBOptions(QWidget* parent) : TfmDialogTree(parent
     switchRow->addWidget(laSwitch);
     switchRow->addWidget(seSwitchToGridMode);
     data->addLayout(switchRow);
-    auto* countGroup = new QWidget(tsDataOptions);
-    countGroup->setObjectName(QStringLiteral("paRecordCount"));
+    auto* countGroup = Named("paRecordCount", new QWidget(tsDataOptions));
     auto* countRow = new QHBoxLayout(countGroup);
     countRow->setContentsMargins(0, 0, 0, 0);
     rbAlwaysRetrieve = MakeRadio(countGroup, "rbAlwaysRetrieve", QStringLiteral("Always retrieve"));
@@ -258,10 +253,9 @@ TfmBaseRegDBOptions::TfmBaseRegDBOptions(QWidget* parent) : TfmDialogTree(parent
     latencyRow->addWidget(new QLabel(QStringLiteral("msec"), tsDataOptions));
     latencyRow->addStretch();
     data->addLayout(latencyRow);
-    auto* note = new QLabel(QStringLiteral("Note: Changes of these options do not influence the way data are "
+    auto* note = Named("laDataNote", new QLabel(QStringLiteral("Note: Changes of these options do not influence the way data are "
                                            "viewed in currently opened windows."),
-                            tsDataOptions);
-    note->setObjectName(QStringLiteral("laDataNote"));
+                            tsDataOptions));
     note->setWordWrap(true);
     data->addWidget(note);
     data->addStretch();
@@ -281,8 +275,7 @@ TfmBaseRegDBOptions::TfmBaseRegDBOptions(QWidget* parent) : TfmDialogTree(parent
     auto* buttons = static_cast<QHBoxLayout*>(paButtons->layout());
     frmLoadConnectInfo = CreateForm<TLoadConnectInfoFrame>(paButtons);
     buttons->insertWidget(0, frmLoadConnectInfo);
-    buTestConnect = new QPushButton(QStringLiteral("Test Connection"), paButtons);
-    buTestConnect->setObjectName(QStringLiteral("buTestConnect"));
+    buTestConnect = Named("buTestConnect", new QPushButton(QStringLiteral("Test Connection"), paButtons));
     buTestConnect->setShortcut(QKeySequence(QStringLiteral("Ctrl+Shift+T")));
     buttons->insertWidget(1, buTestConnect);
     buOK = frmOkCancel->buOK;

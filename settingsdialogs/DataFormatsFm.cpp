@@ -2,6 +2,7 @@
 
 #include "foundation/locale/LanguageSource.h"
 #include "settings/ToolGroupOptions.h"
+#include "widgets/core/Controls.h"
 
 #include <QFormLayout>
 #include <QGroupBox>
@@ -15,8 +16,7 @@ TDataFormatsFrame::TDataFormatsFrame(QWidget* parent) : QWidget(parent)
     setObjectName(QStringLiteral("frDataFormats"));
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
-    auto* group = new QGroupBox(Loc("sDataFormats", " Data formats "), this);
-    group->setObjectName(QStringLiteral("gbDataFormats"));
+    auto* group = Named("gbDataFormats", new QGroupBox(Loc("sDataFormats", " Data formats "), this));
     outer->addWidget(group);
     auto* form = new QFormLayout(group);
     auto edit = [group, form](const char* name, const QString& caption) {

@@ -9,6 +9,7 @@
 #include "shell/ExtToolButton.h"
 #include "shell/dialogs/OkCancelFr.h"
 #include "shell/dialogs/dnDialogs.h"
+#include "widgets/core/Controls.h"
 #include "widgets/core/ImageLists.h"
 #include "widgets/editors/Editors.h"
 #include "widgets/treelist/TreeList.h"
@@ -72,15 +73,12 @@ TSingleListFrame::TSingleListFrame(QWidget* parent) : TLocalizedFrame(parent)
     outer->addWidget(tlItems, 1);
 
     auto* bottom = new QHBoxLayout;
-    laInfo = new QLabel(Loc("sDragToReorder", "Drag-N-Drop to reorder items\nor use Ctrl+Shift+Up/Ctrl+Shift+Down"), this);
-    laInfo->setObjectName(QStringLiteral("laInfo"));
+    laInfo = Named("laInfo", new QLabel(Loc("sDragToReorder", "Drag-N-Drop to reorder items\nor use Ctrl+Shift+Up/Ctrl+Shift+Down"), this));
     bottom->addWidget(laInfo, 1);
-    aMoveItemUp = new QAction(style()->standardIcon(QStyle::SP_ArrowUp), Loc("sMoveUp", "Move Up"), this);
-    aMoveItemUp->setObjectName(QStringLiteral("aMoveItemUp"));
+    aMoveItemUp = Named("aMoveItemUp", new QAction(style()->standardIcon(QStyle::SP_ArrowUp), Loc("sMoveUp", "Move Up"), this));
     aMoveItemUp->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Up));
     aMoveItemUp->setShortcutContext(Qt::WidgetWithChildrenShortcut);
-    aMoveItemDown = new QAction(style()->standardIcon(QStyle::SP_ArrowDown), Loc("sMoveDown", "Move Down"), this);
-    aMoveItemDown->setObjectName(QStringLiteral("aMoveItemDown"));
+    aMoveItemDown = Named("aMoveItemDown", new QAction(style()->standardIcon(QStyle::SP_ArrowDown), Loc("sMoveDown", "Move Down"), this));
     aMoveItemDown->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Down));
     aMoveItemDown->setShortcutContext(Qt::WidgetWithChildrenShortcut);
     addAction(aMoveItemUp);
@@ -160,16 +158,12 @@ TfmAddExtTool::TfmAddExtTool(QWidget* parent) : TfmDialog(parent)
     setWindowTitle(Loc("sAddExtTool", "Add External Tool"));
     auto* outer = new QVBoxLayout(this);
     auto* form = new QFormLayout;
-    edTitle = new QLineEdit(this);
-    edTitle->setObjectName(QStringLiteral("edTitle"));
+    edTitle = Named("edTitle", new QLineEdit(this));
     edProgram = new TcxButtonEdit(this, QStringLiteral("edProgram"));
     edProgram->AddButton(style()->standardIcon(QStyle::SP_DialogOpenButton), Loc("sBrowse", "Browse"));
-    edWorkDir = new QLineEdit(this);
-    edWorkDir->setObjectName(QStringLiteral("edWorkDir"));
-    edParams = new QLineEdit(this);
-    edParams->setObjectName(QStringLiteral("edParams"));
-    edShortCut = new QLineEdit(this);
-    edShortCut->setObjectName(QStringLiteral("edShortCut"));
+    edWorkDir = Named("edWorkDir", new QLineEdit(this));
+    edParams = Named("edParams", new QLineEdit(this));
+    edShortCut = Named("edShortCut", new QLineEdit(this));
     edShortCut->setReadOnly(true);
     edShortCut->installEventFilter(this);
     form->addRow(Loc("sTitle", "Title"), edTitle);

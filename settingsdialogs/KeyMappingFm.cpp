@@ -6,6 +6,7 @@
 #include "settingsdialogs/ShortCutEditF.h"
 #include "shell/CommonFunx.h"
 #include "shell/dialogs/dnDialogs.h"
+#include "widgets/core/Controls.h"
 
 #include <QComboBox>
 #include <QDesktopServices>
@@ -63,8 +64,7 @@ TKeyMappingFrame::TKeyMappingFrame(QWidget* parent) : TLocalizedFrame(parent), F
     auto* schemeRow = new QHBoxLayout(schemes);
     schemeRow->setContentsMargins(0, 0, 0, 0);
     auto* laScheme = new QLabel(Loc("sSchemeName", "Scheme name"), schemes);
-    cbSchemeName = new QComboBox(schemes);
-    cbSchemeName->setObjectName(QStringLiteral("cbSchemeName"));
+    cbSchemeName = Named("cbSchemeName", new QComboBox(schemes));
     cbSchemeName->setEditable(true);
     cbSchemeName->setInsertPolicy(QComboBox::NoInsert);
     laScheme->setBuddy(cbSchemeName);
@@ -84,10 +84,8 @@ TKeyMappingFrame::TKeyMappingFrame(QWidget* parent) : TLocalizedFrame(parent), F
     auto* keyBox = new QWidget(this);
     auto* keyRow = new QGridLayout(keyBox);
     keyRow->setContentsMargins(0, 0, 0, 0);
-    laKey = new QLabel(Loc("sKey", "Key"), keyBox);
-    laKey->setObjectName(QStringLiteral("laKey"));
-    edKey = new QLineEdit(keyBox);
-    edKey->setObjectName(QStringLiteral("edKey"));
+    laKey = Named("laKey", new QLabel(Loc("sKey", "Key"), keyBox));
+    edKey = Named("edKey", new QLineEdit(keyBox));
     edKey->setReadOnly(true);
     laKey->setBuddy(edKey);
     buNew = Button(keyBox, QStringLiteral("buNew"), Loc("sNew", "New"), Loc("sNewKeyCombination", "New Key Combination"));

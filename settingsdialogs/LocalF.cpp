@@ -7,6 +7,7 @@
 #include "shell/dialogs/LocFm.h"
 #include "shell/dialogs/dnDialogs.h"
 #include "sqleditor/control/SQLUniMemo.h"
+#include "widgets/core/Controls.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -51,8 +52,7 @@ TfmFormLocalize::TfmFormLocalize(QWidget* parent) : TBaseForm(parent)
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
-    tbMain = new QToolBar(this);
-    tbMain->setObjectName(QStringLiteral("tbMain"));
+    tbMain = Named("tbMain", new QToolBar(this));
     tbMain->setToolButtonStyle(Qt::ToolButtonTextOnly);
     auto action = [this](const char* name, const QString& caption) {
         auto* a = new QAction(caption, this);
@@ -67,8 +67,7 @@ TfmFormLocalize::TfmFormLocalize(QWidget* parent) : TBaseForm(parent)
     aReplace = action("aReplace", Loc("sReplace", "Replace"));
     aSearchAgain = action("aSearchAgain", Loc("sSearchAgain", "Search Again"));
     tbMain->addSeparator();
-    bcObjList = new QComboBox(this);
-    bcObjList->setObjectName(QStringLiteral("bcObjList"));
+    bcObjList = Named("bcObjList", new QComboBox(this));
     bcObjList->setMinimumWidth(200);
     tbMain->addWidget(bcObjList);
     layout->addWidget(tbMain);

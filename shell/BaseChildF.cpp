@@ -15,6 +15,7 @@
 #include "widgets/bars/BarManager.h"
 #include "widgets/core/Actions.h"
 #include "widgets/core/ChildHost.h"
+#include "widgets/core/Controls.h"
 #include "widgets/core/FormStorage.h"
 #include "widgets/core/ImageLists.h"
 #include "widgets/core/Splitter.h"
@@ -111,8 +112,7 @@ TfmBaseChild::TfmBaseChild(QWidget* parent) : TBaseForm(parent)
 {
     setAttribute(Qt::WA_DeleteOnClose);
     resize(526, 330);
-    FClientPanel = new QWidget(this);
-    FClientPanel->setObjectName(QStringLiteral("ClientPanel"));
+    FClientPanel = Named("ClientPanel", new QWidget(this));
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
@@ -139,8 +139,7 @@ TfmBaseChild::TfmBaseChild(QWidget* parent) : TBaseForm(parent)
     };
     TShortcutRouter::ForForm(this)->AddActionList(FObjectActions);
 
-    FFormStorage = new TFormStorage(this, this);
-    FFormStorage->setObjectName(QStringLiteral("FormStorage"));
+    FFormStorage = Named("FormStorage", new TFormStorage(this, this));
     FFormStorage->SetActive(false);
     FFormStorage->SetVersion(2);
     FFormStorage->AddStoredValue(QStringLiteral("WinState"), 0);

@@ -8,6 +8,7 @@
 #include "widgets/bars/BarManager.h"
 #include "widgets/core/Actions.h"
 #include "widgets/core/AlignLayout.h"
+#include "widgets/core/Controls.h"
 #include "widgets/core/FormStorage.h"
 #include "widgets/core/Splitter.h"
 #include "widgets/navbar/NavBar.h"
@@ -20,8 +21,7 @@ namespace harlock {
 TfmBaseChildWithNavBar::TfmBaseChildWithNavBar(QWidget* parent) : TfmBaseChild(parent)
 {
     // The bar, its splitter and the client panel share one row of the form.
-    auto* row = new QWidget(this);
-    row->setObjectName(QStringLiteral("paNavBarRow"));
+    auto* row = Named("paNavBarRow", new QWidget(this));
     row->setProperty(kFormFrameProperty, true);
     auto* align = new TAlignLayout(row);
     nbNavBar = new TNavBar(row, QStringLiteral("nbNavBar"));

@@ -6,6 +6,7 @@
 #include "shell/GlobalDm.h"
 #include "widgets/bars/BarManager.h"
 #include "widgets/core/Actions.h"
+#include "widgets/core/Controls.h"
 #include "widgets/core/ImageLists.h"
 
 #include <QDesktopServices>
@@ -74,8 +75,7 @@ TDesktopPanelFrame::TDesktopPanelFrame(TfmBaseMain* main, QWidget* parent)
     setPalette(pal);
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
-    sbNavigator = new QScrollArea(this);
-    sbNavigator->setObjectName(QStringLiteral("sbNavigator"));
+    sbNavigator = Named("sbNavigator", new QScrollArea(this));
     sbNavigator->setFrameShape(QFrame::NoFrame);
     sbNavigator->setWidgetResizable(true);
     outer->addWidget(sbNavigator);
@@ -88,16 +88,13 @@ TDesktopPanelFrame::TDesktopPanelFrame(TfmBaseMain* main, QWidget* parent)
     FLayout->setSpacing(12);
     sbNavigator->setWidget(FContent);
 
-    auto* logo = new QWidget(FContent);
-    logo->setObjectName(QStringLiteral("paLogo"));
+    auto* logo = Named("paLogo", new QWidget(FContent));
     auto* logoLayout = new QHBoxLayout(logo);
-    auto* image = new QLabel(logo);
-    image->setObjectName(QStringLiteral("imLogo"));
+    auto* image = Named("imLogo", new QLabel(logo));
     const QIcon logoPicture = MainThemeIcon(QStringLiteral("server-database"));
     if (!logoPicture.isNull())
         image->setPixmap(logoPicture.pixmap(64, 64));
-    auto* title = new QLabel(logo);
-    title->setObjectName(QStringLiteral("lbTitle"));
+    auto* title = Named("lbTitle", new QLabel(logo));
     QFont tf = title->font();
     tf.setPixelSize(22);
     tf.setBold(true);

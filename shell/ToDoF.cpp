@@ -14,6 +14,7 @@
 #include "platform/Registry.h"
 #include "widgets/bars/BarManager.h"
 #include "widgets/core/Actions.h"
+#include "widgets/core/Controls.h"
 #include "widgets/navbar/NavBar.h"
 #include "widgets/treelist/TreeList.h"
 
@@ -70,21 +71,17 @@ TfmToDoItem::TfmToDoItem(QWidget* parent) : TfmDialog(parent)
     resize(420, 320);
     auto* outer = new QVBoxLayout(this);
     auto* form = new QFormLayout;
-    cbCategory = new QComboBox(this);
-    cbCategory->setObjectName(QStringLiteral("cbCategory"));
+    cbCategory = Named("cbCategory", new QComboBox(this));
     cbCategory->setEditable(true);
     cbCategory->setInsertPolicy(QComboBox::NoInsert);
-    edPriority = new QSpinBox(this);
-    edPriority->setObjectName(QStringLiteral("edPriority"));
+    edPriority = Named("edPriority", new QSpinBox(this));
     edPriority->setRange(0, 15);
-    edUserName = new QLineEdit(this);
-    edUserName->setObjectName(QStringLiteral("edUserName"));
+    edUserName = Named("edUserName", new QLineEdit(this));
     form->addRow(QStringLiteral("Cate&gory"), cbCategory);
     form->addRow(QStringLiteral("&Priority"), edPriority);
     form->addRow(QStringLiteral("&User name"), edUserName);
     outer->addLayout(form);
-    frmText = new QPlainTextEdit(this);
-    frmText->setObjectName(QStringLiteral("frmText"));
+    frmText = Named("frmText", new QPlainTextEdit(this));
     outer->addWidget(frmText, 1);
     auto* bottom = new QHBoxLayout;
     bottom->addStretch();
@@ -204,8 +201,7 @@ TfmToDo::TfmToDo(QWidget* parent) : TfmBaseDBDependTool(parent)
     };
     FBars = new TBarManager(this, QStringLiteral("bm"));
     TBar* bar = AddTopIconBar(FBars, QStringLiteral("ToDo"), QStringLiteral("To-Do"));
-    auto* menu = new QMenu(this);
-    menu->setObjectName(QStringLiteral("pmToDo"));
+    auto* menu = Named("pmToDo", new QMenu(this));
     TBarItemLinks& links = bar->ItemLinks();
     links.BeginUpdate();
     TNavBarGroup* group = NavBar()->AddGroup(QStringLiteral("ngToDo"), QStringLiteral("To-Do"));

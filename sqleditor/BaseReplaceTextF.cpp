@@ -1,6 +1,7 @@
 #include "sqleditor/BaseReplaceTextF.h"
 
 #include "foundation/util/CommonClasses.h"
+#include "widgets/core/Controls.h"
 #include "widgets/editors/Editors.h"
 
 #include <QCheckBox>
@@ -75,8 +76,7 @@ TfmBaseReplaceText::TfmBaseReplaceText(QWidget* parent, TSearchInfo* info)
                            static_cast<QWidget*>(rgDirection)})
         right->addWidget(group);
     grid->addLayout(right, 2, 1);
-    chDropMarkers = new QCheckBox(QStringLiteral("Mark search result with stack &marker"), this);
-    chDropMarkers->setObjectName(QStringLiteral("chDropMarkers"));
+    chDropMarkers = Named("chDropMarkers", new QCheckBox(QStringLiteral("Mark search result with stack &marker"), this));
     grid->addWidget(chDropMarkers, 3, 0, 1, 2);
 
     auto* buttons = new QHBoxLayout;

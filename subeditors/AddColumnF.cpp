@@ -324,12 +324,9 @@ void TfmAddColumn::BuildOtherPages()
         QVBoxLayout* layout = fill(tsArray);
         auto* bar = new QHBoxLayout;
         bar->setContentsMargins(4, 4, 4, 0);
-        aAddDimension = new QAction(QStringLiteral("Add Dimension"), this);
-        aAddDimension->setObjectName(QStringLiteral("aAddDimension"));
-        aEditDimension = new QAction(QStringLiteral("Edit Dimension"), this);
-        aEditDimension->setObjectName(QStringLiteral("aEditDimension"));
-        aDeleteDimension = new QAction(QStringLiteral("Delete Dimension"), this);
-        aDeleteDimension->setObjectName(QStringLiteral("aDeleteDimension"));
+        aAddDimension = Named("aAddDimension", new QAction(QStringLiteral("Add Dimension"), this));
+        aEditDimension = Named("aEditDimension", new QAction(QStringLiteral("Edit Dimension"), this));
+        aDeleteDimension = Named("aDeleteDimension", new QAction(QStringLiteral("Delete Dimension"), this));
         for (QAction* action : {aAddDimension, aEditDimension, aDeleteDimension}) {
             auto* button = new QToolButton(tsArray);
             button->setDefaultAction(action);
@@ -338,8 +335,7 @@ void TfmAddColumn::BuildOtherPages()
         }
         bar->addStretch(1);
         layout->addLayout(bar);
-        tlArray = new TcxTreeList(tsArray);
-        tlArray->setObjectName(QStringLiteral("tlArray"));
+        tlArray = Named("tlArray", new TcxTreeList(tsArray));
         tlArray->CreateColumn(QStringLiteral("Lower Bound"), QStringLiteral("tlArrayLower"));
         tlArray->CreateColumn(QStringLiteral("Upper Bound"), QStringLiteral("tlArrayUpper"));
         tlArray->setRootIsDecorated(false);

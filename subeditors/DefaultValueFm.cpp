@@ -157,8 +157,7 @@ void TDefaultValueFrame::BuildControls()
     grid->setColumnStretch(1, 1);
 
     // The popup of the text editor: a memo above OK and Cancel.
-    paDefText = new QFrame(this, Qt::Popup);
-    paDefText->setObjectName(QStringLiteral("paDefText"));
+    paDefText = Named("paDefText", new QFrame(this, Qt::Popup));
     paDefText->setFrameShape(QFrame::Box);
     paDefText->setMinimumSize(200, 200);
     auto* popupBox = new QVBoxLayout(paDefText);

@@ -425,8 +425,7 @@ TDependencyFrame::TDependencyFrame(QWidget* parent, int mode) : QWidget(parent)
     auto* ddlLayout = Unpadded(new QVBoxLayout(paDDL));
     ddlLayout->setSpacing(0);
     frmDDLCapt = new TTitlePanel(paDDL, QStringLiteral("frmDDLCapt"));
-    frmDDL = new TBaseDDLFrame(paDDL);
-    frmDDL->setObjectName(QStringLiteral("frmDDL"));
+    frmDDL = Named("frmDDL", new TBaseDDLFrame(paDDL));
     ddlLayout->addWidget(frmDDLCapt);
     ddlLayout->addWidget(frmDDL, 1);
     HSplitter->setStretchFactor(0, 5);
@@ -435,8 +434,7 @@ TDependencyFrame::TDependencyFrame(QWidget* parent, int mode) : QWidget(parent)
     sbStatusBar = CreateDependencyStatusBar(this, QStringLiteral("sbStatusBar"), laStatus, pbProgress);
     layout->addWidget(sbStatusBar);
 
-    frmWaiting = new TWaitingFrame(this);
-    frmWaiting->setObjectName(QStringLiteral("frmWaiting"));
+    frmWaiting = Named("frmWaiting", new TWaitingFrame(this));
     frmWaiting->SetCancelVisible(true);
     frmWaiting->OnCancel = [this](TWaitingFrame*) { StopLoading(); };
     frmWaiting->HideWaiting();

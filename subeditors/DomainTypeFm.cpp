@@ -249,8 +249,7 @@ QGroupBox* TDomainTypeEditor::CreateArrayGroup(QWidget* parent)
         {&aUpDimension, "aUpDimension", "Up", "Move up Dimension", "go-up", 0},
         {&aDownDimension, "aDownDimension", "Down", "Move down Dimension", "go-down", 1},
     };
-    FArrayMenu = new QMenu(tlArray);
-    FArrayMenu->setObjectName(QStringLiteral("pmArray"));
+    FArrayMenu = Named("pmArray", new QMenu(tlArray));
     for (const Def& def : defs) {
         auto* action = new QAction(QIcon::fromTheme(QString::fromLatin1(def.icon)),
                                    Loc(def.caption, def.caption), this);

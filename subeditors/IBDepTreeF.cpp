@@ -128,16 +128,14 @@ TfmIBDepTree::TfmIBDepTree(QWidget* parent) : TfmBaseDBDepend(parent)
     FPrintOptions = new TPrintOptions(this);
     auto* layout = Unpadded(new QVBoxLayout(ClientPanel()));
     layout->setSpacing(0);
-    auto* paTree = new QWidget(ClientPanel());
-    paTree->setObjectName(QStringLiteral("paTree"));
+    auto* paTree = Named("paTree", new QWidget(ClientPanel()));
     auto* treeLayout = Unpadded(new QVBoxLayout(paTree));
     dtvDep = new TImgObjDepTreeView(paTree, QStringLiteral("dtvDep"));
     if (dmImages() && dmImages()->ImageList)
         dtvDep->SetImages(dmImages()->ImageList);
     treeLayout->addWidget(dtvDep);
     layout->addWidget(paTree, 1);
-    frmWaiting = new TWaitingFrame(paTree);
-    frmWaiting->setObjectName(QStringLiteral("frmWaiting"));
+    frmWaiting = Named("frmWaiting", new TWaitingFrame(paTree));
     frmWaiting->SetCancelVisible(true);
     frmWaiting->OnCancel = [this](TWaitingFrame*) { StopLoading(); };
     frmWaiting->HideWaiting();
@@ -279,12 +277,10 @@ void TfmIBDepTree::BuildActions()
     connect(icbStyle, &QComboBox::activated, this, [this](int index) { SetViewStyle(index); });
     ngLayout->SetControl(icbStyle, icbStyle->sizeHint().height() + 8);
 
-    pmItem = new QMenu(this);
-    pmItem->setObjectName(QStringLiteral("pmItem"));
+    pmItem = Named("pmItem", new QMenu(this));
     pmItem->addAction(aSetAsRoot);
     pmItem->addAction(aOpenEditor);
-    pmArea = new QMenu(this);
-    pmArea->setObjectName(QStringLiteral("pmArea"));
+    pmArea = Named("pmArea", new QMenu(this));
     pmArea->addAction(aRefresh);
     pmArea->addSeparator();
     pmArea->addAction(aPrevObj);

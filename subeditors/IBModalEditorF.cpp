@@ -94,8 +94,7 @@ TfmIBModalEditor::~TfmIBModalEditor()
 
 void TfmIBModalEditor::FormCreate()
 {
-    FRefreshTimer = new QTimer(this);
-    FRefreshTimer->setObjectName(QStringLiteral("RefreshTimer"));
+    FRefreshTimer = Named("RefreshTimer", new QTimer(this));
     FRefreshTimer->setSingleShot(true);
     FRefreshTimer->setInterval(RefreshDelayMs);
     connect(FRefreshTimer, &QTimer::timeout, this, [this] { RefreshTimerTick(); });

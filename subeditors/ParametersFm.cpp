@@ -353,8 +353,7 @@ void TParameterFrame::BuildTypePopup()
 {
     if (paVars)
         return;
-    paVars = new QFrame(this, Qt::Popup);
-    paVars->setObjectName(QStringLiteral("paVars"));
+    paVars = Named("paVars", new QFrame(this, Qt::Popup));
     paVars->setFrameShape(QFrame::Box);
     paVars->setMinimumSize(PopupSize, PopupSize);
     paVars->resize(PopupSize, PopupSize);

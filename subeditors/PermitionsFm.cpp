@@ -390,8 +390,7 @@ void TPermitionsFrame::BuildMenus(TNavBar* navBar)
     // Group marks before Grant All, Grant on All and Add Grantee Object.
     auto startsGroup = [](int index) { return index == 3 || index == 6 || index == 9; };
     if (!FPopup) {
-        FPopup = new QMenu(this);
-        FPopup->setObjectName(QStringLiteral("pmPermissions"));
+        FPopup = Named("pmPermissions", new QMenu(this));
         for (int i = 0; i < commands.size(); ++i) {
             if (startsGroup(i))
                 FPopupEntries << FPopup->addSeparator();

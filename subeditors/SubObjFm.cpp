@@ -386,8 +386,7 @@ void TSubObjFrame::SetupActions()
 void TSubObjFrame::BuildPopupMenu()
 {
     if (!FPopup) {
-        FPopup = new QMenu(this);
-        FPopup->setObjectName(QStringLiteral("pmObjects"));
+        FPopup = Named("pmObjects", new QMenu(this));
         connect(FPopup, &QMenu::aboutToShow, this, [this] { Refresh(); });
         tlObjects->setContextMenuPolicy(Qt::CustomContextMenu);
         connect(tlObjects, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {

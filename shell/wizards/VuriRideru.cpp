@@ -248,6 +248,7 @@ void TProductUpgrader::CheckLine(const TUpdateInfo& info)
 #include "metamodel/servers/ServerKind.h"
 #include "platform/Messages.h"
 #include "settings/IBOptions.h"
+#include "widgets/core/Controls.h"
 
 #include <QApplication>
 #include <QHostAddress>
@@ -320,10 +321,8 @@ TfmVuriRideru::TfmVuriRideru(QWidget* parent) : TBaseForm(parent)
     sbuUpdate = tool("sbuUpdate", QStringLiteral("Update"), "view-refresh");
     sbuBack->setEnabled(false);
     sbuForward->setEnabled(false);
-    chAutoPoll = new QCheckBox(QStringLiteral("Automatically poll network in interval (in days)"), top);
-    chAutoPoll->setObjectName(QStringLiteral("chAutoPoll"));
-    edPollInterval = new QSpinBox(top);
-    edPollInterval->setObjectName(QStringLiteral("edPollInterval"));
+    chAutoPoll = Named("chAutoPoll", new QCheckBox(QStringLiteral("Automatically poll network in interval (in days)"), top));
+    edPollInterval = Named("edPollInterval", new QSpinBox(top));
     edPollInterval->setRange(1, 30);
     edPollInterval->setValue(7);
     edPollInterval->setAlignment(Qt::AlignRight);
@@ -345,8 +344,7 @@ TfmVuriRideru::TfmVuriRideru(QWidget* parent) : TBaseForm(parent)
     auto* waitLabel = new QLabel(LocalizeString(QStringLiteral("sPleaseWait"), QStringLiteral("Please wait...")), tsWaiting);
     waitLabel->setAlignment(Qt::AlignCenter);
     waitLayout->addWidget(waitLabel);
-    auto* cancel = new QPushButton(QStringLiteral("Cancel"), tsWaiting);
-    cancel->setObjectName(QStringLiteral("buCancelWaiting"));
+    auto* cancel = Named("buCancelWaiting", new QPushButton(QStringLiteral("Cancel"), tsWaiting));
     waitLayout->addWidget(cancel, 0, Qt::AlignCenter);
     waitLayout->addStretch();
     pcMain->addWidget(tsWaiting);
@@ -355,10 +353,8 @@ TfmVuriRideru::TfmVuriRideru(QWidget* parent) : TBaseForm(parent)
     auto* status = new QWidget(this);
     auto* statusLayout = new QHBoxLayout(status);
     statusLayout->setContentsMargins(4, 2, 4, 2);
-    laStatus = new QLabel(status);
-    laStatus->setObjectName(QStringLiteral("laStatus"));
-    ProgressBar = new QProgressBar(status);
-    ProgressBar->setObjectName(QStringLiteral("ProgressBar"));
+    laStatus = Named("laStatus", new QLabel(status));
+    ProgressBar = Named("ProgressBar", new QProgressBar(status));
     ProgressBar->setFixedWidth(100);
     ProgressBar->setTextVisible(false);
     ProgressBar->hide();

@@ -3,6 +3,7 @@
 #include "shell/wizards/dnWInfoPanel.h"
 
 #include "foundation/locale/LanguageSource.h"
+#include "widgets/core/Controls.h"
 #include "widgets/core/ImageLists.h"
 
 #include <QEvent>
@@ -73,27 +74,23 @@ TfmWizard::TfmWizard(QWidget* parent) : TBaseForm(parent)
     auto* middleLayout = new QHBoxLayout(middle);
     middleLayout->setContentsMargins(0, 0, 0, 0);
     middleLayout->setSpacing(0);
-    paWizardImage = new QWidget(middle);
-    paWizardImage->setObjectName(QStringLiteral("paWizardImage"));
+    paWizardImage = Named("paWizardImage", new QWidget(middle));
     paWizardImage->setFixedWidth(160);
     paWizardImage->setAutoFillBackground(true);
     QPalette white = paWizardImage->palette();
     white.setColor(QPalette::Window, Qt::white);
     paWizardImage->setPalette(white);
     auto* imageLayout = new QVBoxLayout(paWizardImage);
-    imWizard = new QLabel(paWizardImage);
-    imWizard->setObjectName(QStringLiteral("imWizard"));
+    imWizard = Named("imWizard", new QLabel(paWizardImage));
     imWizard->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
     SetWizardPicture(QStringLiteral("system-run"));
     imageLayout->addWidget(imWizard);
     imageLayout->addStretch();
     middleLayout->addWidget(paWizardImage);
 
-    auto* area = new QWidget(middle);
-    area->setObjectName(QStringLiteral("paWizardArea"));
+    auto* area = Named("paWizardArea", new QWidget(middle));
     auto* areaLayout = new QVBoxLayout(area);
-    pcWizard = new QStackedWidget(area);
-    pcWizard->setObjectName(QStringLiteral("pcWizard"));
+    pcWizard = Named("pcWizard", new QStackedWidget(area));
     pcWizard->setFocusPolicy(Qt::NoFocus);
     areaLayout->addWidget(pcWizard);
     middleLayout->addWidget(area, 1);
@@ -120,15 +117,13 @@ TfmWizard::TfmWizard(QWidget* parent) : TBaseForm(parent)
     bevel->setFrameShape(QFrame::HLine);
     bevel->setFrameShadow(QFrame::Sunken);
     layout->addWidget(bevel);
-    paButtons = new QWidget(this);
-    paButtons->setObjectName(QStringLiteral("paButtons"));
+    paButtons = Named("paButtons", new QWidget(this));
     paButtons->setFixedHeight(41);
     auto* buttons = new QHBoxLayout(paButtons);
     buttons->setContentsMargins(8, 8, 8, 8);
     buHelp = WizardButton(paButtons, "buHelp", QStringLiteral("&Help"));
     buttons->addWidget(buHelp);
-    paButtonsLeft = new QWidget(paButtons);
-    paButtonsLeft->setObjectName(QStringLiteral("paButtonsLeft"));
+    paButtonsLeft = Named("paButtonsLeft", new QWidget(paButtons));
     auto* leftLayout = new QHBoxLayout(paButtonsLeft);
     leftLayout->setContentsMargins(0, 0, 0, 0);
     buttons->addWidget(paButtonsLeft);

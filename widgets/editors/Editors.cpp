@@ -4,6 +4,7 @@
 
 #include "foundation/util/SysErrors.h"
 #include "platform/db/DBTypes.h"
+#include "widgets/core/Controls.h"
 #include "widgets/core/ImageLists.h"
 
 #include <QBoxLayout>
@@ -384,8 +385,7 @@ TSQLTimeStamp TimeStampOfValue(const QVariant& value)
 TcxDateEdit::TcxDateEdit(QWidget* parent, const QString& name) : QLineEdit(parent)
 {
     setObjectName(name);
-    FPopup = new QFrame(this, Qt::Popup);
-    FPopup->setObjectName(QStringLiteral("DatePopup"));
+    FPopup = Named("DatePopup", new QFrame(this, Qt::Popup));
     static_cast<QFrame*>(FPopup)->setFrameShape(QFrame::StyledPanel);
     auto* popupLayout = new QVBoxLayout(FPopup);
     popupLayout->setContentsMargins(0, 0, 0, 0);

@@ -580,8 +580,7 @@ void TNavBar::rebuild()
     } else {
         TNavBarGroup* active = FActive && FActive->Visible() ? FActive.data() : visible.value(0);
         if (active) {
-            auto* title = new QLabel(active->Caption(), content);
-            title->setObjectName(QStringLiteral("PaneTitle"));
+            auto* title = Named("PaneTitle", new QLabel(active->Caption(), content));
             QFont f = title->font();
             f.setBold(true);
             f.setPointSize(f.pointSize() + 2);
