@@ -231,8 +231,7 @@ bool TfmDBExplorer::IsReadInBackground(TMetaDatabase* database)
 QAction* NewExplorerAction(QObject* parent, QObject* receiver, const char* name, const QString& caption,
                            std::function<void()> run)
 {
-    auto* a = new QAction(caption, parent);
-    a->setObjectName(QString::fromLatin1(name));
+    auto* a = Named(name, new QAction(caption, parent));
     QObject::connect(a, &QAction::triggered, receiver, std::move(run));
     return a;
 }
@@ -302,8 +301,7 @@ TfmDBExplorer::~TfmDBExplorer()
 
 void TfmDBExplorer::BuildWindow()
 {
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
+    auto* layout = Unpadded(new QVBoxLayout(this));
     layout->setSpacing(0);
 
     auto action = [this](const char* name, const QString& caption, std::function<void()> run) {
@@ -434,8 +432,7 @@ void TfmDBExplorer::BuildWindow()
         DrawObjectCell(tree, info);
     };
     FAssistantPane = Named("paAssistant", new QWidget(FSplitter));
-    auto* assistantLayout = new QVBoxLayout(FAssistantPane);
-    assistantLayout->setContentsMargins(0, 0, 0, 0);
+    auto* assistantLayout = Unpadded(new QVBoxLayout(FAssistantPane));
     FAssistant = Named("mmAssistant", new QTextBrowser(FAssistantPane));
     assistantLayout->addWidget(FAssistant);
     BuildAssistantView();

@@ -182,8 +182,7 @@ void TExplorerTabs::BuildPane()
     FAllDB->SetSmallImageIndex(0);
     // The pane sizes its group controls freely; the tree inside keeps its minimum height.
     auto* holder = Named("paMainTree", new QWidget(FNavBar));
-    auto* holderLayout = new QVBoxLayout(holder);
-    holderLayout->setContentsMargins(0, 0, 0, 0);
+    auto* holderLayout = Unpadded(new QVBoxLayout(holder));
     holderLayout->addWidget(main);
     FAllDB->SetControl(holder);
     FWindowsGroup = FNavBar->AddGroup(QStringLiteral("nbgWindowsList"), Loc("sWindowList", "Window List"));

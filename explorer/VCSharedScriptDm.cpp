@@ -4,6 +4,7 @@
 #include "foundation/locale/LanguageSource.h"
 #include "shell/BaseF.h"
 #include "shell/TolvBaseF.h"
+#include "widgets/core/Controls.h"
 
 #include <QAction>
 
@@ -49,8 +50,7 @@ void TdmVCSharedScript::DataModuleCreate()
 QAction* TdmVCSharedScript::AddAction(const char* name, const QString& category, const char* caption,
                                       const char* hint, bool hidden)
 {
-    auto* action = new QAction(QString::fromUtf8(caption), this);
-    action->setObjectName(QString::fromLatin1(name));
+    auto* action = Named(name, new QAction(QString::fromUtf8(caption), this));
     action->setProperty("Category", category);
     if (hint)
         action->setToolTip(QString::fromUtf8(hint));

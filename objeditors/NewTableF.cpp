@@ -693,8 +693,7 @@ TfrmIBCreateTable::TfrmIBCreateTable(QWidget* parent) : TfrmBaseCreateTable(pare
     gbType = Named("gbType", new QGroupBox(Loc("sTableType", " Table type "), paProps));
     auto* type = new QVBoxLayout(gbType);
     auto radio = [this, type](const char* name, const char* id, const char* caption) {
-        auto* button = new QRadioButton(Loc(id, caption), gbType);
-        button->setObjectName(QString::fromLatin1(name));
+        auto* button = Named(name, new QRadioButton(Loc(id, caption), gbType));
         type->addWidget(button);
         return button;
     };

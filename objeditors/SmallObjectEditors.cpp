@@ -40,8 +40,7 @@ namespace {
 QFormLayout* ValueRows(TfmBaseDBObject* editor)
 {
     auto* box = Named("paValues", new QWidget(editor->tsObject));
-    auto* rows = new QFormLayout(box);
-    rows->setContentsMargins(0, 0, 0, 0);
+    auto* rows = Unpadded(new QFormLayout(box));
     auto* layout = qobject_cast<QVBoxLayout*>(editor->tsObject->layout());
     layout->insertWidget(1, box);
     return rows;

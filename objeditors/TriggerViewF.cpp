@@ -124,8 +124,7 @@ QString AssembleTriggerText(TIFDatabase* database, const QString& createLine, co
 
 QCheckBox* MakeBox(QWidget* parent, const char* name, const char* id, const char* caption, int tag)
 {
-    auto* box = new QCheckBox(Loc(id, caption), parent);
-    box->setObjectName(QString::fromLatin1(name));
+    auto* box = Named(name, new QCheckBox(Loc(id, caption), parent));
     box->setProperty("Tag", tag);
     return box;
 }

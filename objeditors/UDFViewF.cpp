@@ -151,8 +151,7 @@ void TfmViewUDF::BuildObjectTab()
         if (layout->itemAt(i)->spacerItem())
             delete layout->takeAt(i);
     auto* top = Named("paTop", new QWidget(tsObject));
-    auto* rows = new QFormLayout(top);
-    rows->setContentsMargins(0, 0, 0, 0);
+    auto* rows = Unpadded(new QFormLayout(top));
     layout->insertWidget(1, top);
     edEntry = new QLineEdit;
     edEntry->setObjectName(QStringLiteral("edEntry"));

@@ -47,8 +47,7 @@ void SetSwitch(QCheckBox* box, const std::optional<bool>& value)
 
 QCheckBox* MakeSwitch(const char* name, const char* id, const char* text)
 {
-    auto* box = new QCheckBox(Loc(id, text));
-    box->setObjectName(QString::fromLatin1(name));
+    auto* box = Named(name, new QCheckBox(Loc(id, text)));
     box->setTristate(true);
     box->setCheckState(Qt::PartiallyChecked);
     return box;
@@ -56,8 +55,7 @@ QCheckBox* MakeSwitch(const char* name, const char* id, const char* text)
 
 QLabel* MakeLabel(const char* name, const QString& text, QWidget* buddy)
 {
-    auto* label = new QLabel(text);
-    label->setObjectName(QString::fromLatin1(name));
+    auto* label = Named(name, new QLabel(text));
     if (buddy)
         label->setBuddy(buddy);
     return label;

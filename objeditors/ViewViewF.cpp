@@ -329,8 +329,7 @@ TfmViewView::TfmViewView(QWidget* parent) : TfmDBObjectWithExplorer(parent)
         sheet->setObjectName(QString::fromLatin1(name));
         auto* layout = Unpadded(new QVBoxLayout(sheet));
         if (innerName) {
-            inner = new QWidget(sheet);
-            inner->setObjectName(QString::fromLatin1(innerName));
+            inner = Named(innerName, new QWidget(sheet));
             Unpadded(new QVBoxLayout(inner));
             layout->addWidget(inner);
         }

@@ -30,8 +30,7 @@ TfmBaseModalSQLBuilder::TfmBaseModalSQLBuilder(QWidget* parent) : TfmDialog(pare
     setObjectName(QStringLiteral("fmModalSQLBuilder"));
     setWindowTitle(tr("Visual Query Builder"));
     resize(760, 562);
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
+    auto* layout = Unpadded(new QVBoxLayout(this));
     spObjectPanelSplitter = Named("spObjectPanelSplitter", new QSplitter(Qt::Horizontal, this));
     layout->addWidget(spObjectPanelSplitter, 1);
     Frame = new TIBQueryBuilderFrame(spObjectPanelSplitter);
@@ -50,8 +49,7 @@ TfmBaseModalSQLBuilder::TfmBaseModalSQLBuilder(QWidget* parent) : TfmDialog(pare
     auto* row = new QHBoxLayout(bottom);
     row->setContentsMargins(10, 8, 8, 8);
     auto button = [&](const char* name, const QString& text, const QString& hint, std::function<void()> run) {
-        auto* b = new QPushButton(text, bottom);
-        b->setObjectName(QString::fromLatin1(name));
+        auto* b = Named(name, new QPushButton(text, bottom));
         b->setToolTip(hint);
         connect(b, &QPushButton::clicked, this, std::move(run));
         row->addWidget(b);

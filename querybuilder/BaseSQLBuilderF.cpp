@@ -79,14 +79,12 @@ void TfmBaseSQLBuilder::BuildControls()
 {
     resize(693, 580);
     QWidget* client = ClientPanel();
-    auto* layout = new QVBoxLayout(client);
-    layout->setContentsMargins(0, 0, 0, 0);
+    auto* layout = Unpadded(new QVBoxLayout(client));
     layout->setSpacing(0);
     spMessage = Named("spMessage", new QSplitter(Qt::Vertical, client));
     layout->addWidget(spMessage, 1);
     paClient = Named("paClient", new QWidget(spMessage));
-    auto* clientLayout = new QVBoxLayout(paClient);
-    clientLayout->setContentsMargins(0, 0, 0, 0);
+    auto* clientLayout = Unpadded(new QVBoxLayout(paClient));
     Frame = new TIBQueryBuilderFrame(paClient);
     clientLayout->addWidget(Frame);
     Frame->SetStorageSubKey(QStringLiteral("SQLBuilder") + (FWindowNumber > 0 ? QString::number(FWindowNumber) : QString()));
@@ -95,8 +93,7 @@ void TfmBaseSQLBuilder::BuildControls()
         return section.isEmpty() ? QString() : GetStorageRoot() + u'\\' + section;
     };
     paMessage = Named("paMessage", new QWidget(spMessage));
-    auto* message = new QHBoxLayout(paMessage);
-    message->setContentsMargins(0, 0, 0, 0);
+    auto* message = Unpadded(new QHBoxLayout(paMessage));
     ErrorImage = Named("ErrorImage", new QLabel(paMessage));
     ErrorImage->setFixedWidth(40);
     ErrorImage->setAlignment(Qt::AlignCenter);

@@ -69,8 +69,7 @@ TIBQueryBuilderFrame::TIBQueryBuilderFrame(QWidget* parent) : TThreadedQueryBuil
     tsPerformance = Pages->AddPage(QStringLiteral("tsPerformance"), tr("&Performance Analysis"));
     tsPerformance->SetTabVisible(false);
     frmPerformance = new TfrmPerformance(tsPerformance);
-    auto* layout = new QVBoxLayout(tsPerformance);
-    layout->setContentsMargins(0, 0, 0, 0);
+    auto* layout = Unpadded(new QVBoxLayout(tsPerformance));
     layout->addWidget(frmPerformance);
     FEntered.reset(TIFParameters::Create<TIFInputParameter>(nullptr));
     FCurrent.reset(TIFParameters::Create<TIFInputParameter>(nullptr));

@@ -55,8 +55,7 @@ public:
 
 void FillPage(QWidget* page, QWidget* child)
 {
-    auto* layout = new QVBoxLayout(page);
-    layout->setContentsMargins(0, 0, 0, 0);
+    auto* layout = Unpadded(new QVBoxLayout(page));
     layout->addWidget(child);
 }
 
@@ -193,8 +192,7 @@ TQueryBuilderFrame::~TQueryBuilderFrame()
 
 void TQueryBuilderFrame::BuildPages()
 {
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
+    auto* layout = Unpadded(new QVBoxLayout(this));
     Pages = new TPageControl(this, QStringLiteral("Pages"));
     Pages->setMinimumSize(100, 50);
     layout->addWidget(Pages);

@@ -78,8 +78,7 @@ TfmSQLBuilderProcParam::TfmSQLBuilderProcParam(QWidget* parent) : TfmDialog(pare
 {
     setObjectName(QStringLiteral("fmSQLBuilderProcParam"));
     setWindowTitle(QStringLiteral("Edit parameter value"));
-    auto* outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
+    auto* outer = Unpadded(new QVBoxLayout(this));
     outer->setSpacing(0);
     paParam = Named("paParam", new QWidget(this));
     paParam->setFixedSize(369, 97);

@@ -292,8 +292,7 @@ void TfmBaseCreateReport::BuildPages()
     buttons->addStretch(1);
     const auto makeButton = [&](QToolButton*& button, const char* name, const QString& text,
                                 TAction* action) {
-        button = new QToolButton(tsBands);
-        button->setObjectName(QString::fromLatin1(name));
+        button = Named(name, new QToolButton(tsBands));
         button->setText(text);
         button->setToolTip(action->toolTip());
         connect(button, &QToolButton::clicked, action, &QAction::trigger);
@@ -421,8 +420,7 @@ void TfmBaseCreateReport::BuildPages()
                                int column) {
         auto* label = new QLabel(caption, tsMargins);
         MarginLabels << label;
-        box = new QLineEdit(tsMargins);
-        box->setObjectName(QString::fromLatin1(name));
+        box = Named(name, new QLineEdit(tsMargins));
         margins->addWidget(label, row, column);
         margins->addWidget(box, row, column + 1);
     };

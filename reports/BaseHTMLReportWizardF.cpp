@@ -135,8 +135,7 @@ void TfmBaseHTMLReportWizard::BuildPages()
     cgReportedObjects = Named("cgReportedObjects", new QGroupBox(QStringLiteral(" Reported objects "), tsOptions));
     new QGridLayout(cgReportedObjects);
     FOptionsButtons = new QWidget(tsOptions);
-    auto* buttons = new QHBoxLayout(FOptionsButtons);
-    buttons->setContentsMargins(0, 0, 0, 0);
+    Unpadded(new QHBoxLayout(FOptionsButtons));
     auto* options = static_cast<QBoxLayout*>(tsOptions->layout());
     options->addWidget(cgReportedObjects, 1);
     options->addWidget(FOptionsButtons);

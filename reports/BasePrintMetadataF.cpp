@@ -45,8 +45,7 @@ TfmBasePrintMetadata::TfmBasePrintMetadata(QWidget* parent) : TfmBaseDBDependToo
     auto* lists = new QSplitter(Qt::Horizontal, ClientPanel());
     const auto side = [&](TcxTreeList*& tree, QLabel*& title, const char* name, const char* second) {
         auto* box = new QWidget(lists);
-        auto* column = new QVBoxLayout(box);
-        column->setContentsMargins(0, 0, 0, 0);
+        auto* column = Unpadded(new QVBoxLayout(box));
         title = new QLabel(box);
         column->addWidget(title);
         tree = new TcxTreeList(box);

@@ -61,8 +61,7 @@ TdmBaseReportTool::TdmBaseReportTool(QWidget* parent) : TfmBaseChild(parent), fr
     bm = new TBarManager(this, QStringLiteral("bm"));
     auto* dock = new TBarDockControl(bm, this, QStringLiteral("dcTop"), dsTop);
     dock->setProperty(kFormFrameProperty, true);
-    auto* box = new QVBoxLayout(ClientPanel());
-    box->setContentsMargins(0, 0, 0, 0);
+    auto* box = Unpadded(new QVBoxLayout(ClientPanel()));
     box->setSpacing(0);
     if (auto* frame = qobject_cast<QBoxLayout*>(layout()))
         frame->insertWidget(0, dock);

@@ -30,8 +30,7 @@ TfmBaseReportTool::TfmBaseReportTool(QWidget* parent) : QDialog(parent)
     FPreview = new TPrintPreview(this, QStringLiteral("ReportPreview"));
     layout->addWidget(FPreview, 1);
     paModalPanel = Named("paModalPanel", new QWidget(this));
-    auto* buttons = new QHBoxLayout(paModalPanel);
-    buttons->setContentsMargins(0, 0, 0, 0);
+    auto* buttons = Unpadded(new QHBoxLayout(paModalPanel));
     buttons->addStretch();
     buPdf = Named("buPdf", new QPushButton(QStringLiteral("Save as &PDF..."), paModalPanel));
     buClose = Named("buClose", new QPushButton(QStringLiteral("Close"), paModalPanel));

@@ -87,8 +87,7 @@ TfmBaseViewReport::TfmBaseViewReport(QWidget* parent)
 {
     setObjectName(QStringLiteral("fmViewReport"));
     setWindowTitle(Loc("sEditReportCaption", "Report Editor"));
-    auto* layout = new QVBoxLayout(ClientPanel());
-    layout->setContentsMargins(0, 0, 0, 0);
+    auto* layout = Unpadded(new QVBoxLayout(ClientPanel()));
     paPreview = Named("paPreview", new QStackedWidget(ClientPanel()));
     laPreview = Named("laPreview", new QLabel(Loc("sLoadingReport", "Loading Report..."), paPreview));
     laPreview->setAlignment(Qt::AlignCenter);

@@ -183,8 +183,7 @@ void TfmExtractMetadata::BuildPages()
     rbSelMeta = NewNamedRadio(tsMetaObjects, "rbSelMeta", "Extract selected objects");
     rbSelMeta->setChecked(true);
     paStructure = Named("paStructure", new QWidget(tsMetaObjects));
-    auto* structure = new QVBoxLayout(paStructure);
-    structure->setContentsMargins(0, 0, 0, 0);
+    auto* structure = Unpadded(new QVBoxLayout(paStructure));
     auto* kindRow = new QHBoxLayout;
     auto* laObjects = NewWizardLabel(paStructure, "laObjects", "&Objects to copy");
     laObjects->setWordWrap(false);
@@ -245,8 +244,7 @@ void TfmExtractMetadata::BuildPages()
     chAddTunneling =
         NewNamedCheck(gbGeneralOptions, "chAddTunneling", "Include Tunneling in \"CONNECT\" and \"CREATE DATABASE\" statements");
     paJournal = Named("paJournal", new QWidget(gbGeneralOptions));
-    auto* journal = new QHBoxLayout(paJournal);
-    journal->setContentsMargins(0, 0, 0, 0);
+    auto* journal = Unpadded(new QHBoxLayout(paJournal));
     chAddJournal = NewNamedCheck(paJournal, "chAddJournal", "Generate \"CREATE JOURNAL\" statement");
     journal->addWidget(chAddJournal);
     chUseDropObjects = NewNamedCheck(gbGeneralOptions, "chUseDropObjects", "Generate \"DROP\" statements for objects");

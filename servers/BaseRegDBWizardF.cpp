@@ -187,8 +187,7 @@ TfmBaseRegDBWizard::TfmBaseRegDBWizard(QWidget* parent) : TfmWizard(parent)
     // Connection page: the server kind's frame goes above the bottom panel.
     auto* begin = static_cast<QVBoxLayout*>(tsBegin->layout());
     paHostInfoBottom = Named("paHostInfoBottom", new QWidget(tsBegin));
-    auto* bottom = new QVBoxLayout(paHostInfoBottom);
-    bottom->setContentsMargins(0, 0, 0, 0);
+    auto* bottom = Unpadded(new QVBoxLayout(paHostInfoBottom));
     cbRegisterSingle = Check(paHostInfoBottom, "cbRegisterSingle", QStringLiteral("Register a &single database"), true);
     bottom->addWidget(cbRegisterSingle);
     AddTunnelControls(paHostInfoBottom, bottom);

@@ -36,8 +36,7 @@ TfmBaseRegHostWizard::TfmBaseRegHostWizard(QWidget* parent) : TfmWizard(parent)
                                    "connection parameters and customizing specific options."));
     auto* begin = static_cast<QVBoxLayout*>(tsBegin->layout());
     paTunneling = Named("paTunneling", new QWidget(tsBegin));
-    auto* tunnelLayout = new QVBoxLayout(paTunneling);
-    tunnelLayout->setContentsMargins(0, 0, 0, 0);
+    auto* tunnelLayout = Unpadded(new QVBoxLayout(paTunneling));
     AddTunnelControls(paTunneling, tunnelLayout);
     begin->insertWidget(2, paTunneling);
 

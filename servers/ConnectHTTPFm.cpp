@@ -18,8 +18,7 @@ const QString kHTTPUrls = QStringLiteral("HTTPUrls");
 TConnectHTTPFrame::TConnectHTTPFrame(QWidget* parent) : TLocalizedFrame(parent)
 {
     setObjectName(QStringLiteral("frmConnectHTTP"));
-    auto* grid = new QGridLayout(this);
-    grid->setContentsMargins(0, 0, 0, 0);
+    auto* grid = Unpadded(new QGridLayout(this));
     laURL = Named("laURL", new QLabel(QStringLiteral("U&RL"), this));
     cbURL = Named("cbURL", new QComboBox(this));
     cbURL->setEditable(true);

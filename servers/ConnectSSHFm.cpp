@@ -25,8 +25,7 @@ const QString kSSHHosts = QStringLiteral("SSHHosts");
 TConnectSSHFrame::TConnectSSHFrame(QWidget* parent) : TLocalizedFrame(parent)
 {
     setObjectName(QStringLiteral("frmConnectSSH"));
-    auto* grid = new QGridLayout(this);
-    grid->setContentsMargins(0, 0, 0, 0);
+    auto* grid = Unpadded(new QGridLayout(this));
     auto label = [this](const char* name, const QString& text) { return Named(this, name, new QLabel(text)); };
     laSSHHost = label("laSSHHost", QStringLiteral("SSH &host name"));
     cbSSHHost = Named("cbSSHHost", new QComboBox(this));
@@ -44,8 +43,7 @@ TConnectSSHFrame::TConnectSSHFrame(QWidget* parent) : TLocalizedFrame(parent)
     cbUsePrivKey = Named("cbUsePrivKey", new QCheckBox(QStringLiteral("Use Private Key for authentication"), this));
     laSSHKeyFile = label("laSSHKeyFile", QStringLiteral("SSH &key file"));
     auto* keyRow = new QWidget(this);
-    auto* keyLayout = new QHBoxLayout(keyRow);
-    keyLayout->setContentsMargins(0, 0, 0, 0);
+    auto* keyLayout = Unpadded(new QHBoxLayout(keyRow));
     edSSHKeyFile = Named("edSSHKeyFile", new QLineEdit(keyRow));
     buSSHKeyFile = new QToolButton(keyRow);
     buSSHKeyFile->setText(QStringLiteral("..."));

@@ -236,14 +236,12 @@ TfmDatabaseCreate::TfmDatabaseCreate(QWidget* parent) : TfmWizard(parent)
     cbCharSet = FixedList(gbOther, "cbCharSet", {});
     other->addRow(QStringLiteral("Charset"), cbCharSet);
     paCollation = Named("paCollation", new QWidget(gbOther));
-    auto* collation = new QFormLayout(paCollation);
-    collation->setContentsMargins(0, 0, 0, 0);
+    auto* collation = Unpadded(new QFormLayout(paCollation));
     cbCollation = FixedList(paCollation, "cbCollation", {});
     collation->addRow(QStringLiteral("Collation"), cbCollation);
     other->addRow(paCollation);
     paDeltaFile = Named("paDeltaFile", new QWidget(gbOther));
-    auto* delta = new QFormLayout(paDeltaFile);
-    delta->setContentsMargins(0, 0, 0, 0);
+    auto* delta = Unpadded(new QFormLayout(paDeltaFile));
     edDeltaFile = Named("edDeltaFile", new QLineEdit(paDeltaFile));
     delta->addRow(QStringLiteral("Difference file"), edDeltaFile);
     other->addRow(paDeltaFile);
@@ -285,8 +283,7 @@ TfmDatabaseCreate::TfmDatabaseCreate(QWidget* parent) : TfmWizard(parent)
     primary->addWidget(chPrimLen);
     primary->addWidget(edPrimLen);
     paPrimPrealloc = Named("paPrimPrealloc", new QWidget(gbPrimary));
-    auto* prealloc = new QHBoxLayout(paPrimPrealloc);
-    prealloc->setContentsMargins(0, 0, 0, 0);
+    auto* prealloc = Unpadded(new QHBoxLayout(paPrimPrealloc));
     chPrimPrealloc = Named("chPrimPrealloc", new QCheckBox(QStringLiteral("Preallocate"), paPrimPrealloc));
     sePrimPrealloc = Named("sePrimPrealloc", new QSpinBox(paPrimPrealloc));
     sePrimPrealloc->setRange(1, 1000000000);

@@ -75,15 +75,13 @@ QString RowName(const QString& caption)
 
 QLabel* AddLabel(QWidget* parent, const char* name, const QString& text)
 {
-    auto* label = new QLabel(text, parent);
-    label->setObjectName(QString::fromLatin1(name));
+    auto* label = Named(name, new QLabel(text, parent));
     return label;
 }
 
 QSpinBox* AddSpin(QWidget* parent, const char* name, int minimum, int maximum, int step = 1)
 {
-    auto* spin = new QSpinBox(parent);
-    spin->setObjectName(QString::fromLatin1(name));
+    auto* spin = Named(name, new QSpinBox(parent));
     spin->setRange(minimum, maximum);
     spin->setSingleStep(step);
     spin->setAlignment(Qt::AlignRight);
@@ -92,18 +90,15 @@ QSpinBox* AddSpin(QWidget* parent, const char* name, int minimum, int maximum, i
 
 QCheckBox* NamedCheck(QWidget* parent, const char* name, const QString& text)
 {
-    auto* check = new QCheckBox(text, parent);
-    check->setObjectName(QString::fromLatin1(name));
+    auto* check = Named(name, new QCheckBox(text, parent));
     return check;
 }
 
 // A borderless panel of captioned rows.
 QFormLayout* AddFormPanel(QWidget* parent, const char* name, QWidget*& panel)
 {
-    panel = new QWidget(parent);
-    panel->setObjectName(QString::fromLatin1(name));
-    auto* form = new QFormLayout(panel);
-    form->setContentsMargins(0, 0, 0, 0);
+    panel = Named(name, new QWidget(parent));
+    auto* form = Unpadded(new QFormLayout(panel));
     return form;
 }
 

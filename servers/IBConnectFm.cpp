@@ -68,8 +68,7 @@ QComboBox* HistoryCombo(QWidget* parent, const char* name)
 QWidget* WithBrowse(QWidget* parent, QWidget* editor, const std::function<void()>& browse)
 {
     auto* row = new QWidget(parent);
-    auto* layout = new QHBoxLayout(row);
-    layout->setContentsMargins(0, 0, 0, 0);
+    auto* layout = Unpadded(new QHBoxLayout(row));
     layout->addWidget(editor, 1);
     auto* button = new QToolButton(row);
     button->setText(QStringLiteral("..."));
@@ -139,8 +138,7 @@ bool IsPortValid(const QString& port)
 TIFConnectFrame::TIFConnectFrame(QWidget* parent) : TBaseConnectFrame(parent)
 {
     setObjectName(QStringLiteral("frmConnect"));
-    auto* grid = new QGridLayout(this);
-    grid->setContentsMargins(0, 0, 0, 0);
+    auto* grid = Unpadded(new QGridLayout(this));
     auto label = [this](const char* name, const QString& text) { return Named(this, name, new QLabel(text)); };
     auto edit = [this](const char* name) { return Named(this, name, new QLineEdit); };
     paServerVersion = label("paServerVersion", QStringLiteral("Server"));

@@ -45,8 +45,7 @@ void ShowError(const QString& text)
 
 QSpinBox* AddSpin(QFormLayout* form, const char* name, const QString& caption)
 {
-    auto* spin = new QSpinBox(form->parentWidget());
-    spin->setObjectName(QString::fromLatin1(name));
+    auto* spin = Named(name, new QSpinBox(form->parentWidget()));
     spin->setRange(-1, 0x7FFFFFFF);
     spin->setValue(-1);
     form->addRow(caption, spin);

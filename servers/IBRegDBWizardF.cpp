@@ -102,8 +102,7 @@ TfmIBRegDBWizard::TfmIBRegDBWizard(QWidget* parent) : TfmRegTunnelDBWizard(paren
     pcConnectionInfo = Named("pcConnectionInfo", new QStackedWidget(tsBegin));
     tsNewHost = new QWidget;
     tsNewHost->setObjectName(QStringLiteral("tsNewHost"));
-    auto* newHost = new QVBoxLayout(tsNewHost);
-    newHost->setContentsMargins(0, 0, 0, 0);
+    auto* newHost = Unpadded(new QVBoxLayout(tsNewHost));
     frmConnect = new TIFConnectFrame(tsNewHost);
     newHost->addWidget(frmConnect);
     auto* utilities = new QHBoxLayout;

@@ -53,8 +53,7 @@ TfmLoginDialog::TfmLoginDialog(QWidget* parent) : TBaseForm(parent)
     setWindowTitle(QStringLiteral("Database Login"));
     auto* layout = new QVBoxLayout(this);
     paInfo = Named("paInfo", new QWidget(this));
-    auto* infoLayout = new QVBoxLayout(paInfo);
-    infoLayout->setContentsMargins(0, 0, 0, 0);
+    auto* infoLayout = Unpadded(new QVBoxLayout(paInfo));
     laInfo = Named("laInfo", new QLabel(paInfo));
     laInfo->setFixedWidth(300);
     // The text comes with spaces where a long word is to break.
@@ -97,8 +96,7 @@ TfmLoginDialog::TfmLoginDialog(QWidget* parent) : TBaseForm(parent)
     layout->addWidget(paSSH);
 
     auto* libraryRow = new QWidget(this);
-    auto* libraryLayout = new QHBoxLayout(libraryRow);
-    libraryLayout->setContentsMargins(0, 0, 0, 0);
+    auto* libraryLayout = Unpadded(new QHBoxLayout(libraryRow));
     laLibrary = new QLabel(QStringLiteral("Use library"), libraryRow);
     edLibrary = edit("edLibrary");
     laLibrary->setBuddy(edLibrary);

@@ -110,8 +110,7 @@ TfmUserManager::TfmUserManager(QWidget* parent) : TfmIBHostWithList(parent)
     setObjectName(QStringLiteral("fmUserManager"));
     // The host box and, below it, the database box share the group.
     FServersBox = new QWidget(this);
-    auto* servers = new QVBoxLayout(FServersBox);
-    servers->setContentsMargins(0, 0, 0, 0);
+    auto* servers = Unpadded(new QVBoxLayout(FServersBox));
     servers->setSpacing(4);
     cbServers->setParent(FServersBox);
     servers->addWidget(cbServers);

@@ -52,8 +52,7 @@ TfmAlerts::TfmAlerts(QWidget* parent) : TfmBaseChildWithNavBar(parent)
     SetObjectName(Loc("sEventMonitor", "Event Monitor"));
     setWindowTitle(Loc("sEventMonitor", "Event Monitor"));
     resize(780, 420);
-    auto* layout = new QVBoxLayout(ClientPanel());
-    layout->setContentsMargins(0, 0, 0, 0);
+    auto* layout = Unpadded(new QVBoxLayout(ClientPanel()));
     lvEvents = Named("lvEvents", new QTreeWidget(ClientPanel()));
     lvEvents->setHeaderLabels({QStringLiteral("Database"), QStringLiteral("Time"), QStringLiteral("Event"),
                                QStringLiteral("Count")});

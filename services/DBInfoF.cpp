@@ -369,8 +369,7 @@ TfmDBInfo::TfmDBInfo(QWidget* parent) : TfmBaseDBDependTool(parent)
     setObjectName(QStringLiteral("fmDBInfo"));
     SetObjectName(Loc("sDBInfo", "Database monitor"));
     resize(860, 560);
-    auto* layout = new QVBoxLayout(ClientPanel());
-    layout->setContentsMargins(0, 0, 0, 0);
+    auto* layout = Unpadded(new QVBoxLayout(ClientPanel()));
     // What went wrong with the last refresh; hidden while refreshes go well.
     laRefreshError = Named("laRefreshError", new QLabel(ClientPanel()));
     laRefreshError->setWordWrap(true);

@@ -243,8 +243,7 @@ TfmDatabaseRestore::TfmDatabaseRestore(QWidget* parent) : TfmIBServiceWizard(par
     types->addWidget(rbOnlineDump, 1, 1);
 
     auto* source = new QWidget(first);
-    auto* form = new QFormLayout(source);
-    form->setContentsMargins(0, 0, 0, 0);
+    auto* form = Unpadded(new QFormLayout(source));
     edSourceName = new TcxFilenameEdit(source, QStringLiteral("edSourceName"));
     edSourceName->SetKind(dkOpen);
     edSourceName->SetTitle(QStringLiteral("Browse"));

@@ -156,8 +156,7 @@ TfmGrantManager::TfmGrantManager(QWidget* parent) : TfmDBDependTool(parent)
     SetObjectName(Loc("sGrantManager", "Grant Manager"));
     gGrantManager = this;
 
-    auto* root = new QHBoxLayout(ClientPanel());
-    root->setContentsMargins(0, 0, 0, 0);
+    auto* root = Unpadded(new QHBoxLayout(ClientPanel()));
     auto* splitter = new QSplitter(Qt::Horizontal, ClientPanel());
     root->addWidget(splitter);
 
@@ -201,8 +200,7 @@ TfmGrantManager::TfmGrantManager(QWidget* parent) : TfmDBDependTool(parent)
 
     // "Object Grants": the filter bar above the privileges frame.
     tsObjects = pcGrants->AddPage(QStringLiteral("tsObjects"), Loc("sObjectGrants", "Object Grants"));
-    auto* objectsBox = new QVBoxLayout(tsObjects);
-    objectsBox->setContentsMargins(0, 0, 0, 0);
+    auto* objectsBox = Unpadded(new QVBoxLayout(tsObjects));
     auto* filterBar = new QWidget(tsObjects);
     auto* filterBox = new QHBoxLayout(filterBar);
     filterBox->setContentsMargins(2, 2, 2, 2);
@@ -219,8 +217,7 @@ TfmGrantManager::TfmGrantManager(QWidget* parent) : TfmDBDependTool(parent)
 
     // "DDL Grants".
     tsDDL = pcGrants->AddPage(QStringLiteral("tsDDL"), Loc("sDDLGrants", "DDL Grants"));
-    auto* ddlBox = new QVBoxLayout(tsDDL);
-    ddlBox->setContentsMargins(0, 0, 0, 0);
+    auto* ddlBox = Unpadded(new QVBoxLayout(tsDDL));
     tlDDL = new TcxTreeList(tsDDL, QStringLiteral("tlDDL"));
     tlDDL->CreateColumn(Loc("sObjectType", "Object Type"), QStringLiteral("tlcDDLObjectType"))->SetWidth(180);
     tlDDL->CreateColumn(Loc("sCreate", "Create"), QStringLiteral("tlcDDLCreate"))->SetWidth(80);

@@ -45,8 +45,7 @@ TfmIBSQLMonitor::TfmIBSQLMonitor(QWidget* parent) : TfmBaseChildWithNavBar(paren
     SetObjectName(Loc("sSQLMonitor", "SQL Monitor"));
     setWindowTitle(Loc("sSQLMonitor", "SQL Monitor"));
     resize(720, 480);
-    auto* layout = new QVBoxLayout(ClientPanel());
-    layout->setContentsMargins(0, 0, 0, 0);
+    auto* layout = Unpadded(new QVBoxLayout(ClientPanel()));
     frmEdit = Named("frmEdit", new TEditFrame(ClientPanel()));
     frmEdit->SetReadOnly(true);
     TSQLUniMemo* memo = frmEdit->smmEdit();

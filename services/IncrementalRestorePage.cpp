@@ -216,8 +216,7 @@ TIncrementalRestorePage::TIncrementalRestorePage(QWidget* parent) : QWidget(pare
     pcRestoreSource = Named("pcRestoreSource", new QStackedWidget(gbRestoreFrom));
     tsHistory = new QWidget;
     tsHistory->setObjectName(QStringLiteral("tsHistory"));
-    auto* history = new QVBoxLayout(tsHistory);
-    history->setContentsMargins(0, 0, 0, 0);
+    auto* history = Unpadded(new QVBoxLayout(tsHistory));
     auto* sourceRow = new QFormLayout;
     cbExistingLocalDatabase = Named("cbExistingLocalDatabase", new QComboBox(tsHistory));
     sourceRow->addRow(QStringLiteral("Source database"), cbExistingLocalDatabase);
@@ -237,8 +236,7 @@ TIncrementalRestorePage::TIncrementalRestorePage(QWidget* parent) : QWidget(pare
 
     tsFiles = new QWidget;
     tsFiles->setObjectName(QStringLiteral("tsFiles"));
-    auto* files = new QHBoxLayout(tsFiles);
-    files->setContentsMargins(0, 0, 0, 0);
+    auto* files = Unpadded(new QHBoxLayout(tsFiles));
     tlRestoreLevels = Named("tlRestoreLevels", new QTreeWidget(tsFiles));
     tlRestoreLevels->setRootIsDecorated(false);
     tlRestoreLevels->setHeaderLabels({QStringLiteral("Lvl"), QStringLiteral("File name")});

@@ -215,8 +215,7 @@ TfmJournalView::TfmJournalView(QWidget* parent) : TfmDBDependTool(parent)
     SetObjectName(JournalCaption());
     Views().append(this);
 
-    auto* box = new QVBoxLayout(ClientPanel());
-    box->setContentsMargins(0, 0, 0, 0);
+    auto* box = Unpadded(new QVBoxLayout(ClientPanel()));
     pcPages = Named("pcPages", new QTabWidget(ClientPanel()));
     box->addWidget(pcPages);
     tsObject = new QWidget;
@@ -243,8 +242,7 @@ TfmJournalView::TfmJournalView(QWidget* parent) : TfmDBDependTool(parent)
     sePreallocate = NewNumber(gbJournal, "sePreallocate", 1, 500);
     auto withUnit = [&](QWidget* field, const char* unit) {
         auto* row = new QWidget(gbJournal);
-        auto* line = new QHBoxLayout(row);
-        line->setContentsMargins(0, 0, 0, 0);
+        auto* line = Unpadded(new QHBoxLayout(row));
         line->addWidget(field);
         line->addWidget(new QLabel(QLatin1String(unit), row));
         line->addStretch(1);
@@ -260,8 +258,7 @@ TfmJournalView::TfmJournalView(QWidget* parent) : TfmDBDependTool(parent)
     form->addRow(Loc("sPageCache", "Page cache"), withUnit(edPageCache, "(buffers)"));
     form->addRow(chUseTimestampName);
     auto* preallocate = new QWidget(gbJournal);
-    auto* preallocateLine = new QHBoxLayout(preallocate);
-    preallocateLine->setContentsMargins(0, 0, 0, 0);
+    auto* preallocateLine = Unpadded(new QHBoxLayout(preallocate));
     preallocateLine->addWidget(chPreallocate);
     preallocateLine->addWidget(sePreallocate);
     preallocateLine->addWidget(new QLabel(QStringLiteral("(pages)"), preallocate));
@@ -281,8 +278,7 @@ TfmJournalView::TfmJournalView(QWidget* parent) : TfmDBDependTool(parent)
     archives->addWidget(tlArchives);
     page->addWidget(paArchives, 1);
 
-    auto* ddl = new QVBoxLayout(tsDDL);
-    ddl->setContentsMargins(0, 0, 0, 0);
+    auto* ddl = Unpadded(new QVBoxLayout(tsDDL));
     meDDL = Named("meDDL", new QPlainTextEdit(tsDDL));
     meDDL->setReadOnly(true);
     meDDL->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));

@@ -89,8 +89,7 @@ TfmLocalize::TfmLocalize(QWidget* parent) : TfmBaseChildWithNavBar(parent)
     SetObjectName(Loc("sIBMessagesEditor", "InterBase Messages Editor"));
     gEditor = this;
     resize(820, 560);
-    auto* box = new QVBoxLayout(ClientPanel());
-    box->setContentsMargins(0, 0, 0, 0);
+    auto* box = Unpadded(new QVBoxLayout(ClientPanel()));
     tlMessages = new TcxTreeList(ClientPanel(), QStringLiteral("tlMessages"));
     tlMessages->CreateColumn(Loc("sDECNumbers", "Number (DEC)"), QStringLiteral("tlMessagesLine"))->SetWidth(110);
     tlMessages->CreateColumn(Loc("sText", "Text"), QStringLiteral("tlMessagesText"))->SetWidth(330);

@@ -116,8 +116,7 @@ TfmRoleManager::TfmRoleManager(QWidget* parent) : TfmDBDependTool(parent)
     SetObjectName(Loc("sRoleManager", "Role Manager"));
     gRoleManager = this;
 
-    auto* box = new QVBoxLayout(ClientPanel());
-    box->setContentsMargins(0, 0, 0, 0);
+    auto* box = Unpadded(new QVBoxLayout(ClientPanel()));
     auto* splitter = new QSplitter(Qt::Vertical, ClientPanel());
     box->addWidget(splitter);
     tlList = new TcxTreeList(splitter, QStringLiteral("tlList"));
@@ -126,8 +125,7 @@ TfmRoleManager::TfmRoleManager(QWidget* parent) : TfmDBDependTool(parent)
     tlList->CreateColumn(Loc("sMembers", "Members"), QStringLiteral("tlListMembers"))->SetWidth(360);
     tlList->setRootIsDecorated(false);
     paDescription = Named("paDescription", new QWidget(splitter));
-    auto* descriptionBox = new QVBoxLayout(paDescription);
-    descriptionBox->setContentsMargins(0, 0, 0, 0);
+    auto* descriptionBox = Unpadded(new QVBoxLayout(paDescription));
     lbDescription = Named("lbDescription", new QLabel(paDescription));
     descriptionBox->addWidget(lbDescription);
     meDescription = Named("meDescription", new QPlainTextEdit(paDescription));

@@ -388,15 +388,13 @@ void TfmServiceWizard::ProcessFinished()
 
 QRadioButton* NewNamedRadio(QWidget* parent, const char* name, const char* caption)
 {
-    auto* radio = new QRadioButton(QString::fromUtf8(caption), parent);
-    radio->setObjectName(QString::fromLatin1(name));
+    auto* radio = Named(name, new QRadioButton(QString::fromUtf8(caption), parent));
     return radio;
 }
 
 QCheckBox* NewNamedCheck(QWidget* parent, const char* name, const char* caption)
 {
-    auto* box = new QCheckBox(QString::fromUtf8(caption), parent);
-    box->setObjectName(QString::fromLatin1(name));
+    auto* box = Named(name, new QCheckBox(QString::fromUtf8(caption), parent));
     return box;
 }
 
@@ -425,8 +423,7 @@ TfmIBServiceWizard::TfmIBServiceWizard(QWidget* parent) : TfmServiceWizard(paren
     pcPrefs = Named("pcPrefs", new QStackedWidget(first));
     tsPrefs = new QWidget;
     tsPrefs->setObjectName(QStringLiteral("tsPrefs"));
-    auto* prefs = new QVBoxLayout(tsPrefs);
-    prefs->setContentsMargins(0, 0, 0, 0);
+    auto* prefs = Unpadded(new QVBoxLayout(tsPrefs));
     chShutdownBefore = NewNamedCheck(tsPrefs, "chShutdownBefore", "Shutdown database before service start");
     chBringOnlineAfter = NewNamedCheck(tsPrefs, "chBringOnlineAfter", "Bring database online after service finished");
     gbExecutionMode = Named("gbExecutionMode", new QGroupBox(QStringLiteral(" Execution mode "), tsPrefs));

@@ -178,8 +178,7 @@ TfmTableChanges::TfmTableChanges(QWidget* parent) : TfmBaseDBDependTool(parent)
     setObjectName(QStringLiteral("fmTableChanges"));
     SetObjectName(Loc("sTableChanges", "Table Altering Monitor"));
     resize(520, 560);
-    auto* layout = new QVBoxLayout(ClientPanel());
-    layout->setContentsMargins(0, 0, 0, 0);
+    auto* layout = Unpadded(new QVBoxLayout(ClientPanel()));
     tlTables = Named("tlTables", new QTreeWidget(ClientPanel()));
     tlTables->setHeaderLabels({QStringLiteral("Table Name"), QStringLiteral("Changes")});
     tlTables->setRootIsDecorated(false);

@@ -120,8 +120,7 @@ TControlLook ControlLookOf(const TAppearanceScheme& scheme)
 
 TOptionsFrame::TOptionsFrame(QWidget* parent) : TLocalizedFrame(parent)
 {
-    auto* row = new QHBoxLayout(this);
-    row->setContentsMargins(0, 0, 0, 0);
+    auto* row = Unpadded(new QHBoxLayout(this));
     tlCategories = new TcxTreeList(this, QStringLiteral("tlCategories"));
     tlCategories->CreateColumn();
     tlCategories->SetShowHeader(false);
@@ -230,8 +229,7 @@ void TAppearFrame::BuildPages()
     };
     auto combo = [this](const TPageParts& parts, QComboBox*& box, const char* name, const QString& caption,
                         const QStringList& items) {
-        box = new QComboBox(parts.OptionsHost);
-        box->setObjectName(QString::fromLatin1(name));
+        box = Named(name, new QComboBox(parts.OptionsHost));
         box->addItems(items);
         auto* label = new QLabel(caption, parts.OptionsHost);
         label->setObjectName(QStringLiteral("la") + QString::fromLatin1(name).mid(2));
@@ -240,8 +238,7 @@ void TAppearFrame::BuildPages()
         connect(box, &QComboBox::currentIndexChanged, this, [this] { ControlChanged(); });
     };
     auto check = [this](QWidget* host, QFormLayout* form, QCheckBox*& box, const char* name, const QString& caption) {
-        box = new QCheckBox(caption, host);
-        box->setObjectName(QString::fromLatin1(name));
+        box = Named(name, new QCheckBox(caption, host));
         if (form)
             form->addRow(box);
         connect(box, &QCheckBox::toggled, this, [this] { ControlChanged(); });

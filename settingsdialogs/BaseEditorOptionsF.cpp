@@ -82,8 +82,7 @@ QGroupBox* Group(QWidget* host, const QString& name, const QString& caption)
 QWidget* Row(QWidget* host)
 {
     auto* row = new QWidget(host);
-    auto* layout = new QHBoxLayout(row);
-    layout->setContentsMargins(0, 0, 0, 0);
+    Unpadded(new QHBoxLayout(row));
     HostLayout(host)->addWidget(row);
     return row;
 }
@@ -356,8 +355,7 @@ void TfmBaseEditorOptions::BuildGeneralPage()
 
     QWidget* fields = new QWidget(tsGeneral);
     HostLayout(tsGeneral)->addWidget(fields);
-    auto* fieldGrid = new QGridLayout(fields);
-    fieldGrid->setContentsMargins(0, 0, 0, 0);
+    auto* fieldGrid = Unpadded(new QGridLayout(fields));
     auto addField = [&](int row, int column, const QString& caption, QWidget* control) {
         auto* label = new QLabel(caption, fields);
         label->setBuddy(control);
@@ -365,8 +363,7 @@ void TfmBaseEditorOptions::BuildGeneralPage()
         fieldGrid->addWidget(control, row, column * 2 + 1);
     };
     auto spin = [&](const char* name, int minimum, int maximum, std::function<int32_t&()> option) {
-        auto* box = new QSpinBox(fields);
-        box->setObjectName(QString::fromLatin1(name));
+        auto* box = Named(name, new QSpinBox(fields));
         box->setRange(minimum, maximum);
         Bind([box, option] { box->setValue(option()); }, [box, option] { option() = box->value(); });
         return box;
@@ -455,8 +452,7 @@ void TfmBaseEditorOptions::BuildDisplayPage()
     auto setOptions = [g](uint32_t v) { g->Options = TEditorGeneral::TSyntaxMemoOptions::fromInt(int(v)); };
 
     auto* columns = new QWidget(tsDisplay);
-    auto* columnLayout = new QHBoxLayout(columns);
-    columnLayout->setContentsMargins(0, 0, 0, 0);
+    auto* columnLayout = Unpadded(new QHBoxLayout(columns));
     HostLayout(tsDisplay)->addWidget(columns);
     auto* left = new QWidget(columns);
     auto* right = new QWidget(columns);
@@ -733,8 +729,7 @@ void TfmBaseEditorOptions::BuildFormatterPages()
     auto* groups = Row(tsSQLWords);
     auto checkGroup = [&](const char* name, const QString& caption, const uint32_t* flags,
                           std::function<uint32_t()> get, std::function<void(uint32_t)> set, QList<QCheckBox*>& boxes) {
-        auto* group = new QGroupBox(caption, groups);
-        group->setObjectName(QString::fromLatin1(name));
+        auto* group = Named(name, new QGroupBox(caption, groups));
         auto* grid = new QGridLayout(group);
         groups->layout()->addWidget(group);
         for (int i = 0; i < words.size(); ++i) {

@@ -181,8 +181,7 @@ QSpinBox* TfmBaseOptions::AddSpin(QWidget* host, const QString& name, const QStr
                                   int maximum, std::function<int32_t&()> option)
 {
     auto* row = new QWidget(host);
-    auto* layout = new QHBoxLayout(row);
-    layout->setContentsMargins(0, 0, 0, 0);
+    auto* layout = Unpadded(new QHBoxLayout(row));
     auto* label = new QLabel(caption, row);
     label->setObjectName(QStringLiteral("la") + name.mid(2));
     auto* spin = new QSpinBox(row);
@@ -351,8 +350,7 @@ void TfmBaseOptions::BuildPages()
     QGroupBox* bars =
         AddGroup(tsWindows, QStringLiteral("gbBarStyle"), Loc("sBarStyle", " Bar style for child forms "));
     auto radio = [bars, this](const char* name, const QString& caption) {
-        auto* button = new QRadioButton(caption, bars);
-        button->setObjectName(QString::fromLatin1(name));
+        auto* button = Named(name, new QRadioButton(caption, bars));
         AddWidget(bars, button);
         return button;
     };
@@ -572,8 +570,7 @@ void TfmBaseOptions::BuildFontsPage()
                           const QString& sizeCaption, const QStringList& sizes, int largest, QFontComboBox** combo,
                           QComboBox** size) {
         auto* row = new QWidget(tsFonts);
-        auto* grid = new QHBoxLayout(row);
-        grid->setContentsMargins(0, 0, 0, 0);
+        auto* grid = Unpadded(new QHBoxLayout(row));
         auto* nameLabel = new QLabel(comboCaption, row);
         nameLabel->setObjectName(QStringLiteral("la") + comboName.mid(2));
         *combo = new QFontComboBox(row);
@@ -721,8 +718,7 @@ void TfmBaseOptions::BuildGridPages()
                              [grid]() -> bool& { return grid().DontRestoreSorting; }, true);
     connect(rbSaveLayout, &QAbstractButton::toggled, this, [this] { UpdateEnabling(); });
     auto* levels = new QWidget(tsGrid);
-    auto* levelsRow = new QHBoxLayout(levels);
-    levelsRow->setContentsMargins(0, 0, 0, 0);
+    auto* levelsRow = Unpadded(new QHBoxLayout(levels));
     auto* root = Named("gbRootLevel", new QGroupBox(Loc("sRootLevelOptions", " Root level options "), levels));
     auto* detail = Named("gbDetailLevel", new QGroupBox(Loc("sDetailLevelOptions", " Detail level options "), levels));
     levelsRow->addWidget(root);
@@ -763,8 +759,7 @@ void TfmBaseOptions::BuildGridPages()
     // The layout and selection groups side by side, so that the page keeps the dialog's height.
     if (auto* box = qobject_cast<QVBoxLayout*>(tsGrid->layout())) {
         auto* pair = new QWidget(tsGrid);
-        auto* pairRow = new QHBoxLayout(pair);
-        pairRow->setContentsMargins(0, 0, 0, 0);
+        auto* pairRow = Unpadded(new QHBoxLayout(pair));
         const int at = box->indexOf(layout);
         box->removeWidget(layout);
         box->removeWidget(selection);
@@ -893,8 +888,7 @@ void TfmBaseOptions::BuildGridPages()
         {"sPdoReportTitle", "Report title"},
     };
     auto* partsGrid = new QWidget(parts);
-    auto* partsLayout = new QGridLayout(partsGrid);
-    partsLayout->setContentsMargins(0, 0, 0, 0);
+    auto* partsLayout = Unpadded(new QGridLayout(partsGrid));
     int tag = 0;
     for (const auto& [id, text] : captions) {
         auto* box = new QCheckBox(Loc(id, text), partsGrid);
@@ -974,8 +968,7 @@ void TfmBaseOptions::LoadShortcuts()
         row->SetTexts(1, ShortCutToText(TShortCut(shortcut->GetShortCut())));
         row->setData(0, ShortcutRole, i);
         auto* cell = new QWidget(tlGlobalShortcuts);
-        auto* cellRow = new QHBoxLayout(cell);
-        cellRow->setContentsMargins(0, 0, 0, 0);
+        auto* cellRow = Unpadded(new QHBoxLayout(cell));
         cellRow->addStretch(1);
         auto* ellipsis = new QToolButton(cell);
         ellipsis->setObjectName(QStringLiteral("buShortcut%1").arg(i));

@@ -52,8 +52,7 @@ void TfmBaseOptions::BuildLocalizationPage()
     languagesRow->addWidget(tlAvailLangs, 1);
     auto* buttons = new QVBoxLayout;
     auto button = [languages, buttons](const char* name, const QString& caption) {
-        auto* b = new QPushButton(caption, languages);
-        b->setObjectName(QString::fromLatin1(name));
+        auto* b = Named(name, new QPushButton(caption, languages));
         buttons->addWidget(b);
         return b;
     };

@@ -39,8 +39,7 @@ namespace {
 QWidget* Row(QWidget* host, const QList<QWidget*>& widgets)
 {
     auto* row = new QWidget(host);
-    auto* layout = new QHBoxLayout(row);
-    layout->setContentsMargins(0, 0, 0, 0);
+    auto* layout = Unpadded(new QHBoxLayout(row));
     for (QWidget* widget : widgets) {
         widget->setParent(row);
         layout->addWidget(widget, 1);
@@ -105,8 +104,7 @@ QWidget* TfmBaseOptions::AddLabelled(QWidget* host, const QString& labelName, co
                                      QWidget* control)
 {
     auto* row = new QWidget(host);
-    auto* layout = new QHBoxLayout(row);
-    layout->setContentsMargins(0, 0, 0, 0);
+    auto* layout = Unpadded(new QHBoxLayout(row));
     auto* label = new QLabel(caption, row);
     label->setObjectName(labelName);
     label->setBuddy(control);
@@ -315,8 +313,7 @@ void TfmBaseOptions::BuildQBStylePage()
     QGroupBox* palette =
         AddGroup(tsQBStyle, QStringLiteral("gbColorPalette"), Loc("sColorPalette", " Color palette "));
     auto* boxes = new QWidget(palette);
-    auto* grid = new QGridLayout(boxes);
-    grid->setContentsMargins(0, 0, 0, 0);
+    auto* grid = Unpadded(new QGridLayout(boxes));
     AddWidget(palette, boxes);
     const std::tuple<const char*, const char*, const char*, const char*> colors[] = {
         {"pxActiveCondition", "ActiveCondition", "sActiveCondition", "Active condition row"},
@@ -483,15 +480,13 @@ void TfmBaseOptions::BuildGridFormatPages()
     QGroupBox* formats =
         AddGroup(tsColorFormats, QStringLiteral("gbDisplayFormats"), Loc("sDisplayFormats", " Display formats "));
     auto* formatGrid = new QWidget(formats);
-    auto* formatLayout = new QGridLayout(formatGrid);
-    formatLayout->setContentsMargins(0, 0, 0, 0);
+    auto* formatLayout = Unpadded(new QGridLayout(formatGrid));
     formatLayout->setColumnStretch(1, 1);
     AddWidget(formats, formatGrid);
     auto mask = [this, formatGrid, formatLayout](const char* name, const QString& caption,
                                                   std::function<QStringList()> list, std::function<QByteArray()> get,
                                                   std::function<void(const QByteArray&)> set) {
-        auto* combo = new QComboBox(formatGrid);
-        combo->setObjectName(QString::fromLatin1(name));
+        auto* combo = Named(name, new QComboBox(formatGrid));
         combo->setEditable(true);
         combo->setInsertPolicy(QComboBox::NoInsert);
         auto* label = new QLabel(caption, formatGrid);
@@ -598,13 +593,11 @@ void TfmBaseOptions::BuildGridAdvancedPages()
     QGroupBox* advanced = AddGroup(tsGridAdvanced, QStringLiteral("gbGridAdvancedOptions"),
                                    Loc("sAdvancedOptions", " Advanced options "));
     auto* advancedGrid = new QWidget(advanced);
-    auto* advancedLayout = new QGridLayout(advancedGrid);
-    advancedLayout->setContentsMargins(0, 0, 0, 0);
+    auto* advancedLayout = Unpadded(new QGridLayout(advancedGrid));
     AddWidget(advanced, advancedGrid);
     int placed = 0;
     auto advancedCheck = [&](const char* name, const QString& caption, bool G::*option) {
-        auto* box = new QCheckBox(caption, advancedGrid);
-        box->setObjectName(QString::fromLatin1(name));
+        auto* box = Named(name, new QCheckBox(caption, advancedGrid));
         Bind([box, grid, option] { box->setChecked(grid().*option); },
              [box, grid, option] { grid().*option = box->isChecked(); });
         advancedLayout->addWidget(box, placed / 2, placed % 2);
@@ -681,8 +674,7 @@ void TfmBaseOptions::BuildGridAdvancedPages()
                                         [grid]() -> bool& { return grid().GridColSpinFastButtons; });
     // Whole steps; a stored fraction stays unless the step is changed.
     auto step = [this, spin, grid](const char* name, const QString& caption, int maximum, double G::*option) {
-        auto* box = new QSpinBox(spin);
-        box->setObjectName(QString::fromLatin1(name));
+        auto* box = Named(name, new QSpinBox(spin));
         box->setRange(1, maximum);
         AddLabelled(spin, QStringLiteral("la") + QString::fromLatin1(name).mid(2), caption, box);
         Bind([box, grid, option] { box->setValue(int(std::lround(grid().*option))); },

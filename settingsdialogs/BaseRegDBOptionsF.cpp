@@ -217,8 +217,7 @@ TfmBaseRegDBOptions::TfmBaseRegDBOptions(QWidget* parent) : TfmDialogTree(parent
     rbLoadVisible = MakeRadio(tsDataOptions, "rbLoadVisible", QStringLiteral("Load visible records"));
     rbLoadAll = MakeRadio(tsDataOptions, "rbLoadAll", QStringLiteral("Load all records"));
     auto* loadGroup = new QWidget(tsDataOptions);
-    auto* loadLayout = new QHBoxLayout(loadGroup);
-    loadLayout->setContentsMargins(0, 0, 0, 0);
+    auto* loadLayout = Unpadded(new QHBoxLayout(loadGroup));
     rbLoadVisible->setParent(loadGroup);
     rbLoadAll->setParent(loadGroup);
     loadLayout->addWidget(rbLoadVisible);
@@ -234,8 +233,7 @@ TfmBaseRegDBOptions::TfmBaseRegDBOptions(QWidget* parent) : TfmDialogTree(parent
     switchRow->addWidget(seSwitchToGridMode);
     data->addLayout(switchRow);
     auto* countGroup = Named("paRecordCount", new QWidget(tsDataOptions));
-    auto* countRow = new QHBoxLayout(countGroup);
-    countRow->setContentsMargins(0, 0, 0, 0);
+    auto* countRow = Unpadded(new QHBoxLayout(countGroup));
     rbAlwaysRetrieve = MakeRadio(countGroup, "rbAlwaysRetrieve", QStringLiteral("Always retrieve"));
     rbNeverRetrieve = MakeRadio(countGroup, "rbNeverRetrieve", QStringLiteral("Never retrieve"));
     rbRetrieveSometimes = MakeRadio(countGroup, "rbRetrieveSometimes", QStringLiteral("Retrieve for quick queries"));

@@ -58,8 +58,7 @@ TExternalToolInfo InfoOfRow(const TcxTreeListNode* row)
 TSingleListFrame::TSingleListFrame(QWidget* parent) : TLocalizedFrame(parent)
 {
     setObjectName(QStringLiteral("SingleListFrame"));
-    auto* outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
+    auto* outer = Unpadded(new QVBoxLayout(this));
     tlItems = new TcxTreeList(this, QStringLiteral("tlItems"));
     tlItems->CreateColumn(Loc("sTools", "Tools"), QStringLiteral("tlItemsNames"));
     tlItems->SetShowHeader(true);
@@ -84,8 +83,7 @@ TSingleListFrame::TSingleListFrame(QWidget* parent) : TLocalizedFrame(parent)
     addAction(aMoveItemUp);
     addAction(aMoveItemDown);
     const auto actionButton = [this, bottom](QAction* action, const char* name) {
-        auto* button = new QPushButton(action->icon(), QString(), this);
-        button->setObjectName(QString::fromLatin1(name));
+        auto* button = Named(name, new QPushButton(action->icon(), QString(), this));
         button->setToolTip(action->text());
         connect(button, &QPushButton::clicked, action, &QAction::trigger);
         bottom->addWidget(button);
@@ -308,13 +306,11 @@ TfmExternalTools::TfmExternalTools(QWidget* parent) : TfmDialog(parent)
     auto* buttons = new QVBoxLayout;
     const auto action = [this, buttons](const char* name, const QString& caption, const QKeySequence& key,
                                         const char* buttonName, QPushButton*& button) {
-        auto* a = new QAction(caption, this);
-        a->setObjectName(QString::fromLatin1(name));
+        auto* a = Named(name, new QAction(caption, this));
         a->setShortcut(key);
         a->setShortcutContext(Qt::WidgetWithChildrenShortcut);
         frmTools->tlItems->addAction(a);
-        button = new QPushButton(caption, this);
-        button->setObjectName(QString::fromLatin1(buttonName));
+        button = Named(buttonName, new QPushButton(caption, this));
         button->setAutoDefault(false);
         connect(button, &QPushButton::clicked, a, &QAction::trigger);
         buttons->addWidget(button);

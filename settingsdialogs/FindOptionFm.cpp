@@ -472,8 +472,7 @@ TFindOptionFrame::TFindOptionFrame(QWidget* parent, bool standalone, QWidget* ow
     tlAvailableOptions->setUniformRowHeights(true);
     box->addWidget(tlAvailableOptions, 1);
     paBottom = Named("paBottom", new QWidget(this));
-    auto* bottom = new QHBoxLayout(paBottom);
-    bottom->setContentsMargins(0, 0, 0, 0);
+    auto* bottom = Unpadded(new QHBoxLayout(paBottom));
     bottom->addStretch(1);
     buShowOption = Named("buShowOption", new QPushButton(Loc("sShowOption", "Show Option"), paBottom));
     bottom->addWidget(buShowOption);

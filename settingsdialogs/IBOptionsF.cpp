@@ -123,8 +123,7 @@ void TfmIBOptions::BuildExplorerPages()
     insertAfter(chShowProcSubobjs, chShowUDFSubobjs);
     auto colorRow = [this](const QString& name, const QString& caption, QLabel** label) {
         auto* row = new QWidget(gbGeneralOptions);
-        auto* layout = new QHBoxLayout(row);
-        layout->setContentsMargins(0, 0, 0, 0);
+        auto* layout = Unpadded(new QHBoxLayout(row));
         auto* text = new QLabel(caption, row);
         text->setObjectName(QStringLiteral("la") + name.mid(3));
         auto* combo = new TColorComboBox(row, name);

@@ -211,8 +211,7 @@ TfmIBRegDBOptions::TfmIBRegDBOptions(QWidget* parent) : TfmBaseRegDBOptions(pare
     QVBoxLayout* options = PageLayout(tsOptions);
     const int at = options->count() - 1;
     auto* optionBox = new QWidget(tsOptions);
-    auto* optionLayout = new QVBoxLayout(optionBox);
-    optionLayout->setContentsMargins(0, 0, 0, 0);
+    auto* optionLayout = Unpadded(new QVBoxLayout(optionBox));
     chCapitalizeNames = AddBox(optionBox, optionLayout, "chCapitalizeNames",
                                QStringLiteral("Always c&apitalize database objects names"));
     chQuoteReserved = AddBox(optionBox, optionLayout, "chQuoteReserved",
@@ -276,8 +275,7 @@ TfmIBRegDBOptions::TfmIBRegDBOptions(QWidget* parent) : TfmBaseRegDBOptions(pare
     // Data Options: the record limit stays as loaded.
     gbSelectRecords->hide();
     auto* widthRow = new QWidget(tsDataOptions);
-    auto* widthLayout = new QHBoxLayout(widthRow);
-    widthLayout->setContentsMargins(0, 0, 0, 0);
+    auto* widthLayout = Unpadded(new QHBoxLayout(widthRow));
     auto* laWidth = new QLabel(QStringLiteral("String fields width (chars)"), widthRow);
     seStrFldsWidth = Named("seStrFldsWidth", new QSpinBox(widthRow));
     seStrFldsWidth->setRange(0, 5000);

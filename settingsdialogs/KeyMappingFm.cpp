@@ -57,12 +57,10 @@ QTreeWidget* List(QWidget* parent, const QString& name, const QString& caption)
 TKeyMappingFrame::TKeyMappingFrame(QWidget* parent) : TLocalizedFrame(parent), FWorking(std::make_unique<TKeyMapping>())
 {
     setObjectName(QStringLiteral("KeyMappingFrame"));
-    auto* layout = new QGridLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
+    auto* layout = Unpadded(new QGridLayout(this));
 
     auto* schemes = new QWidget(this);
-    auto* schemeRow = new QHBoxLayout(schemes);
-    schemeRow->setContentsMargins(0, 0, 0, 0);
+    auto* schemeRow = Unpadded(new QHBoxLayout(schemes));
     auto* laScheme = new QLabel(Loc("sSchemeName", "Scheme name"), schemes);
     cbSchemeName = Named("cbSchemeName", new QComboBox(schemes));
     cbSchemeName->setEditable(true);
@@ -82,8 +80,7 @@ TKeyMappingFrame::TKeyMappingFrame(QWidget* parent) : TLocalizedFrame(parent), F
     layout->addWidget(tlKeys, 1, 1);
 
     auto* keyBox = new QWidget(this);
-    auto* keyRow = new QGridLayout(keyBox);
-    keyRow->setContentsMargins(0, 0, 0, 0);
+    auto* keyRow = Unpadded(new QGridLayout(keyBox));
     laKey = Named("laKey", new QLabel(Loc("sKey", "Key"), keyBox));
     edKey = Named("edKey", new QLineEdit(keyBox));
     edKey->setReadOnly(true);

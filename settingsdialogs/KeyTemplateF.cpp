@@ -92,8 +92,7 @@ TfmKeyTemplate::TfmKeyTemplate(QWidget* parent) : TBaseForm(parent), FSyn(std::m
     auto* actions = new QVBoxLayout;
     upper->addLayout(actions);
     auto button = [this, actions](const char* name, const QString& caption) {
-        auto* b = new QPushButton(caption, this);
-        b->setObjectName(QString::fromLatin1(name));
+        auto* b = Named(name, new QPushButton(caption, this));
         actions->addWidget(b);
         return b;
     };

@@ -49,14 +49,12 @@ TfmFormLocalize::TfmFormLocalize(QWidget* parent) : TBaseForm(parent)
     HelpContext = 11210;
     setSizeGripEnabled(true);
     resize(640, 480);
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
+    auto* layout = Unpadded(new QVBoxLayout(this));
     layout->setSpacing(0);
     tbMain = Named("tbMain", new QToolBar(this));
     tbMain->setToolButtonStyle(Qt::ToolButtonTextOnly);
     auto action = [this](const char* name, const QString& caption) {
-        auto* a = new QAction(caption, this);
-        a->setObjectName(QString::fromLatin1(name));
+        auto* a = Named(name, new QAction(caption, this));
         a->setToolTip(caption);
         tbMain->addAction(a);
         return a;

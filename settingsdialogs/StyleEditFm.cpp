@@ -104,8 +104,7 @@ QCheckBox* Check(QWidget* parent, const QString& name, const QString& caption, b
 TStyleEditFrame::TStyleEditFrame(QWidget* parent) : TLocalizedFrame(parent)
 {
     setObjectName(QStringLiteral("StyleEditFrame"));
-    auto* layout = new QGridLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
+    auto* layout = Unpadded(new QGridLayout(this));
 
     laStyle = Named("laStyle", new QLabel(Loc("sStyle", "Style"), this));
     cbStyle = ItemList(this, QStringLiteral("cbStyle"),

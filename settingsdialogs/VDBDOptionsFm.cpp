@@ -43,8 +43,7 @@ const TElement Elements[] = {
 
 QCheckBox* Check(QWidget* host, QLayout* layout, const char* name, const QString& caption)
 {
-    auto* box = new QCheckBox(caption, host);
-    box->setObjectName(QString::fromLatin1(name));
+    auto* box = Named(name, new QCheckBox(caption, host));
     layout->addWidget(box);
     return box;
 }
@@ -54,8 +53,7 @@ QCheckBox* Check(QWidget* host, QLayout* layout, const char* name, const QString
 TVDBDOptionsFrame::TVDBDOptionsFrame(QWidget* parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("frVDBDOptions"));
-    auto* outer = new QHBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
+    auto* outer = Unpadded(new QHBoxLayout(this));
     auto* left = new QVBoxLayout;
     outer->addLayout(left, 1);
 
@@ -87,8 +85,7 @@ TVDBDOptionsFrame::TVDBDOptionsFrame(QWidget* parent) : QWidget(parent)
     chShowGrid = Named("chShowGrid", new QCheckBox(Loc("sShowGrid", "Show grid"), gridGroup));
     chSnapToGrid = Named("chSnapToGrid", new QCheckBox(Loc("sSnapToGrid", "Snap to grid"), gridGroup));
     auto spin = [gridGroup](const char* name) {
-        auto* box = new QSpinBox(gridGroup);
-        box->setObjectName(QString::fromLatin1(name));
+        auto* box = Named(name, new QSpinBox(gridGroup));
         box->setRange(2, 200);
         box->setValue(3);
         return box;

@@ -45,8 +45,7 @@ namespace {
 
 QLabel* MakeLink(QWidget* parent, const char* name)
 {
-    auto* label = new QLabel(parent);
-    label->setObjectName(QString::fromLatin1(name));
+    auto* label = Named(name, new QLabel(parent));
     label->setCursor(Qt::PointingHandCursor);
     label->setStyleSheet(QStringLiteral("color: #1a55b0; text-decoration: underline;"));
     return label;
@@ -55,11 +54,9 @@ QLabel* MakeLink(QWidget* parent, const char* name)
 QWidget* MakeHomePanel(QWidget* parent, const char* name, QLabel*& caption, const char* captionName,
                        QLabel*& value, const char* valueName, const QRect& rect)
 {
-    auto* panel = new QWidget(parent);
-    panel->setObjectName(QString::fromLatin1(name));
+    auto* panel = Named(name, new QWidget(parent));
     panel->setGeometry(rect);
-    caption = new QLabel(panel);
-    caption->setObjectName(QString::fromLatin1(captionName));
+    caption = Named(captionName, new QLabel(panel));
     caption->setGeometry(0, 0, 130, rect.height());
     value = MakeLink(panel, valueName);
     value->setGeometry(132, 0, rect.width() - 132, rect.height());

@@ -113,8 +113,7 @@ TfmBaseChild::TfmBaseChild(QWidget* parent) : TBaseForm(parent)
     setAttribute(Qt::WA_DeleteOnClose);
     resize(526, 330);
     FClientPanel = Named("ClientPanel", new QWidget(this));
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
+    auto* layout = Unpadded(new QVBoxLayout(this));
     layout->setSpacing(0);
     layout->addWidget(FClientPanel);
 

@@ -375,8 +375,7 @@ TfmBaseMain::TfmBaseMain(QWidget* parent) : TBaseForm(parent)
     resize(770, 100);
     ResetSearchState();
 
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
+    auto* layout = Unpadded(new QVBoxLayout(this));
     layout->setSpacing(0);
     bmMain = new TBarManager(this, QStringLiteral("bmMain"));
     dcMenu = new TBarDockControl(bmMain, this, QStringLiteral("dcMenu"), dsTop);
@@ -1158,8 +1157,7 @@ void TfmBaseMain::InitFormStyle()
         if (!FMdiArea) {
             auto* layout = new TAlignLayout(FCentral);
             FExplorerHost = Named("paDBExplorerHost", new QWidget(FCentral));
-            auto* hostLayout = new QVBoxLayout(FExplorerHost);
-            hostLayout->setContentsMargins(0, 0, 0, 0);
+            Unpadded(new QVBoxLayout(FExplorerHost));
             layout->AddControl(FExplorerHost, alLeft);
             SetAlignedExtent(FExplorerHost, alLeft, 267);
             layout->AddControl(spDBExplorer, alLeft);

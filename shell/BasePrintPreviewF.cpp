@@ -44,8 +44,7 @@ TfmBasePrintPreview::TfmBasePrintPreview(QWidget* parent) : TBaseForm(parent)
     aPrintPage->OnExecute = [this](TAction*) { PrintPages(PageNumber()); };
     aPrintSetup->OnExecute = [this](TAction*) { PrintSetup(); };
 
-    auto* outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
+    auto* outer = Unpadded(new QVBoxLayout(this));
     auto* tools = Named("paTools", new QWidget(this));
     auto* row = new QHBoxLayout(tools);
     row->addWidget(new QLabel(QStringLiteral("Preview zoom"), tools));

@@ -73,8 +73,7 @@ TDesktopPanelFrame::TDesktopPanelFrame(TfmBaseMain* main, QWidget* parent)
     QPalette pal = palette();
     pal.setColor(QPalette::Window, pal.color(QPalette::Base));
     setPalette(pal);
-    auto* outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
+    auto* outer = Unpadded(new QVBoxLayout(this));
     sbNavigator = Named("sbNavigator", new QScrollArea(this));
     sbNavigator->setFrameShape(QFrame::NoFrame);
     sbNavigator->setWidgetResizable(true);
@@ -156,8 +155,7 @@ QWidget* TDesktopPanelFrame::AddGroup(const QString& name, const QString& title)
 {
     auto* group = new QWidget(FContent);
     group->setObjectName(name);
-    auto* layout = new QVBoxLayout(group);
-    layout->setContentsMargins(0, 0, 0, 0);
+    auto* layout = Unpadded(new QVBoxLayout(group));
     layout->setSpacing(2);
     auto* caption = new QLabel(title, group);
     caption->setObjectName(name + QStringLiteral("Title"));

@@ -96,8 +96,7 @@ TfmBaseSplash::TfmBaseSplash(QWidget* parent) : TBaseForm(parent)
     imSplash->setGeometry(0, 0, 425, 250);
     imSplash->setPixmap(DrawSplashPicture(QSize(425, 250)));
     auto label = [this](const char* name, const QRect& rect) {
-        auto* l = new QLabel(this);
-        l->setObjectName(QString::fromLatin1(name));
+        auto* l = Named(name, new QLabel(this));
         l->setGeometry(rect);
         l->setStyleSheet(QStringLiteral("color: white; background: transparent;"));
         return l;

@@ -170,8 +170,7 @@ TfmToDo::TfmToDo(QWidget* parent) : TfmBaseDBDependTool(parent)
 {
     setObjectName(QStringLiteral("fmToDo"));
     SetObjectName(Loc("sToDoCaption", "To-Do Items"));
-    auto* layout = new QVBoxLayout(ClientPanel());
-    layout->setContentsMargins(0, 0, 0, 0);
+    auto* layout = Unpadded(new QVBoxLayout(ClientPanel()));
     tlActions = new TcxTreeList(ClientPanel(), QStringLiteral("tlActions"));
     for (const char* caption : {"Action", "Priority", "User", "Category"})
         tlActions->CreateColumn(QString::fromLatin1(caption));

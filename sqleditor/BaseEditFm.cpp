@@ -392,8 +392,7 @@ TBaseEditFrame::TBaseEditFrame(QWidget* parent, TSQLUniSyn* syn) : TBaseFrame(pa
     if (FOwnSyn)
         ApplyServerType();
     NoParamStr = Loc("sTTNoParamsExpected", "** No parameters expected **");
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
+    auto* layout = Unpadded(new QVBoxLayout(this));
     layout->setSpacing(0);
     layout->addWidget(FMemo);
     FMemo->SetEditorLook();

@@ -91,8 +91,7 @@ TfmBaseInsert::TfmBaseInsert(QWidget* parent) : TfmDialog(parent)
     auto* layout = new QVBoxLayout(this);
     Splitter = Named("Splitter", new QSplitter(Qt::Horizontal, this));
     auto* left = new QWidget(Splitter);
-    auto* leftLayout = new QVBoxLayout(left);
-    leftLayout->setContentsMargins(0, 0, 0, 0);
+    auto* leftLayout = Unpadded(new QVBoxLayout(left));
     tlStatement = Named("tlStatement", new QTreeWidget(left));
     tlStatement->setHeaderLabels({Loc("sStatement", "Statement")});
     tlStatement->setRootIsDecorated(false);

@@ -53,8 +53,7 @@ TfmBaseReplaceText::TfmBaseReplaceText(QWidget* parent, TSearchInfo* info)
     auto* options = new QGroupBox(QStringLiteral(" Options "), this);
     auto* optionsLayout = new QVBoxLayout(options);
     const auto check = [options, optionsLayout](const char* name, const char* caption) {
-        auto* box = new QCheckBox(QString::fromUtf8(caption), options);
-        box->setObjectName(QString::fromLatin1(name));
+        auto* box = Named(name, new QCheckBox(QString::fromUtf8(caption), options));
         optionsLayout->addWidget(box);
         return box;
     };

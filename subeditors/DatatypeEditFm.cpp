@@ -146,8 +146,7 @@ void TDatatypeEditFrame::BuildControls()
         return new TcxComboBox(parent, QString::fromLatin1(name));
     };
     auto label = [](QWidget* parent, const char* name, const QString& text, QWidget* buddy) {
-        auto* l = new QLabel(text, parent);
-        l->setObjectName(QString::fromLatin1(name));
+        auto* l = Named(name, new QLabel(text, parent));
         l->setBuddy(buddy);
         return l;
     };

@@ -398,13 +398,11 @@ TDependencyFrame::TDependencyFrame(QWidget* parent, int mode) : QWidget(parent)
 
     const auto makeSide = [this](const char* panel, const char* title, const char* tree, TTitlePanel*& caption,
                                  QTreeWidget*& list) {
-        auto* side = new QWidget(VSplitter);
-        side->setObjectName(QString::fromLatin1(panel));
+        auto* side = Named(panel, new QWidget(VSplitter));
         auto* sideLayout = Unpadded(new QVBoxLayout(side));
         sideLayout->setSpacing(0);
         caption = new TTitlePanel(side, QString::fromLatin1(title));
-        list = new QTreeWidget(side);
-        list->setObjectName(QString::fromLatin1(tree));
+        list = Named(tree, new QTreeWidget(side));
         list->setHeaderHidden(true);
         list->setColumnCount(1);
         list->setEditTriggers(QAbstractItemView::NoEditTriggers);

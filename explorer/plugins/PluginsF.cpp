@@ -74,8 +74,7 @@ TfmPlugins::TfmPlugins(TIBPluginManager* manager, QWidget* parent) : TfmDialog(p
     row->addWidget(pcPlugins, 1);
     auto* buttons = new QVBoxLayout;
     auto action = [&](QAction*& a, const char* name, const char* id, const char* caption, const char* icon) {
-        a = new QAction(Loc(id, caption), this);
-        a->setObjectName(QString::fromLatin1(name));
+        a = Named(name, new QAction(Loc(id, caption), this));
         if (icon)
             a->setIcon(QIcon::fromTheme(QString::fromLatin1(icon)));
         auto* b = new QToolButton(pagePlugins);

@@ -212,8 +212,7 @@ bool RunPageSettingsDialog(QWidget* parent, TfrxPageSettings& s)
         cbSize->addItem(p.Name, p.Code);
     cbSize->setCurrentIndex(cbSize->findData(s.PaperSize));
     const auto mm = [&](const char* name, double value) {
-        auto* e = new QDoubleSpinBox(&dialog);
-        e->setObjectName(QString::fromLatin1(name));
+        auto* e = Named(name, new QDoubleSpinBox(&dialog));
         e->setRange(0, 10000);
         e->setDecimals(1);
         e->setValue(value);
@@ -311,8 +310,7 @@ protected:
 TfrxDesigner::TfrxDesigner(QWidget* parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("frxDesigner"));
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
+    auto* layout = Unpadded(new QVBoxLayout(this));
     layout->setSpacing(0);
     FTabs = Named("tsPages", new QTabBar(this));
     FTabs->setExpanding(false);
@@ -352,8 +350,7 @@ void TfrxDesigner::CreateActions()
 {
     const auto add = [this](QMenu* menu, const char* name, const QString& text, const QKeySequence& key,
                             std::function<void()> run) {
-        auto* a = new QAction(text, this);
-        a->setObjectName(QString::fromLatin1(name));
+        auto* a = Named(name, new QAction(text, this));
         if (!key.isEmpty()) {
             a->setShortcut(key);
             a->setShortcutContext(Qt::WidgetWithChildrenShortcut);

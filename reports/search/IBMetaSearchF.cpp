@@ -77,8 +77,7 @@ TfmIBMetaSearch::TfmIBMetaSearch(QWidget* parent) : TfmBaseDBDependTool(parent)
     setObjectName(QStringLiteral("fmIBMetaSearch"));
     SetObjectName(GetWindowText());
     resize(860, 560);
-    auto* layout = new QVBoxLayout(ClientPanel());
-    layout->setContentsMargins(0, 0, 0, 0);
+    auto* layout = Unpadded(new QVBoxLayout(ClientPanel()));
     layout->setSpacing(0);
     paScriptHeader = Named("paScriptHeader", new QLabel(ClientPanel()));
     paScriptHeader->setMargin(3);

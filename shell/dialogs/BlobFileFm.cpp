@@ -18,8 +18,7 @@ TBlobFileFrame::TBlobFileFrame(QWidget* parent) : TLocalizedFrame(parent)
     setObjectName(QStringLiteral("BlobFileFrame"));
     gbBlob = Named("gbBlob", new QGroupBox(QStringLiteral(" BLOB options "), this));
     auto radio = [this](const char* name, const QString& caption, int top) {
-        auto* button = new QRadioButton(caption, gbBlob);
-        button->setObjectName(QString::fromLatin1(name));
+        auto* button = Named(name, new QRadioButton(caption, gbBlob));
         button->setGeometry(12, top, 380, 20);
         connect(button, &QRadioButton::toggled, this, [this](bool) { UpdateBlobControls(); });
         return button;

@@ -91,8 +91,7 @@ TfmDialogTree::TfmDialogTree(QWidget* parent) : TfmDialog(parent)
 {
     Images = new TImageList(this, QSize(16, 16), QStringLiteral("Images"));
 
-    auto* outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
+    auto* outer = Unpadded(new QVBoxLayout(this));
     outer->setSpacing(0);
     auto* body = new QHBoxLayout;
     body->setContentsMargins(4, 4, 4, 0);
@@ -101,8 +100,7 @@ TfmDialogTree::TfmDialogTree(QWidget* parent) : TfmDialog(parent)
 
     paTree = Named("paTree", new QWidget(this));
     paTree->setFixedWidth(154);
-    auto* treeBox = new QVBoxLayout(paTree);
-    treeBox->setContentsMargins(0, 0, 0, 0);
+    auto* treeBox = Unpadded(new QVBoxLayout(paTree));
     tlCategories = new TcxTreeList(paTree, QStringLiteral("tlCategories"));
     tlCategories->CreateColumn();
     tlCategories->SetShowHeader(false);

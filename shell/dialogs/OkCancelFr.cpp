@@ -14,8 +14,7 @@ TOkCancelFrame::TOkCancelFrame(QWidget* parent) : TLocalizedFrame(parent)
     setObjectName(QStringLiteral("frmOkCancel"));
     int left = 0;
     auto make = [&](const char* name, const QString& caption) {
-        auto* button = new QPushButton(caption, this);
-        button->setObjectName(QString::fromLatin1(name));
+        auto* button = Named(name, new QPushButton(caption, this));
         button->setGeometry(left, 0, ButtonWidth, ButtonHeight);
         button->setCursor(Qt::PointingHandCursor);
         left += ButtonWidth + ButtonGap;

@@ -43,8 +43,7 @@ const char* const kOptionIdents[] = {
 
 QCheckBox* NewCheck(QWidget* parent, const char* name, const char* caption)
 {
-    auto* box = new QCheckBox(QString::fromUtf8(caption), parent);
-    box->setObjectName(QString::fromLatin1(name));
+    auto* box = Named(name, new QCheckBox(QString::fromUtf8(caption), parent));
     box->setChecked(true);
     return box;
 }

@@ -49,8 +49,7 @@ TProgressFrame::TProgressFrame(QWidget* parent) : TLocalizedFrame(parent)
 {
     setObjectName(QStringLiteral("ProgressFrame"));
     resize(400, 250);
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
+    auto* layout = Unpadded(new QVBoxLayout(this));
     auto* top = Named("paTop", new QWidget(this));
     top->setFixedHeight(73);
     auto* topLayout = new QVBoxLayout(top);

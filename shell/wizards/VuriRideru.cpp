@@ -301,8 +301,7 @@ TfmVuriRideru::TfmVuriRideru(QWidget* parent) : TBaseForm(parent)
     // The program ends with its main window even while the news stay open.
     setAttribute(Qt::WA_QuitOnClose, false);
     resize(561, 474);
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
+    auto* layout = Unpadded(new QVBoxLayout(this));
     auto* top = new QWidget(this);
     top->setFixedHeight(32);
     auto* topLayout = new QHBoxLayout(top);

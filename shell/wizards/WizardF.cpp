@@ -60,8 +60,7 @@ TfmWizard::TfmWizard(QWidget* parent) : TBaseForm(parent)
     setObjectName(QStringLiteral("fmWizard"));
     resize(592, 401);
     setMinimumSize(598 - 6, 429 - 28);
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
+    auto* layout = Unpadded(new QVBoxLayout(this));
     layout->setSpacing(0);
 
     wipWizard = new TWizardInfoPanel(this);
@@ -71,8 +70,7 @@ TfmWizard::TfmWizard(QWidget* parent) : TBaseForm(parent)
     layout->addWidget(wipWizard);
 
     auto* middle = new QWidget(this);
-    auto* middleLayout = new QHBoxLayout(middle);
-    middleLayout->setContentsMargins(0, 0, 0, 0);
+    auto* middleLayout = Unpadded(new QHBoxLayout(middle));
     middleLayout->setSpacing(0);
     paWizardImage = Named("paWizardImage", new QWidget(middle));
     paWizardImage->setFixedWidth(160);
@@ -124,8 +122,7 @@ TfmWizard::TfmWizard(QWidget* parent) : TBaseForm(parent)
     buHelp = WizardButton(paButtons, "buHelp", QStringLiteral("&Help"));
     buttons->addWidget(buHelp);
     paButtonsLeft = Named("paButtonsLeft", new QWidget(paButtons));
-    auto* leftLayout = new QHBoxLayout(paButtonsLeft);
-    leftLayout->setContentsMargins(0, 0, 0, 0);
+    Unpadded(new QHBoxLayout(paButtonsLeft));
     buttons->addWidget(paButtonsLeft);
     buttons->addStretch();
     buBack = WizardButton(paButtons, "buBack", QStringLiteral("< &Back"));
@@ -436,8 +433,7 @@ QWidget* NewWizardPage(const char* name)
 
 QLabel* NewWizardLabel(QWidget* parent, const char* name, const QString& caption)
 {
-    auto* label = new QLabel(caption, parent);
-    label->setObjectName(QString::fromLatin1(name));
+    auto* label = Named(name, new QLabel(caption, parent));
     label->setWordWrap(true);
     return label;
 }

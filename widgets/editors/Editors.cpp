@@ -387,8 +387,7 @@ TcxDateEdit::TcxDateEdit(QWidget* parent, const QString& name) : QLineEdit(paren
     setObjectName(name);
     FPopup = Named("DatePopup", new QFrame(this, Qt::Popup));
     static_cast<QFrame*>(FPopup)->setFrameShape(QFrame::StyledPanel);
-    auto* popupLayout = new QVBoxLayout(FPopup);
-    popupLayout->setContentsMargins(0, 0, 0, 0);
+    auto* popupLayout = Unpadded(new QVBoxLayout(FPopup));
     FCalendar = new QCalendarWidget(FPopup);
     popupLayout->addWidget(FCalendar);
     if (auto* box = qobject_cast<QBoxLayout*>(FCalendar->layout())) {

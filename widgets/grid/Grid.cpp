@@ -2239,8 +2239,7 @@ TGridTableView::TGridTableView(TGridLevel* level, const QString& name) : TGridVi
 {
     FSite = new QWidget;
     FSite->setObjectName(name + QStringLiteral("_Site"));
-    auto* layout = new QVBoxLayout(FSite);
-    layout->setContentsMargins(0, 0, 0, 0);
+    auto* layout = Unpadded(new QVBoxLayout(FSite));
     layout->setSpacing(0);
     FGroupBox = Named("GroupByBox", new QLabel(FSite));
     FGroupBox->setContentsMargins(6, 6, 6, 6);
@@ -2618,8 +2617,7 @@ TGridCardView::TGridCardView(TGridLevel* level, const QString& name) : TGridView
 {
     FSite = new QWidget;
     FSite->setObjectName(name + QStringLiteral("_Site"));
-    auto* layout = new QVBoxLayout(FSite);
-    layout->setContentsMargins(0, 0, 0, 0);
+    auto* layout = Unpadded(new QVBoxLayout(FSite));
     layout->setSpacing(0);
     FList = new TGridCardList(this, FSite);
     FList->setObjectName(name);
@@ -2780,8 +2778,7 @@ void TGridLevel::Remove(TGridLevel* child)
 TGridControl::TGridControl(QWidget* parent, const QString& name) : QWidget(parent)
 {
     setObjectName(name);
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
+    auto* layout = Unpadded(new QVBoxLayout(this));
     layout->setSpacing(0);
     FStack = new QStackedWidget(this);
     FTabs = new QTabBar(this);

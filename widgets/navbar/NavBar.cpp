@@ -535,8 +535,7 @@ void TNavBar::rebuild()
     FSmallButtons.clear();
     auto* content = new QWidget(this);
     FContent = content;
-    auto* layout = new QVBoxLayout(content);
-    layout->setContentsMargins(0, 0, 0, 0);
+    auto* layout = Unpadded(new QVBoxLayout(content));
     layout->setSpacing(1);
     FLayout->addWidget(content);
 

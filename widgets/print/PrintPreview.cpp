@@ -294,8 +294,7 @@ TPrintPreview::TPrintPreview(QWidget* parent, const QString& name) : QWidget(par
 {
     setObjectName(name);
     FPrinter.setPageMargins(QMarginsF(12, 12, 12, 12), QPageLayout::Millimeter);
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
+    auto* layout = Unpadded(new QVBoxLayout(this));
     layout->setSpacing(2);
     auto* bar = new QHBoxLayout;
     bar->setContentsMargins(4, 2, 4, 2);
