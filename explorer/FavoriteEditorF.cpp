@@ -40,8 +40,7 @@ TfmFavoriteEditor::TfmFavoriteEditor(QWidget* parent) : TfmDialog(parent)
     grid->addWidget(laStorage, 1, 0);
     grid->addWidget(cbStorage, 1, 1);
     outer->addLayout(grid);
-    EditFrame = CreateForm<TEditFrame>(this);
-    EditFrame->setObjectName(QStringLiteral("EditFrame"));
+    EditFrame = Named("EditFrame", CreateForm<TEditFrame>(this));
     outer->addWidget(EditFrame, 1);
     auto* buttons = new QHBoxLayout;
     buttons->addStretch(1);

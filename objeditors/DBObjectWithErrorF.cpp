@@ -121,8 +121,7 @@ TfmDBObjectWithError::TfmDBObjectWithError(QWidget* parent) : TfmDBObject(parent
     paDeclare = Named("paDeclare", new QWidget(paObject));
     Unpadded(new QVBoxLayout(paDeclare));
     headerLayout->addWidget(paDeclare, 1);
-    frmEdit = CreateForm<TEditFrame>(spHeader);
-    frmEdit->setObjectName(QStringLiteral("frmEdit"));
+    frmEdit = Named("frmEdit", CreateForm<TEditFrame>(spHeader));
     spHeader->addWidget(paObject);
     spHeader->addWidget(frmEdit);
     spHeader->setStretchFactor(1, 1);

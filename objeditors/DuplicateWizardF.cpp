@@ -56,8 +56,7 @@ QIcon KindIcon(int32_t nodeKind, bool large)
 
 QLabel* Label(QWidget* parent, const char* name, const QString& text, QWidget* buddy = nullptr)
 {
-    auto* label = new QLabel(text, parent);
-    label->setObjectName(QLatin1String(name));
+    auto* label = Named(name, new QLabel(text, parent));
     if (buddy)
         label->setBuddy(buddy);
     return label;

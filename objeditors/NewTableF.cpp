@@ -1419,8 +1419,7 @@ TfmBaseNewTableModal::TfmBaseNewTableModal(QWidget* parent) : TfmDialog(parent)
     resize(524, 407);
     auto* box = new QVBoxLayout(this);
     box->setContentsMargins(8, 8, 8, 8);
-    OkCancelFrame = CreateForm<TOkCancelFrame>(this);
-    OkCancelFrame->setObjectName(QStringLiteral("OkCancelFrame"));
+    OkCancelFrame = Named("OkCancelFrame", CreateForm<TOkCancelFrame>(this));
     OkCancelFrame->buOK->setText(Loc("sOkButton", "&OK"));
     for (QPushButton* button : OkCancelFrame->findChildren<QPushButton*>()) {
         button->setAutoDefault(false);

@@ -103,8 +103,7 @@ TfmSQLBuilderProcParam::TfmSQLBuilderProcParam(QWidget* parent) : TfmDialog(pare
     line->setFrameShape(QFrame::HLine);
     line->setFrameShadow(QFrame::Sunken);
     outer->addWidget(line);
-    frmButtons = CreateForm<TOkCancelFrame>(this);
-    frmButtons->setObjectName(QStringLiteral("frmButtons"));
+    frmButtons = Named("frmButtons", CreateForm<TOkCancelFrame>(this));
     frmButtons->setFixedHeight(39);
     outer->addWidget(frmButtons);
     setFixedSize(369, 138);

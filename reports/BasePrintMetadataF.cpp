@@ -48,8 +48,7 @@ TfmBasePrintMetadata::TfmBasePrintMetadata(QWidget* parent) : TfmBaseDBDependToo
         auto* column = Unpadded(new QVBoxLayout(box));
         title = new QLabel(box);
         column->addWidget(title);
-        tree = new TcxTreeList(box);
-        tree->setObjectName(QLatin1String(name));
+        tree = Named(name, new TcxTreeList(box));
         tree->CreateColumn(QStringLiteral("Name"));
         tree->CreateColumn(QLatin1String(second));
         tree->SetMultiSelect(true);
@@ -64,8 +63,7 @@ TfmBasePrintMetadata::TfmBasePrintMetadata(QWidget* parent) : TfmBaseDBDependToo
     auto* buttons = new QVBoxLayout(middle);
     buttons->addStretch();
     const auto button = [&](QToolButton*& target, const char* name, const char* text, const char* hint) {
-        target = new QToolButton(middle);
-        target->setObjectName(QLatin1String(name));
+        target = Named(name, new QToolButton(middle));
         target->setText(QLatin1String(text));
         target->setToolTip(QLatin1String(hint));
         buttons->addWidget(target);

@@ -36,8 +36,7 @@ TfmAliasAction::TfmAliasAction(const QString& alias, bool multiple, QWidget* par
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
     auto button = [this, buttons](const char* name, const QString& text) {
-        auto* b = new QPushButton(text, this);
-        b->setObjectName(QLatin1String(name));
+        auto* b = Named(name, new QPushButton(text, this));
         b->setAutoDefault(false);
         buttons->addWidget(b);
         return b;

@@ -49,16 +49,14 @@ using TDatabaseNameBox = TDropDownComboBox;
 
 QCheckBox* Check(QWidget* parent, const char* name, const QString& text, bool checked = false)
 {
-    auto* box = new QCheckBox(text, parent);
-    box->setObjectName(QLatin1String(name));
+    auto* box = Named(name, new QCheckBox(text, parent));
     box->setChecked(checked);
     return box;
 }
 
 QLineEdit* Edit(QWidget* parent, const char* name)
 {
-    auto* edit = new QLineEdit(parent);
-    edit->setObjectName(QLatin1String(name));
+    auto* edit = Named(name, new QLineEdit(parent));
     return edit;
 }
 

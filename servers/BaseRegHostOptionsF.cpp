@@ -45,8 +45,7 @@ int AddThemeImage(TImageList* images, const QString& name)
 
 QLabel* NoteLabel(QWidget* page, const char* name, const QString& text)
 {
-    auto* label = new QLabel(text, page);
-    label->setObjectName(QLatin1String(name));
+    auto* label = Named(name, new QLabel(text, page));
     label->setWordWrap(true);
     page->layout()->addWidget(label);
     return label;

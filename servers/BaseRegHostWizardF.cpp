@@ -69,8 +69,7 @@ TfmBaseRegHostWizard::~TfmBaseRegHostWizard() = default;
 
 QCheckBox* TfmBaseRegHostWizard::AddFinishCheck(const char* name, const QString& text)
 {
-    auto* box = new QCheckBox(text, tsFinish);
-    box->setObjectName(QLatin1String(name));
+    auto* box = Named(name, new QCheckBox(text, tsFinish));
     AddFinishWidget(box);
     return box;
 }

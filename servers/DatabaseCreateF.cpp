@@ -71,8 +71,7 @@ TIFRepository* GlobalRepository()
 
 QComboBox* FixedList(QWidget* parent, const char* name, const QStringList& items)
 {
-    auto* box = new QComboBox(parent);
-    box->setObjectName(QLatin1String(name));
+    auto* box = Named(name, new QComboBox(parent));
     box->addItems(items);
     return box;
 }

@@ -22,8 +22,7 @@ TfmDatabaseLogin::TfmDatabaseLogin(QWidget* parent) : TBaseForm(parent)
     setWindowTitle(QStringLiteral("Database Login"));
     auto* grid = new QGridLayout(this);
     auto edit = [this](const char* name, bool masked) {
-        auto* e = new QLineEdit(this);
-        e->setObjectName(QLatin1String(name));
+        auto* e = Named(name, new QLineEdit(this));
         if (masked)
             e->setEchoMode(QLineEdit::Password);
         return e;

@@ -58,8 +58,7 @@ QString Fill(QString format, const QString& value)
 
 QComboBox* HistoryCombo(QWidget* parent, const char* name)
 {
-    auto* box = new QComboBox(parent);
-    box->setObjectName(QLatin1String(name));
+    auto* box = Named(name, new QComboBox(parent));
     box->setEditable(true);
     box->setInsertPolicy(QComboBox::NoInsert);
     return box;

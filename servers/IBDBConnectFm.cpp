@@ -16,10 +16,8 @@ TIFDBConnectFrame::TIFDBConnectFrame(QWidget* parent) : TBaseConnectFrame(parent
     auto* form = Unpadded(new QFormLayout(this));
     auto row = [this, form](const char* labelName, const QString& caption, const char* name,
                             QLabel*& label, QLineEdit*& edit) {
-        label = new QLabel(caption, this);
-        label->setObjectName(QLatin1String(labelName));
-        edit = new QLineEdit(this);
-        edit->setObjectName(QLatin1String(name));
+        label = Named(labelName, new QLabel(caption, this));
+        edit = Named(name, new QLineEdit(this));
         label->setBuddy(edit);
         form->addRow(label, edit);
         connect(edit, &QLineEdit::textChanged, this, &TBaseConnectFrame::PropertiesChange);

@@ -64,8 +64,7 @@ TfmLoginDialog::TfmLoginDialog(QWidget* parent) : TBaseForm(parent)
     gbLogin = new QGroupBox(QStringLiteral(" Login info "), this);
     auto* form = new QFormLayout(gbLogin);
     auto edit = [this](const char* name) {
-        auto* e = new QLineEdit(this);
-        e->setObjectName(QLatin1String(name));
+        auto* e = Named(name, new QLineEdit(this));
         connect(e, &QLineEdit::textChanged, this, &TfmLoginDialog::PropertiesChange);
         return e;
     };

@@ -32,8 +32,7 @@ enum { colName, colLength, colPreallocate, colStart };
 
 QSpinBox* NewSpin(QWidget* parent, const char* name)
 {
-    auto* spin = new QSpinBox(parent);
-    spin->setObjectName(QLatin1String(name));
+    auto* spin = Named(name, new QSpinBox(parent));
     spin->setRange(1, 1000000000);
     spin->setValue(1000);
     return spin;

@@ -37,8 +37,7 @@ void TTunnelControls::BuildTunnelPage()
     tsTunneling->setObjectName(QStringLiteral("tsTunneling"));
     auto* layout = new QVBoxLayout(tsTunneling);
     auto panel = [this, layout](const char* name) {
-        auto* w = new QWidget(tsTunneling);
-        w->setObjectName(QLatin1String(name));
+        auto* w = Named(name, new QWidget(tsTunneling));
         (new QVBoxLayout(w))->setContentsMargins(0, 0, 0, 0);
         layout->addWidget(w);
         return w;

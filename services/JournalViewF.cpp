@@ -165,8 +165,7 @@ QList<QPointer<TfmJournalView>>& Views()
 
 QSpinBox* NewNumber(QWidget* parent, const char* name, int minimum, int value)
 {
-    auto* box = new QSpinBox(parent);
-    box->setObjectName(QLatin1String(name));
+    auto* box = Named(name, new QSpinBox(parent));
     box->setRange(minimum, std::numeric_limits<int>::max());
     box->setValue(value);
     return box;

@@ -56,8 +56,7 @@ TfmSaveTemplateDlg::TfmSaveTemplateDlg(QWidget* parent) : TfmDialog(parent)
     grid->addWidget(mmComment, 3, 0);
     grid->setRowStretch(3, 1);
     outer->addLayout(grid, 1);
-    frmOkCancel = CreateForm<TOkCancelFrame>(this);
-    frmOkCancel->setObjectName(QStringLiteral("frmOkCancel"));
+    frmOkCancel = Named("frmOkCancel", CreateForm<TOkCancelFrame>(this));
     frmOkCancel->buOK->setText(QStringLiteral("Save"));
     frmOkCancel->buOK->setDefault(true);
     outer->addWidget(frmOkCancel);

@@ -50,8 +50,7 @@ TfmAddLang::TfmAddLang(QWidget* parent) : TfmDialog(parent)
     form->addRow(Loc("sLanguageName", "Language Name"), edLangName);
     form->addRow(Loc("sLanguageFile", "Language File"), edLangFile);
     outer->addLayout(form);
-    frmOkCancel = CreateForm<TOkCancelFrame>(this);
-    frmOkCancel->setObjectName(QStringLiteral("frmOkCancel"));
+    frmOkCancel = Named("frmOkCancel", CreateForm<TOkCancelFrame>(this));
     outer->addWidget(frmOkCancel);
     if (TIBAppSettings* settings = GetAppSettings())
         FFolder = QString::fromUtf8(settings->GetLocalization()->GetDefaultDir());

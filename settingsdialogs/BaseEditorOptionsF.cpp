@@ -570,8 +570,7 @@ void TfmBaseEditorOptions::BuildHighlightPage()
     HostLayout(listColumn)->addWidget(lbElements);
     buToggleElement = Named("buToggleElement", new QPushButton(Loc("sDisableElement", "Disable element"), listColumn));
     HostLayout(listColumn)->addWidget(buToggleElement);
-    frHighlightStyle = CreateForm<TStyleEditFrame>(top);
-    frHighlightStyle->setObjectName(QStringLiteral("frHighlightStyle"));
+    frHighlightStyle = Named("frHighlightStyle", CreateForm<TStyleEditFrame>(top));
     top->layout()->addWidget(frHighlightStyle);
     smmHighlightSample = NewSample(tsHighlight, QStringLiteral("smmHighlightSample"));
     smmHighlightSample->SetDebugMode(true);
@@ -674,8 +673,7 @@ void TfmBaseEditorOptions::BuildQuickCodePage()
     HostLayout(listColumn)->addWidget(lbQuickCodeElements);
     buToggleQuickCode = Named("buToggleQuickCode", new QPushButton(Loc("sDisableElement", "Disable element"), listColumn));
     HostLayout(listColumn)->addWidget(buToggleQuickCode);
-    frQuickCodeStyle = CreateForm<TStyleEditFrame>(middle);
-    frQuickCodeStyle->setObjectName(QStringLiteral("frQuickCodeStyle"));
+    frQuickCodeStyle = Named("frQuickCodeStyle", CreateForm<TStyleEditFrame>(middle));
     middle->layout()->addWidget(frQuickCodeStyle);
     smmQuickCodeSample = Named("smmQuickCodeSample", new TSQLUniMemo(nullptr, tsQuickCode));
     smmQuickCodeSample->SetReadOnly(true);

@@ -44,8 +44,7 @@ namespace {
 
 QSpinBox* MakeSpin(QWidget* parent, const char* name, int low, int high, int step = 1)
 {
-    auto* spin = new QSpinBox(parent);
-    spin->setObjectName(QLatin1String(name));
+    auto* spin = Named(name, new QSpinBox(parent));
     spin->setRange(low, high);
     spin->setSingleStep(step);
     return spin;
@@ -53,8 +52,7 @@ QSpinBox* MakeSpin(QWidget* parent, const char* name, int low, int high, int ste
 
 QRadioButton* MakeRadio(QWidget* parent, const char* name, const QString& text)
 {
-    auto* radio = new QRadioButton(text, parent);
-    radio->setObjectName(QLatin1String(name));
+    auto* radio = Named(name, new QRadioButton(text, parent));
     return radio;
 }
 
@@ -298,8 +296,7 @@ QLineEdit* TfmBaseRegDBOptions::AddChooserRow(QWidget* page, const char* name, c
 {
     auto* label = new QLabel(caption, page);
     auto* row = new QHBoxLayout;
-    auto* edit = new QLineEdit(page);
-    edit->setObjectName(QLatin1String(name));
+    auto* edit = Named(name, new QLineEdit(page));
     label->setBuddy(edit);
     auto* browse = new QToolButton(page);
     browse->setText(QStringLiteral("..."));

@@ -170,8 +170,7 @@ TfmAddExtTool::TfmAddExtTool(QWidget* parent) : TfmDialog(parent)
     form->addRow(Loc("sParameters", "Parameters"), edParams);
     form->addRow(Loc("sHotKey", "Hot Key"), edShortCut);
     outer->addLayout(form);
-    frmOkCancel = CreateForm<TOkCancelFrame>(this);
-    frmOkCancel->setObjectName(QStringLiteral("frmOkCancel"));
+    frmOkCancel = Named("frmOkCancel", CreateForm<TOkCancelFrame>(this));
     outer->addWidget(frmOkCancel);
     FileChooser = [this](QString& fileName) {
         const QString chosen = QFileDialog::getOpenFileName(this, Loc("sBrowse", "Browse"), fileName,
@@ -300,8 +299,7 @@ TfmExternalTools::TfmExternalTools(QWidget* parent) : TfmDialog(parent)
     setWindowTitle(Loc("sExternalTools", "External Tools"));
     auto* outer = new QVBoxLayout(this);
     auto* middle = new QHBoxLayout;
-    frmTools = CreateForm<TSingleListFrame>(this);
-    frmTools->setObjectName(QStringLiteral("frmTools"));
+    frmTools = Named("frmTools", CreateForm<TSingleListFrame>(this));
     middle->addWidget(frmTools, 1);
     auto* buttons = new QVBoxLayout;
     const auto action = [this, buttons](const char* name, const QString& caption, const QKeySequence& key,
@@ -322,8 +320,7 @@ TfmExternalTools::TfmExternalTools(QWidget* parent) : TfmDialog(parent)
     buttons->addStretch(1);
     middle->addLayout(buttons);
     outer->addLayout(middle, 1);
-    frmOkCancel = CreateForm<TOkCancelFrame>(this);
-    frmOkCancel->setObjectName(QStringLiteral("frmOkCancel"));
+    frmOkCancel = Named("frmOkCancel", CreateForm<TOkCancelFrame>(this));
     outer->addWidget(frmOkCancel);
 
     connect(aAddTool, &QAction::triggered, this, &TfmExternalTools::AddTool);

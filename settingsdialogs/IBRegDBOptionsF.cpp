@@ -78,8 +78,7 @@ public:
 
 QCheckBox* AddBox(QWidget* parent, QLayout* layout, const char* name, const QString& text)
 {
-    auto* box = new QCheckBox(text, parent);
-    box->setObjectName(QLatin1String(name));
+    auto* box = Named(name, new QCheckBox(text, parent));
     layout->addWidget(box);
     return box;
 }
@@ -295,8 +294,7 @@ TfmIBRegDBOptions::TfmIBRegDBOptions(QWidget* parent) : TfmBaseRegDBOptions(pare
         auto* row = new QHBoxLayout;
         group = new TTaggedRadioGroup(tsTransactions, QLatin1String(groupName), caption);
         group->SetTaggedItems(kTransactKinds);
-        memo = new QPlainTextEdit(tsTransactions);
-        memo->setObjectName(QLatin1String(memoName));
+        memo = Named(memoName, new QPlainTextEdit(tsTransactions));
         memo->installEventFilter(this);
         row->addWidget(group, 1);
         row->addWidget(memo, 1);

@@ -129,8 +129,7 @@ TfmKeyTemplate::TfmKeyTemplate(QWidget* parent) : TBaseForm(parent), FSyn(std::m
     chOldStyle = Named("chOldStyle", new QCheckBox(Loc("sOldStyle", "Old style"), this));
     markers->addWidget(chOldStyle);
     markers->addStretch(1);
-    frmOkCancel = CreateForm<TOkCancelFrame>(this);
-    frmOkCancel->setObjectName(QStringLiteral("frmOkCancel"));
+    frmOkCancel = Named("frmOkCancel", CreateForm<TOkCancelFrame>(this));
     layout->addWidget(frmOkCancel);
 
     connect(tlTemplates, &QTreeWidget::currentItemChanged, this, &TfmKeyTemplate::RowChanged);

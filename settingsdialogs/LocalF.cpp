@@ -69,8 +69,7 @@ TfmFormLocalize::TfmFormLocalize(QWidget* parent) : TBaseForm(parent)
     bcObjList->setMinimumWidth(200);
     tbMain->addWidget(bcObjList);
     layout->addWidget(tbMain);
-    frmMemo = CreateForm<TMemoEditFrame>(this);
-    frmMemo->setObjectName(QStringLiteral("frmMemo"));
+    frmMemo = Named("frmMemo", CreateForm<TMemoEditFrame>(this));
     layout->addWidget(frmMemo, 1);
 
     Ask = [](const QString& text, bool withCancel) {

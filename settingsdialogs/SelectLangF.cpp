@@ -25,8 +25,7 @@ TfmSelectLanguage::TfmSelectLanguage(QWidget* parent) : TfmDialog(parent)
     auto* outer = new QVBoxLayout(this);
     lbLangs = Named("lbLangs", new QListWidget(this));
     outer->addWidget(lbLangs, 1);
-    frmOkCancel = CreateForm<TOkCancelFrame>(this);
-    frmOkCancel->setObjectName(QStringLiteral("frmOkCancel"));
+    frmOkCancel = Named("frmOkCancel", CreateForm<TOkCancelFrame>(this));
     outer->addWidget(frmOkCancel);
     connect(lbLangs, &QListWidget::itemDoubleClicked, this, [this] { done(QDialog::Accepted); });
     resize(300, 260);

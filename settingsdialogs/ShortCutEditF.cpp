@@ -23,8 +23,7 @@ TfmShortCutEdit::TfmShortCutEdit(QWidget* parent) : TfmDialog(parent)
     edShortCut->setReadOnly(true);
     edShortCut->installEventFilter(this);
     outer->addWidget(edShortCut);
-    frmOkCancel = CreateForm<TOkCancelFrame>(this);
-    frmOkCancel->setObjectName(QStringLiteral("frmOkCancel"));
+    frmOkCancel = Named("frmOkCancel", CreateForm<TOkCancelFrame>(this));
     // The focus stays in the field.
     for (QPushButton* button : {frmOkCancel->buOK, frmOkCancel->buCancel, frmOkCancel->buHelp})
         if (button)

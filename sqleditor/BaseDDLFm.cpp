@@ -34,8 +34,7 @@ TBaseDDLFrame::TBaseDDLFrame(QWidget* parent) : TLocalizedFrame(parent)
 {
     setObjectName(QStringLiteral("BaseDDLFrame"));
     auto* layout = Unpadded(new QVBoxLayout(this));
-    FEdit = CreateForm<TEditFrame>(this);
-    FEdit->setObjectName(QStringLiteral("frmEdit"));
+    FEdit = Named("frmEdit", CreateForm<TEditFrame>(this));
     FEdit->SetReadOnly(true);
     layout->addWidget(FEdit);
 }

@@ -109,8 +109,7 @@ TfmBaseInsert::TfmBaseInsert(QWidget* parent) : TfmDialog(parent)
     edits->addWidget(prefixLabel, 1, 0);
     edits->addWidget(edPrefix, 1, 1);
     leftLayout->addLayout(edits);
-    EditFrame = CreateForm<TEditFrame>(Splitter);
-    EditFrame->setObjectName(QStringLiteral("EditFrame"));
+    EditFrame = Named("EditFrame", CreateForm<TEditFrame>(Splitter));
     Splitter->addWidget(left);
     Splitter->addWidget(EditFrame);
     Splitter->setStretchFactor(1, 1);

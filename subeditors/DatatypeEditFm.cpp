@@ -260,8 +260,7 @@ void TDatatypeEditFrame::BuildControls()
     outer->addWidget(paColumn);
     paColumn->hide();
 
-    frmDefaultValue = CreateForm<TParamDefValueFrame>(this);
-    frmDefaultValue->setObjectName(QStringLiteral("frmDefaultValue"));
+    frmDefaultValue = Named("frmDefaultValue", CreateForm<TParamDefValueFrame>(this));
     outer->addWidget(frmDefaultValue);
     outer->addStretch(1);
 

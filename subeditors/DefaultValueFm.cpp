@@ -162,10 +162,8 @@ void TDefaultValueFrame::BuildControls()
     paDefText->setMinimumSize(200, 200);
     auto* popupBox = new QVBoxLayout(paDefText);
     popupBox->setContentsMargins(2, 2, 2, 2);
-    frmDefText = CreateForm<TMemoEditFrame>(paDefText);
-    frmDefText->setObjectName(QStringLiteral("frmDefText"));
-    frmButtons = CreateForm<TOkCancelFrame>(paDefText);
-    frmButtons->setObjectName(QStringLiteral("frmButtons"));
+    frmDefText = Named("frmDefText", CreateForm<TMemoEditFrame>(paDefText));
+    frmButtons = Named("frmButtons", CreateForm<TOkCancelFrame>(paDefText));
     frmButtons->buHelp->hide();
     popupBox->addWidget(frmDefText, 1);
     popupBox->addWidget(frmButtons);

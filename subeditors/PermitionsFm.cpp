@@ -102,8 +102,7 @@ TPermitionsFrame::TPermitionsFrame(QWidget* owner) : TLocalizedFrame(owner)
     tcTabs = new TTabControl(this, QStringLiteral("tcTabs"));
     tcTabs->SetTabs({Loc("sPrivilegesFor", "Privileges for"), Loc("sPrivilegesOn", "Privileges on")});
     box->addWidget(tcTabs);
-    frmGrants = CreateForm<TGrantsFrame>(this);
-    frmGrants->setObjectName(QStringLiteral("frmGrants"));
+    frmGrants = Named("frmGrants", CreateForm<TGrantsFrame>(this));
     box->addWidget(frmGrants, 1);
     aAddObject = FrameActions()->Add(QStringLiteral("aAddObject"), QStringLiteral("Add Grantee Object"),
                                      scNone, AddObjectImage);

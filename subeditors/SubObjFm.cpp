@@ -67,8 +67,7 @@ TSubObjFrame::TSubObjFrame(QWidget* parent) : TLocalizedFrame(parent)
     frmDescCapt->setForegroundRole(QPalette::Base);
     frmDescCapt->setFixedHeight(20);
     descBox->addWidget(frmDescCapt);
-    frmDesc = CreateForm<TMemoEditFrame>(paDesc);
-    frmDesc->setObjectName(QStringLiteral("frmDesc"));
+    frmDesc = Named("frmDesc", CreateForm<TMemoEditFrame>(paDesc));
     frmDesc->Memo()->installEventFilter(this);
     descBox->addWidget(frmDesc);
     spDesc->addWidget(tlObjects);

@@ -202,8 +202,7 @@ void TfmDialogTree::AddDefaultsButtons(std::function<bool()> canResetCurrent, st
 
 QCheckBox* TfmDialogTree::AddCheck(QWidget* page, const char* name, const QString& text)
 {
-    auto* box = new QCheckBox(text, page);
-    box->setObjectName(QLatin1String(name));
+    auto* box = Named(name, new QCheckBox(text, page));
     page->layout()->addWidget(box);
     return box;
 }

@@ -307,8 +307,7 @@ TfmVuriRideru::TfmVuriRideru(QWidget* parent) : TBaseForm(parent)
     auto* topLayout = new QHBoxLayout(top);
     topLayout->setContentsMargins(4, 2, 4, 2);
     auto tool = [top, topLayout](const char* name, const QString& text, const char* icon) {
-        auto* button = new QToolButton(top);
-        button->setObjectName(QLatin1String(name));
+        auto* button = Named(name, new QToolButton(top));
         button->setText(text);
         button->setIcon(QIcon::fromTheme(QLatin1String(icon)));
         button->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);

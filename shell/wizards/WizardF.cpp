@@ -26,16 +26,14 @@ namespace {
 
 QLabel* PageLabel(QWidget* page, const char* name, const QString& text)
 {
-    auto* label = new QLabel(text, page);
-    label->setObjectName(QLatin1String(name));
+    auto* label = Named(name, new QLabel(text, page));
     label->setWordWrap(true);
     return label;
 }
 
 QPushButton* WizardButton(QWidget* parent, const char* name, const QString& text)
 {
-    auto* button = new QPushButton(text, parent);
-    button->setObjectName(QLatin1String(name));
+    auto* button = Named(name, new QPushButton(text, parent));
     button->setMinimumSize(77, 25);
     button->setAutoDefault(false);
     return button;
