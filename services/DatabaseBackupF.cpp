@@ -218,12 +218,8 @@ void TDatabaseBackupThread::FillService()
 
 TfmDatabaseBackup::TfmDatabaseBackup(QWidget* parent) : TfmIBServiceWizard(parent)
 {
-    setObjectName(QStringLiteral("fmDatabaseBackup"));
-    setWindowTitle(QStringLiteral("Backup Database"));
-    wipWizard->SetCaption(QStringLiteral("Backup Database"));
-    SetWizardPicture(QStringLiteral("document-save"));
-    TemplateExtension = QStringLiteral("bmt");
-    TemplateFilter = QStringLiteral("Templates (*.bmt);;All Files (*)");
+    SetWizardNames("fmDatabaseBackup", QStringLiteral("Backup Database"), QStringLiteral("Backup Database"),
+                   QStringLiteral("document-save"), QStringLiteral("bmt"));
     laWelcome->setText(QStringLiteral("Welcome to the Backup Database Wizard!\nThis wizard allows you to "
                                       "backup the specified database."));
     laWill->setText(QStringLiteral("Click \"Run\" to backup the specified databases."));

@@ -205,11 +205,8 @@ QString HostCaption(TIFHost* host)
 
 TfmDatabaseRestore::TfmDatabaseRestore(QWidget* parent) : TfmIBServiceWizard(parent)
 {
-    setObjectName(QStringLiteral("fmDatabaseRestore"));
-    setWindowTitle(QStringLiteral("Restore Database"));
-    wipWizard->SetCaption(QStringLiteral("Restore Database"));
-    TemplateExtension = QStringLiteral("rmt");
-    TemplateFilter = QStringLiteral("Templates (*.rmt);;All Files (*)");
+    SetWizardNames("fmDatabaseRestore", QStringLiteral("Restore Database"), QStringLiteral("Restore Database"),
+                   QString(), QStringLiteral("rmt"));
     laWelcome->setText(QStringLiteral("Welcome to the Database Restore Wizard!\nThis wizard allows you to "
                                       "restore the specified database."));
     laWill->setText(QStringLiteral("Click \"Run\" to restore the specified database."));

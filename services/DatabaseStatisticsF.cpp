@@ -66,12 +66,8 @@ void TDatabaseStatisticsThread::FillService()
 
 TfmDatabaseStatisticsService::TfmDatabaseStatisticsService(QWidget* parent) : TfmIBServiceWizard(parent)
 {
-    setObjectName(QStringLiteral("fmDatabaseStatisticsService"));
-    setWindowTitle(QStringLiteral("Database Statistics Wizard"));
-    wipWizard->SetCaption(QStringLiteral("Database Statistics"));
-    SetWizardPicture(QStringLiteral("x-office-spreadsheet"));
-    TemplateExtension = QStringLiteral("smt");
-    TemplateFilter = QStringLiteral("Templates (*.smt);;All Files (*)");
+    SetWizardNames("fmDatabaseStatisticsService", QStringLiteral("Database Statistics Wizard"), QStringLiteral("Database Statistics"),
+                   QStringLiteral("x-office-spreadsheet"), QStringLiteral("smt"));
     laWill->setText(QStringLiteral("The wizard will prepare the database statistics."));
     laWelcome->setText(QStringLiteral("Welcome to the Database Statistics Wizard!\nThis wizard allows you to "
                                       "collect statistics of the specified database."));

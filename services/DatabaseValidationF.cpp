@@ -69,12 +69,8 @@ void TDatabaseValidationThread::FillService()
 
 TfmDatabaseValidationService::TfmDatabaseValidationService(QWidget* parent) : TfmIBServiceWizard(parent)
 {
-    setObjectName(QStringLiteral("fmDatabaseValidationService"));
-    setWindowTitle(QStringLiteral("Database Validation Wizard"));
-    wipWizard->SetCaption(QStringLiteral("Database Validation"));
-    SetWizardPicture(QStringLiteral("dialog-ok"));
-    TemplateExtension = QStringLiteral("vmt");
-    TemplateFilter = QStringLiteral("Templates (*.vmt);;All Files (*)");
+    SetWizardNames("fmDatabaseValidationService", QStringLiteral("Database Validation Wizard"), QStringLiteral("Database Validation"),
+                   QStringLiteral("dialog-ok"), QStringLiteral("vmt"));
     laWill->setText(QStringLiteral("The wizard will validate the specified database."));
     laWelcome->setText(QStringLiteral("Welcome to the Database Validation Wizard!\nThis wizard allows you to "
                                       "validate the specified database."));

@@ -58,12 +58,8 @@ void TIBRebuildIndexThread::FillService()
 
 TfmIBRebuildIndexWizard::TfmIBRebuildIndexWizard(QWidget* parent) : TfmIBServiceWizard(parent)
 {
-    setObjectName(QStringLiteral("fmIBRebuildIndexWizard"));
-    setWindowTitle(QStringLiteral("Rebuild Indices Wizard"));
-    wipWizard->SetCaption(QStringLiteral("Rebuild Indices"));
-    SetWizardPicture(QStringLiteral("view-refresh"));
-    TemplateExtension = QStringLiteral("imt");
-    TemplateFilter = QStringLiteral("Templates (*.imt);;All Files (*)");
+    SetWizardNames("fmIBRebuildIndexWizard", QStringLiteral("Rebuild Indices Wizard"), QStringLiteral("Rebuild Indices"),
+                   QStringLiteral("view-refresh"), QStringLiteral("imt"));
     laWill->setText(QStringLiteral("The wizard will recompute the selectivity of a specified index or "
                                    "activates/deactivates an index (reactivating a deactivated index rebuilds "
                                    "and rebalances an index)."));

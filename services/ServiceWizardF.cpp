@@ -16,6 +16,7 @@
 #include "shell/CommonFunx.h"
 #include "shell/GlobalDm.h"
 #include "shell/dialogs/dnDialogs.h"
+#include "shell/wizards/dnWInfoPanel.h"
 #include "widgets/core/Controls.h"
 
 #include <QBoxLayout>
@@ -303,6 +304,18 @@ TfmServiceWizard::TfmServiceWizard(QWidget* parent) : TfmThreadedWizard(parent)
 }
 
 TfmServiceWizard::~TfmServiceWizard() = default;
+
+void TfmServiceWizard::SetWizardNames(const char* objectName, const QString& title, const QString& caption,
+                                      const QString& picture, const QString& templateExtension)
+{
+    setObjectName(QLatin1String(objectName));
+    setWindowTitle(title);
+    wipWizard->SetCaption(caption);
+    if (!picture.isEmpty())
+        SetWizardPicture(picture);
+    TemplateExtension = templateExtension;
+    TemplateFilter = QStringLiteral("Templates (*.%1);;All Files (*)").arg(templateExtension);
+}
 
 void TfmServiceWizard::AfterConstruction()
 {
