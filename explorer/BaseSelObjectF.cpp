@@ -17,6 +17,7 @@
 #include "shell/ImagesDm.h"
 #include "shell/TolvBaseF.h"
 #include "shell/dialogs/OkCancelFr.h"
+#include "widgets/core/Controls.h"
 #include "widgets/core/ImageLists.h"
 #include "widgets/treelist/TreeList.h"
 
@@ -103,8 +104,7 @@ TfmBaseSelDBObject::TfmBaseSelDBObject(QWidget* parent) : TfmDialog(parent)
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(8, 8, 8, 8);
     auto* body = new QHBoxLayout;
-    ObjectsBar = new QToolBar(Loc("sObjectsBar", "Objects Bar"), this);
-    ObjectsBar->setObjectName(QStringLiteral("ObjectsBar"));
+    ObjectsBar = Named("ObjectsBar", new QToolBar(Loc("sObjectsBar", "Objects Bar"), this));
     ObjectsBar->setOrientation(Qt::Vertical);
     ObjectsBar->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     FKindGroup = new QActionGroup(this);
@@ -123,40 +123,32 @@ TfmBaseSelDBObject::TfmBaseSelDBObject(QWidget* parent) : TfmDialog(parent)
     body->addWidget(ObjectsBar);
     auto* right = new QVBoxLayout;
     auto* top = new QHBoxLayout;
-    laObjType = new QLabel(this);
-    laObjType->setObjectName(QStringLiteral("laObjType"));
+    laObjType = Named("laObjType", new QLabel(this));
     top->addWidget(laObjType, 1);
-    cbSchema = new QComboBox(this);
-    cbSchema->setObjectName(QStringLiteral("cbSchema"));
+    cbSchema = Named("cbSchema", new QComboBox(this));
     cbSchema->hide();
     top->addWidget(cbSchema);
-    bbIcons = new QToolButton(this);
-    bbIcons->setObjectName(QStringLiteral("bbIcons"));
+    bbIcons = Named("bbIcons", new QToolButton(this));
     bbIcons->setText(Loc("sIcons", "Icons"));
     bbIcons->setCheckable(true);
-    bbList = new QToolButton(this);
-    bbList->setObjectName(QStringLiteral("bbList"));
+    bbList = Named("bbList", new QToolButton(this));
     bbList->setText(Loc("sList", "List"));
     bbList->setCheckable(true);
     top->addWidget(bbIcons);
     top->addWidget(bbList);
     right->addLayout(top);
     auto* pathRow = new QHBoxLayout;
-    aLevelUp = new QAction(Loc("sUp", "Up"), this);
-    aLevelUp->setObjectName(QStringLiteral("aLevelUp"));
+    aLevelUp = Named("aLevelUp", new QAction(Loc("sUp", "Up"), this));
     aLevelUp->setShortcut(QKeySequence(Qt::ALT | Qt::Key_Up));
     aLevelUp->setEnabled(false);
     addAction(aLevelUp);
-    buLevelUp = new QToolButton(this);
-    buLevelUp->setObjectName(QStringLiteral("buLevelUp"));
+    buLevelUp = Named("buLevelUp", new QToolButton(this));
     buLevelUp->setDefaultAction(aLevelUp);
-    laPath = new QLabel(this);
-    laPath->setObjectName(QStringLiteral("laPath"));
+    laPath = Named("laPath", new QLabel(this));
     pathRow->addWidget(buLevelUp);
     pathRow->addWidget(laPath, 1);
     right->addLayout(pathRow);
-    lvObj = new QListWidget(this);
-    lvObj->setObjectName(QStringLiteral("lvObj"));
+    lvObj = Named("lvObj", new QListWidget(this));
     lvObj->setSelectionMode(QAbstractItemView::SingleSelection);
     lvObj->setEditTriggers(QAbstractItemView::NoEditTriggers);
     lvObj->installEventFilter(this);

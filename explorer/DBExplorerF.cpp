@@ -228,6 +228,14 @@ bool TfmDBExplorer::IsReadInBackground(TMetaDatabase* database)
                                    [database](const TfmDBExplorer* e) { return e->IsDatabaseBusy(database); });
 }
 
+QAction* NewExplorerAction(QObject* parent, QObject* receiver, const char* name, const QString& caption,
+                           std::function<void()> run)
+{
+    auto* a = Named(name, new QAction(caption, parent));
+    QObject::connect(a, &QAction::triggered, receiver, std::move(run));
+    return a;
+}
+
 TfmDBExplorer::TfmDBExplorer(QWidget* owner) : QWidget(owner)
 {
     Explorers().append(this);
@@ -293,15 +301,11 @@ TfmDBExplorer::~TfmDBExplorer()
 
 void TfmDBExplorer::BuildWindow()
 {
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
+    auto* layout = Unpadded(new QVBoxLayout(this));
     layout->setSpacing(0);
 
-    auto action = [this](const char* name, const QString& caption, auto slot) {
-        auto* a = new QAction(caption, this);
-        a->setObjectName(QString::fromLatin1(name));
-        connect(a, &QAction::triggered, this, slot);
-        return a;
+    auto action = [this](const char* name, const QString& caption, std::function<void()> run) {
+        return NewExplorerAction(this, this, name, caption, std::move(run));
     };
     aConnectToDb = action("aConnectToDb", Loc("sConnect", "Connect"), [this] { ConnectSelected(); });
     aDisconnectFromDB = action("aDisconnectFromDB", Loc("sDisconnect", "Disconnect"), [this] {
@@ -370,8 +374,7 @@ void TfmDBExplorer::BuildWindow()
 
     FSearchBar = new QToolBar(Loc("sSearchPanel", "Search Panel"), this);
     FSearchBar->setObjectName(QStringLiteral("Search Panel"));
-    FSearchEdit = new QLineEdit(FSearchBar);
-    FSearchEdit->setObjectName(QStringLiteral("beSearch"));
+    FSearchEdit = Named("beSearch", new QLineEdit(FSearchBar));
     FSearchEdit->setClearButtonEnabled(true);
     FSearchBar->addWidget(FSearchEdit);
     FSearchBar->addActions({aSearchPrev, aSearchNext});
@@ -395,8 +398,7 @@ void TfmDBExplorer::BuildWindow()
     FSearchBar->setVisible(false);
     layout->addWidget(FSearchBar);
 
-    FSplitter = new QSplitter(Qt::Vertical, this);
-    FSplitter->setObjectName(QStringLiteral("spBottom"));
+    FSplitter = Named("spBottom", new QSplitter(Qt::Vertical, this));
     FSplitter->setChildrenCollapsible(false);
     FMainTree = new TcxTreeList(FSplitter, QStringLiteral("MainTree"));
     FMainTree->CreateColumn(QString(), QStringLiteral("clName"));
@@ -429,12 +431,9 @@ void TfmDBExplorer::BuildWindow()
                                      TcxTreeListCustomDrawInfo& info) {
         DrawObjectCell(tree, info);
     };
-    FAssistantPane = new QWidget(FSplitter);
-    FAssistantPane->setObjectName(QStringLiteral("paAssistant"));
-    auto* assistantLayout = new QVBoxLayout(FAssistantPane);
-    assistantLayout->setContentsMargins(0, 0, 0, 0);
-    FAssistant = new QTextBrowser(FAssistantPane);
-    FAssistant->setObjectName(QStringLiteral("mmAssistant"));
+    FAssistantPane = Named("paAssistant", new QWidget(FSplitter));
+    auto* assistantLayout = Unpadded(new QVBoxLayout(FAssistantPane));
+    FAssistant = Named("mmAssistant", new QTextBrowser(FAssistantPane));
     assistantLayout->addWidget(FAssistant);
     BuildAssistantView();
     FSplitter->addWidget(FMainTree);

@@ -21,6 +21,7 @@
 #include "servers/IFServer.h"
 #include "shell/BaseChildF.h"
 #include "settings/IBOptions.h"
+#include "widgets/core/Controls.h"
 #include "widgets/treelist/TreeList.h"
 
 #include <QApplication>
@@ -380,8 +381,7 @@ void TExplorerAssistant::BuildDetailActions()
                                          {"procedures", settings.Procedure},  {"udfs", settings.UDF},
                                          {"exceptions", settings.Exception},  {"generators", settings.Generator},
                                          {"objects", settings.Obj}};
-    FMenu = new QMenu(FExplorer);
-    FMenu->setObjectName(QStringLiteral("pmAssistant"));
+    FMenu = Named("pmAssistant", new QMenu(FExplorer));
     for (const Group& group : groups) {
         const QString key = QString::fromLatin1(group.Key);
         QMenu* sub = FMenu->addMenu(Loc(group.Key, group.Caption));

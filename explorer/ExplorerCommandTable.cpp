@@ -25,6 +25,7 @@
 #include "sqleditor/BaseEditFm.h"
 #include "sqleditor/BaseSQLEditorF.h"
 #include "sqleditor/ExplorerObjectHooks.h"
+#include "widgets/core/Controls.h"
 #include "widgets/treelist/TreeList.h"
 
 #include <QAction>
@@ -445,8 +446,7 @@ void TExplorerCommandTable::BuildToolBar()
     separator();
     before({Action(QStringLiteral("bbProps"))});
     separator();
-    auto* viewMode = new QMenu(Loc("sViewMode", "View Mode"), FExplorer);
-    viewMode->setObjectName(QStringLiteral("bsiViewMode"));
+    auto* viewMode = Named("bsiViewMode", new QMenu(Loc("sViewMode", "View Mode"), FExplorer));
     for (QAction* action : {Action(QStringLiteral("aShowTblSubObjs")), FExplorer->aShowHosts,
                             FExplorer->aSortByAlias, FExplorer->aHideDisconnected})
         if (action)
@@ -456,8 +456,7 @@ void TExplorerCommandTable::BuildToolBar()
     before({viewModeAction});
     if (auto* button = qobject_cast<QToolButton*>(bar->widgetForAction(viewModeAction)))
         button->setPopupMode(QToolButton::InstantPopup);
-    auto* jump = new QMenu(Loc("sQuickJump", "Quick Jump to Database"), FExplorer);
-    jump->setObjectName(QStringLiteral("bsiDBs"));
+    auto* jump = Named("bsiDBs", new QMenu(Loc("sQuickJump", "Quick Jump to Database"), FExplorer));
     connect(jump, &QMenu::aboutToShow, FExplorer, [this, jump] { FExplorer->FillQuickJumpMenu(jump); });
     QAction* jumpAction = jump->menuAction();
     jumpAction->setObjectName(QStringLiteral("bsiDBs"));

@@ -55,11 +55,8 @@ const QKeySequence kDeleteShortcut(Qt::SHIFT | Qt::Key_Delete);
 
 void TfmDBExplorer::BuildObjectActions()
 {
-    auto action = [this](const char* name, const QString& caption, auto slot) {
-        auto* a = new QAction(caption, this);
-        a->setObjectName(QString::fromLatin1(name));
-        connect(a, &QAction::triggered, this, slot);
-        return a;
+    auto action = [this](const char* name, const QString& caption, std::function<void()> run) {
+        return NewExplorerAction(this, this, name, caption, std::move(run));
     };
     aEditObject = action("aEditObject", Loc("sEditObject", "Edit Object"), [this] { EditFocused(); });
     aDropObject = action("aDropObject", Loc("sDropObject", "Drop Object"), [this] { DropFocused(); });

@@ -12,6 +12,7 @@
 #include "settings/IBOptions.h"
 #include "shell/BaseChildF.h"
 #include "shell/frames/ObjectKindImages.h"
+#include "widgets/core/Controls.h"
 #include "widgets/core/ImageLists.h"
 #include "widgets/navbar/NavBar.h"
 #include "widgets/treelist/TreeList.h"
@@ -180,10 +181,8 @@ void TExplorerTabs::BuildPane()
     FAllDB = FNavBar->AddGroup(QStringLiteral("nbgAllDB"), Loc("sDatabases", "Databases"));
     FAllDB->SetSmallImageIndex(0);
     // The pane sizes its group controls freely; the tree inside keeps its minimum height.
-    auto* holder = new QWidget(FNavBar);
-    holder->setObjectName(QStringLiteral("paMainTree"));
-    auto* holderLayout = new QVBoxLayout(holder);
-    holderLayout->setContentsMargins(0, 0, 0, 0);
+    auto* holder = Named("paMainTree", new QWidget(FNavBar));
+    auto* holderLayout = Unpadded(new QVBoxLayout(holder));
     holderLayout->addWidget(main);
     FAllDB->SetControl(holder);
     FWindowsGroup = FNavBar->AddGroup(QStringLiteral("nbgWindowsList"), Loc("sWindowList", "Window List"));
@@ -218,11 +217,8 @@ void TExplorerTabs::BuildPane()
     FNavBar->OnActiveGroupChanged = [this](TNavBar*) { NavBarActiveGroupChanged(); };
     FExplorer->SetNavigationPane(FNavBar);
 
-    auto action = [this](const char* name, const QString& caption, auto slot) {
-        auto* a = new QAction(caption, FExplorer);
-        a->setObjectName(QString::fromLatin1(name));
-        connect(a, &QAction::triggered, this, slot);
-        return a;
+    auto action = [this](const char* name, const QString& caption, std::function<void()> run) {
+        return NewExplorerAction(FExplorer, this, name, caption, std::move(run));
     };
     aNewTab = action("aNewTab", Loc("sNewTabFromHere", "New Tab from Here..."), [this] { NewTabFromFocus(); });
     aRenameTab = action("aRenameTab", Loc("sRenameCurrentTab", "Rename Current Tab..."), [this] { RenameActiveTab(); });
@@ -235,11 +231,9 @@ void TExplorerTabs::BuildPane()
         });
     });
 
-    FRecentMenu = new QMenu(FExplorer);
-    FRecentMenu->setObjectName(QStringLiteral("bsiRecent"));
+    FRecentMenu = Named("bsiRecent", new QMenu(FExplorer));
     connect(FRecentMenu, &QMenu::aboutToShow, this, [this] { FillRecentMenu(); });
-    FRecentButton = new QToolButton(FExplorer);
-    FRecentButton->setObjectName(QStringLiteral("bbRecent"));
+    FRecentButton = Named("bbRecent", new QToolButton(FExplorer));
     FRecentButton->setText(Loc("sRecent", "Recent"));
     FRecentButton->setMenu(FRecentMenu);
     FRecentButton->setPopupMode(QToolButton::InstantPopup);

@@ -464,10 +464,8 @@ void TfmDBExplorer::DropScriptsAtFocus()
 void TfmDBExplorer::BuildScriptActions()
 {
     auto action = [this](const char* name, const QString& caption, auto slot) {
-        auto* a = new QAction(caption, this);
-        a->setObjectName(QString::fromLatin1(name));
+        QAction* a = NewExplorerAction(this, this, name, caption, [this, slot] { RunScriptCommand(slot); });
         a->setShortcutContext(Qt::WidgetWithChildrenShortcut);
-        connect(a, &QAction::triggered, this, [this, slot] { RunScriptCommand(slot); });
         return a;
     };
     aCreateScript = action("aCreateScript", Loc("sNewScriptCmd", "New Script"),

@@ -6,6 +6,7 @@
 #include "shell/dialogs/OkCancelFr.h"
 #include "sqleditor/EditFm.h"
 #include "sqleditor/control/SQLUniMemo.h"
+#include "widgets/core/Controls.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -27,15 +28,11 @@ TfmFavoriteEditor::TfmFavoriteEditor(QWidget* parent) : TfmDialog(parent)
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(8, 8, 8, 8);
     auto* grid = new QGridLayout;
-    laName = new QLabel(QStringLiteral("&Name"), this);
-    laName->setObjectName(QStringLiteral("laName"));
-    edName = new QLineEdit(this);
-    edName->setObjectName(QStringLiteral("edName"));
+    laName = Named("laName", new QLabel(QStringLiteral("&Name"), this));
+    edName = Named("edName", new QLineEdit(this));
     laName->setBuddy(edName);
-    laStorage = new QLabel(QStringLiteral("&Storage"), this);
-    laStorage->setObjectName(QStringLiteral("laStorage"));
-    cbStorage = new QComboBox(this);
-    cbStorage->setObjectName(QStringLiteral("cbStorage"));
+    laStorage = Named("laStorage", new QLabel(QStringLiteral("&Storage"), this));
+    cbStorage = Named("cbStorage", new QComboBox(this));
     cbStorage->addItems({QStringLiteral("Registry"), QStringLiteral("Database")});
     laStorage->setBuddy(cbStorage);
     grid->addWidget(laName, 0, 0);
@@ -43,8 +40,7 @@ TfmFavoriteEditor::TfmFavoriteEditor(QWidget* parent) : TfmDialog(parent)
     grid->addWidget(laStorage, 1, 0);
     grid->addWidget(cbStorage, 1, 1);
     outer->addLayout(grid);
-    EditFrame = CreateForm<TEditFrame>(this);
-    EditFrame->setObjectName(QStringLiteral("EditFrame"));
+    EditFrame = Named("EditFrame", CreateForm<TEditFrame>(this));
     outer->addWidget(EditFrame, 1);
     auto* buttons = new QHBoxLayout;
     buttons->addStretch(1);

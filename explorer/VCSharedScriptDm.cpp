@@ -4,6 +4,7 @@
 #include "foundation/locale/LanguageSource.h"
 #include "shell/BaseF.h"
 #include "shell/TolvBaseF.h"
+#include "widgets/core/Controls.h"
 
 #include <QAction>
 
@@ -49,8 +50,7 @@ void TdmVCSharedScript::DataModuleCreate()
 QAction* TdmVCSharedScript::AddAction(const char* name, const QString& category, const char* caption,
                                       const char* hint, bool hidden)
 {
-    auto* action = new QAction(QString::fromUtf8(caption), this);
-    action->setObjectName(QString::fromLatin1(name));
+    auto* action = Named(name, new QAction(QString::fromUtf8(caption), this));
     action->setProperty("Category", category);
     if (hint)
         action->setToolTip(QString::fromUtf8(hint));
@@ -73,24 +73,33 @@ TdmVCExplorerScript::TdmVCExplorerScript(QObject* owner) : TdmVCSharedScript(own
     aObjectHistory->setProperty("Category", kChangeManagement);
     aChangeManagement = AddAction("aChangeManagement", kChangeManagement, "Change Management", "Change Management");
     aUpdateToTag = AddAction("aUpdateToTag", kScripts, "Update to Tag...", nullptr, true);
-    aCreateTagWizard =
-        AddAction("aCreateTagWizard", kChangeManagement, "Create Branch/Label/Tag...", "Create Branch/Label/Tag");
-    aCheckVC = AddAction("aCheckVC", kChangeManagement, "Check Repository...", "Check Version Control Repository");
-    aVCGetScript = AddAction("aVCGetScript", kChangeManagement, "Get Change Script...", "Get Change Script");
-    aReleaseDBNewVersion = AddAction("aReleaseDBNewVersion", kChangeManagement, "Release New Version of Database...",
-                                     "Release New Version of Database");
-    aVCHistory = AddAction("aVCHistory", kChangeManagement, "History", "History of Database Changes");
-    aVCRegOptions = AddAction("aVCRegOptions", kChangeManagement, "Repository Options...", "Database Repository Options");
-    aAboutVC = AddAction("aAboutVC", kChangeManagement, "About Change Management", "About Change Management");
-    aMainChangeManagement = AddAction("aMainChangeManagement", kMainMenu, "Change Management", "Change Management");
-    aMainCreateTagWizard =
-        AddAction("aMainCreateTagWizard", kMainMenu, "Create Branch/Label/Tag...", "Create Branch/Label/Tag");
-    aMainCheckVC = AddAction("aMainCheckVC", kMainMenu, "Check Repository...", "Check Version Control Repository");
-    aMainVCGetScript = AddAction("aMainVCGetScript", kMainMenu, "Get Change Script...", "Get Change Script");
-    aMainReleaseDBNewVersion = AddAction("aMainReleaseDBNewVersion", kMainMenu, "Release New Version of Database...",
-                                         "Release New Version of Database");
-    aMainVCHistory = AddAction("aMainVCHistory", kMainMenu, "History", "History of Database Changes");
-    aMainAboutVC = AddAction("aMainAboutVC", kMainMenu, "About Change Management", "About Change Management");
+    // The change-management commands, in their category, then again in the main menu
+    // ("aMain" before the name); the repository options stay out of the menu.
+    using T = TdmVCExplorerScript;
+    const struct {
+        QAction* T::*Own;
+        QAction* T::*Main;
+        const char* Name;
+        const char* Caption;
+        const char* Hint;
+    } commands[] = {
+        {nullptr, &T::aMainChangeManagement, "ChangeManagement", "Change Management", "Change Management"},
+        {&T::aCreateTagWizard, &T::aMainCreateTagWizard, "CreateTagWizard", "Create Branch/Label/Tag...",
+         "Create Branch/Label/Tag"},
+        {&T::aCheckVC, &T::aMainCheckVC, "CheckVC", "Check Repository...", "Check Version Control Repository"},
+        {&T::aVCGetScript, &T::aMainVCGetScript, "VCGetScript", "Get Change Script...", "Get Change Script"},
+        {&T::aReleaseDBNewVersion, &T::aMainReleaseDBNewVersion, "ReleaseDBNewVersion",
+         "Release New Version of Database...", "Release New Version of Database"},
+        {&T::aVCHistory, &T::aMainVCHistory, "VCHistory", "History", "History of Database Changes"},
+        {&T::aVCRegOptions, nullptr, "VCRegOptions", "Repository Options...", "Database Repository Options"},
+        {&T::aAboutVC, &T::aMainAboutVC, "AboutVC", "About Change Management", "About Change Management"},
+    };
+    for (const auto& c : commands)
+        if (c.Own)
+            this->*c.Own = AddAction(("a" + QByteArray(c.Name)).constData(), kChangeManagement, c.Caption, c.Hint);
+    for (const auto& c : commands)
+        if (c.Main)
+            this->*c.Main = AddAction(("aMain" + QByteArray(c.Name)).constData(), kMainMenu, c.Caption, c.Hint);
     connect(aVCRegOptions, &QAction::triggered, this, [this] {
         if (EditRegistrationInfo)
             EditRegistrationInfo(1);

@@ -75,8 +75,7 @@ TfmBaseViewFromTable::TfmBaseViewFromTable(QWidget* parent) : TfmObjFromTable(pa
     auto* paramsBox = Unpadded(new QVBoxLayout(paParams));
     gbParams = Named("gbParams",
                      new QGroupBox(Loc("sProcParamsGroup", " Procedure parameters "), paParams));
-    frmParams = new TIBInputParamsFrame(gbParams);
-    frmParams->setObjectName(QStringLiteral("frmParams"));
+    frmParams = Named("frmParams", new TIBInputParamsFrame(gbParams));
     (new QVBoxLayout(gbParams))->addWidget(frmParams);
     paramsBox->addWidget(gbParams);
     paOptions->layout()->addWidget(paParams);

@@ -629,8 +629,7 @@ bool TfmBaseDBDependObject::FormCloseQuery()
 TfmBaseDBObject::TfmBaseDBObject(QWidget* parent) : TfmBaseDBDependObject(parent)
 {
     auto* layout = Unpadded(new QVBoxLayout(ClientPanel()));
-    Pages = new QTabWidget(ClientPanel());
-    Pages->setObjectName(QStringLiteral("Pages"));
+    Pages = Named("Pages", new QTabWidget(ClientPanel()));
     layout->addWidget(Pages);
 
     tsObject = new QWidget;
@@ -658,8 +657,7 @@ TfmBaseDBObject::TfmBaseDBObject(QWidget* parent) : TfmBaseDBDependObject(parent
     tsDependencies->setObjectName(QStringLiteral("tsDependencies"));
     tsDescription = new QWidget;
     tsDescription->setObjectName(QStringLiteral("tsDescription"));
-    mmDesc = new TMemoEditFrame(tsDescription);
-    mmDesc->setObjectName(QStringLiteral("mmDesc"));
+    mmDesc = Named("mmDesc", new TMemoEditFrame(tsDescription));
     auto* descLayout = Unpadded(new QVBoxLayout(tsDescription));
     descLayout->addWidget(mmDesc);
     tsDDL = new QWidget;
@@ -936,8 +934,7 @@ void TfmBaseDBObject::RefreshDescription()
 void TfmBaseDBObject::RefreshDDL()
 {
     if (!FDDLFrame) {
-        FDDLFrame = new TBaseDDLFrame(tsDDL);
-        FDDLFrame->setObjectName(QStringLiteral("frDDL"));
+        FDDLFrame = Named("frDDL", new TBaseDDLFrame(tsDDL));
         tsDDL->layout()->addWidget(FDDLFrame);
     }
     FDDLFrame->SetDatabase(GetDatabase());

@@ -140,10 +140,9 @@ TfmCompile::TfmCompile(QWidget* parent) : TfmBaseCompile(parent)
     (new QVBoxLayout(gbVCComment))->addWidget(edVCComment);
     gbVCComment->hide();
 
-    gbSequence = new QGroupBox(
+    gbSequence = Named("gbSequence", new QGroupBox(
         Loc("sStatementSequence", " Statement sequence. You can uncheck unnecessary statements: "),
-        FSplitter);
-    gbSequence->setObjectName(QStringLiteral("gbSequence"));
+        FSplitter));
     tlLogs = new TcxTreeList(gbSequence, QStringLiteral("tlLogs"));
     tlLogs->setRootIsDecorated(false);
     tlLogs->setAllColumnsShowFocus(true);
@@ -178,15 +177,13 @@ TfmCompile::TfmCompile(QWidget* parent) : TfmBaseCompile(parent)
     };
     tlLogs->installEventFilter(this);
 
-    gbStatement = new QGroupBox(
+    gbStatement = Named("gbStatement", new QGroupBox(
         Loc("sSelectedStatement", " Selected statement. You can change it before compiling: "),
-        FSplitter);
-    gbStatement->setObjectName(QStringLiteral("gbStatement"));
+        FSplitter));
     Pages = Named("Pages", new QTabWidget(gbStatement));
     tsStatement = new QWidget;
     tsStatement->setObjectName(QStringLiteral("tsStatement"));
-    frmEdit = new TEditFrame(tsStatement);
-    frmEdit->setObjectName(QStringLiteral("frmEdit"));
+    frmEdit = Named("frmEdit", new TEditFrame(tsStatement));
     auto* statementLayout = Unpadded(new QVBoxLayout(tsStatement));
     statementLayout->addWidget(frmEdit);
     tsError = new QWidget;

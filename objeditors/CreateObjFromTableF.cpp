@@ -80,10 +80,9 @@ TfmObjFromTable::TfmObjFromTable(QWidget* parent) : TfmDialogTree(parent)
     paGrants = Named("paGrants", new QWidget(tsOptions));
     paGrants->setFixedHeight(32);
     auto* grants = Unpadded(new QHBoxLayout(paGrants));
-    chGrants = new QCheckBox(
+    chGrants = Named("chGrants", new QCheckBox(
         Loc("sGrantExecuteFromTable", "Grant EXECUTE on procedures according to the privileges on the table"),
-        paGrants);
-    chGrants->setObjectName(QStringLiteral("chGrants"));
+        paGrants));
     chGrants->setChecked(true);
     grants->addWidget(chGrants);
     options->addWidget(paGrants);
@@ -142,8 +141,7 @@ bool TfmObjFromTable::Execute()
 
 QMenu* TfmObjFromTable::CreatePopupMenu()
 {
-    auto* menu = new QMenu(this);
-    menu->setObjectName(QStringLiteral("pmColumns"));
+    auto* menu = Named("pmColumns", new QMenu(this));
     menu->addAction(aSelectAll);
     menu->addAction(aUnselectAll);
     menu->addAction(aInvertSelection);

@@ -121,8 +121,7 @@ TfmDBObjectWithError::TfmDBObjectWithError(QWidget* parent) : TfmDBObject(parent
     paDeclare = Named("paDeclare", new QWidget(paObject));
     Unpadded(new QVBoxLayout(paDeclare));
     headerLayout->addWidget(paDeclare, 1);
-    frmEdit = CreateForm<TEditFrame>(spHeader);
-    frmEdit->setObjectName(QStringLiteral("frmEdit"));
+    frmEdit = Named("frmEdit", CreateForm<TEditFrame>(spHeader));
     spHeader->addWidget(paObject);
     spHeader->addWidget(frmEdit);
     spHeader->setStretchFactor(1, 1);
@@ -142,8 +141,7 @@ TfmDBObjectWithError::TfmDBObjectWithError(QWidget* parent) : TfmDBObject(parent
     // The error pane under the tabs, and the editor's status bar.
     auto* clientLayout = qobject_cast<QVBoxLayout*>(ClientPanel()->layout());
     clientLayout->removeWidget(Pages);
-    spMessage = new QSplitter(Qt::Vertical, ClientPanel());
-    spMessage->setObjectName(QStringLiteral("spMessage"));
+    spMessage = Named("spMessage", new QSplitter(Qt::Vertical, ClientPanel()));
     spMessage->addWidget(Pages);
     paMessage = Named("paMessage", new QWidget(spMessage));
     auto* messageLayout = Unpadded(new QHBoxLayout(paMessage));
@@ -1061,8 +1059,7 @@ TResultsFrame* TfmDBObjectWithExplorer::ResultsPane()
 TfrmPerformance* TfmDBObjectWithExplorer::PerformancePane()
 {
     if (!FPerformance) {
-        FPerformance = new TfrmPerformance(tsPerformance);
-        FPerformance->setObjectName(QStringLiteral("frmPerformance"));
+        FPerformance = Named("frmPerformance", new TfrmPerformance(tsPerformance));
         tsPerformance->layout()->addWidget(FPerformance);
     }
     return FPerformance;

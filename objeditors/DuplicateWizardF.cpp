@@ -56,8 +56,7 @@ QIcon KindIcon(int32_t nodeKind, bool large)
 
 QLabel* Label(QWidget* parent, const char* name, const QString& text, QWidget* buddy = nullptr)
 {
-    auto* label = new QLabel(text, parent);
-    label->setObjectName(QLatin1String(name));
+    auto* label = Named(name, new QLabel(text, parent));
     if (buddy)
         label->setBuddy(buddy);
     return label;
@@ -164,8 +163,7 @@ TfmDuplicateWizard::TfmDuplicateWizard(QWidget* parent) : TfmWizard(parent)
               new QCheckBox(Loc("sOpenObjectWhenFinished", "Open object when finished"), tsFinish));
     cbOpenObject->setChecked(true);
     tpObjectDefinition = TitleLabel(tsFinish, "tpObjectDefinition", Loc("sNewObjectDefinition", "New object definition"));
-    EditFrame = new TEditFrame(tsFinish);
-    EditFrame->setObjectName(QStringLiteral("EditFrame"));
+    EditFrame = Named("EditFrame", new TEditFrame(tsFinish));
     EditFrame->SetReadOnly(true);
     finish->addWidget(cbCloseWizard);
     finish->addWidget(cbOpenObject);

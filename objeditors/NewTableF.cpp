@@ -114,8 +114,7 @@ TfrmBaseCreateTable::TfrmBaseCreateTable(QWidget* parent) : TLocalizedFrame(pare
     table->addWidget(paProps);
     laDesc = Named("laDesc", new QLabel(Loc("sDescription", " Description"), tsTable));
     table->addWidget(laDesc);
-    mmDesc = new TMemoEditFrame(tsTable);
-    mmDesc->setObjectName(QStringLiteral("mmDesc"));
+    mmDesc = Named("mmDesc", new TMemoEditFrame(tsTable));
     table->addWidget(mmDesc, 1);
 
     tsFields = pcTableInfo->AddPage(QStringLiteral("tsFields"), Loc("sFieldsPage", "Fields"));
@@ -154,8 +153,7 @@ TfrmBaseCreateTable::TfrmBaseCreateTable(QWidget* parent) : TLocalizedFrame(pare
     tsDDL = pcTableInfo->AddPage(QStringLiteral("tsDDL"), Loc("sDDLPage", "DDL"));
     paDDL = Named("paDDL", new QWidget(tsDDL));
     PageColumn(tsDDL)->addWidget(paDDL);
-    DDLFrame = new TBaseDDLFrame(paDDL);
-    DDLFrame->setObjectName(QStringLiteral("DDLFrame"));
+    DDLFrame = Named("DDLFrame", new TBaseDDLFrame(paDDL));
     auto* ddl = Unpadded(new QVBoxLayout(paDDL));
     ddl->addWidget(DDLFrame);
 
@@ -465,8 +463,7 @@ void TfrmBaseCreateTable::AttachPopupMenu()
 {
     if (pmFields)
         return;
-    pmFields = new QMenu(this);
-    pmFields->setObjectName(QStringLiteral("pmFields"));
+    pmFields = Named("pmFields", new QMenu(this));
     pmFields->addActions({aNewField, aEditField, aInsertField, aDeleteField});
     pmFields->addSeparator();
     pmFields->addActions({aMoveUp, aMoveDown});
@@ -696,8 +693,7 @@ TfrmIBCreateTable::TfrmIBCreateTable(QWidget* parent) : TfrmBaseCreateTable(pare
     gbType = Named("gbType", new QGroupBox(Loc("sTableType", " Table type "), paProps));
     auto* type = new QVBoxLayout(gbType);
     auto radio = [this, type](const char* name, const char* id, const char* caption) {
-        auto* button = new QRadioButton(Loc(id, caption), gbType);
-        button->setObjectName(QString::fromLatin1(name));
+        auto* button = Named(name, new QRadioButton(Loc(id, caption), gbType));
         type->addWidget(button);
         return button;
     };
@@ -1423,8 +1419,7 @@ TfmBaseNewTableModal::TfmBaseNewTableModal(QWidget* parent) : TfmDialog(parent)
     resize(524, 407);
     auto* box = new QVBoxLayout(this);
     box->setContentsMargins(8, 8, 8, 8);
-    OkCancelFrame = CreateForm<TOkCancelFrame>(this);
-    OkCancelFrame->setObjectName(QStringLiteral("OkCancelFrame"));
+    OkCancelFrame = Named("OkCancelFrame", CreateForm<TOkCancelFrame>(this));
     OkCancelFrame->buOK->setText(Loc("sOkButton", "&OK"));
     for (QPushButton* button : OkCancelFrame->findChildren<QPushButton*>()) {
         button->setAutoDefault(false);

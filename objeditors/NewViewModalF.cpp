@@ -72,8 +72,7 @@ TfrmBaseCreateView::TfrmBaseCreateView(QWidget* parent) : TLocalizedFrame(parent
                        static_cast<QWidget*>(edFields)})
         props->addWidget(w);
     view->addWidget(paProps);
-    frmDef = new TEditFrame(tsView);
-    frmDef->setObjectName(QStringLiteral("frmDef"));
+    frmDef = Named("frmDef", new TEditFrame(tsView));
     frmDef->SetText(QStringLiteral("SELECT"));
     view->addWidget(frmDef, 1);
     tsDDL = pcViewInfo->AddPage(QStringLiteral("tsDDL"), Loc("sDDLPage", "DDL"));
@@ -81,8 +80,7 @@ TfrmBaseCreateView::TfrmBaseCreateView(QWidget* parent) : TLocalizedFrame(parent
     laTableDef =
         Named("laTableDef", new QLabel(Loc("sTableDefinition", " Table Definition "), tsDDL));
     ddl->addWidget(laTableDef);
-    DDLFrame = new TBaseDDLFrame(tsDDL);
-    DDLFrame->setObjectName(QStringLiteral("DDLFrame"));
+    DDLFrame = Named("DDLFrame", new TBaseDDLFrame(tsDDL));
     ddl->addWidget(DDLFrame, 1);
     connect(pcViewInfo, &QTabWidget::currentChanged, this, [this] { pcViewInfoChange(); });
 }
@@ -185,13 +183,11 @@ TfrmIBCreateView::TfrmIBCreateView(QWidget* parent) : TfrmBaseCreateView(parent)
     PageColumn(paFields)->addWidget(tlFields);
     tsPlan = new TTabSheet(pcViewInfo, QStringLiteral("tsPlan"), Loc("sPlanPage", "Plan"));
     pcViewInfo->MovePage(tsPlan, 2);
-    PlanFrame = new TIBPlanFrame(tsPlan);
-    PlanFrame->setObjectName(QStringLiteral("PlanFrame"));
+    PlanFrame = Named("PlanFrame", new TIBPlanFrame(tsPlan));
     PageColumn(tsPlan)->addWidget(PlanFrame);
     tsDescription = new TTabSheet(pcViewInfo, QStringLiteral("tsDescription"), Loc("sDescriptionPage", "Description"));
     pcViewInfo->MovePage(tsDescription, 3);
-    frmDesc = new TMemoEditFrame(tsDescription);
-    frmDesc->setObjectName(QStringLiteral("frmDesc"));
+    frmDesc = Named("frmDesc", new TMemoEditFrame(tsDescription));
     PageColumn(tsDescription)->addWidget(frmDesc);
 
     // The pages above the message memo.

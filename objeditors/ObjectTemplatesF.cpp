@@ -87,8 +87,7 @@ TObjTemplatesFrame::TObjTemplatesFrame(QWidget* parent, const QString& name) : T
     buFKTag->setPopupMode(QToolButton::InstantPopup);
     buFKTag->setToolButtonStyle(Qt::ToolButtonTextOnly);
     row->addWidget(buFKTag);
-    FMenu = new QMenu(this);
-    FMenu->setObjectName(QStringLiteral("pmTags"));
+    FMenu = Named("pmTags", new QMenu(this));
     buFKTag->setMenu(FMenu);
     // The items follow the tags each time the menu opens.
     connect(FMenu, &QMenu::aboutToShow, this, &TObjTemplatesFrame::RebuildTagMenu);

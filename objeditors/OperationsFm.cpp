@@ -70,8 +70,7 @@ TOperationsFrame::TOperationsFrame(QWidget* parent) : QWidget(parent)
     auto* desc = Unpadded(new QVBoxLayout(paDesc));
     auto* caption = Named("frmStatCapt", new QLabel(Loc("sStatementCaption", "Statement"), paDesc));
     desc->addWidget(caption);
-    frmDDL = new TBaseDDLFrame(paDesc);
-    frmDDL->setObjectName(QStringLiteral("frmDDL"));
+    frmDDL = Named("frmDDL", new TBaseDDLFrame(paDesc));
     desc->addWidget(frmDDL, 1);
     spScript->addWidget(tlOperations);
     spScript->addWidget(paDesc);

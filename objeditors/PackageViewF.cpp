@@ -47,8 +47,7 @@ TfmPackageView::TfmPackageView(QWidget* parent) : TfmDBObject(parent)
     for (int i = objectLayout->count() - 1; i >= 0; --i)
         if (objectLayout->itemAt(i)->spacerItem())
             delete objectLayout->takeAt(i);
-    frmHeader = CreateForm<TEditFrame>(tsObject);
-    frmHeader->setObjectName(QStringLiteral("frmHeader"));
+    frmHeader = Named("frmHeader", CreateForm<TEditFrame>(tsObject));
     objectLayout->addWidget(frmHeader, 1);
 
     tsBody = new QWidget;
@@ -56,8 +55,7 @@ TfmPackageView::TfmPackageView(QWidget* parent) : TfmDBObject(parent)
     auto* bodyLayout = Unpadded(new QVBoxLayout(tsBody));
     paBody = Named("paBody", new QWidget(tsBody));
     auto* paLayout = Unpadded(new QVBoxLayout(paBody));
-    frmBody = CreateForm<TEditFrame>(paBody);
-    frmBody->setObjectName(QStringLiteral("frmBody"));
+    frmBody = Named("frmBody", CreateForm<TEditFrame>(paBody));
     paLayout->addWidget(frmBody);
     bodyLayout->addWidget(paBody);
     Pages->insertTab(Pages->indexOf(tsObject) + 1, tsBody, Loc("sPackageBodyTab", "Body"));
@@ -175,8 +173,7 @@ TfmDBObject* EditPackage(const QString& name, TMetaDatabase* database)
         if (item && item->GetSystem())
             return nullptr;
     }
-    return EditObjectWindow(TfmPackageView::staticMetaObject, MakeEditorWindow<TfmPackageView>, ogPackages,
-                            ifobPackage, name, database);
+    return EditWindowOf<TfmPackageView>(ogPackages, ifobPackage, name, database);
 }
 
 TfmDBObject* NewPackage(TMetaDatabase* database)

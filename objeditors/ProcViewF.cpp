@@ -901,8 +901,7 @@ TfmDBObject* ShowNewObjectFromText(const std::function<TfmDBObjectWithError*()>&
 
 TfmDBObject* EditProcedure(const QString& name, TMetaDatabase* database)
 {
-    return EditObjectWindow(TfmProcView::staticMetaObject, MakeEditorWindow<TfmProcView>, ogProcedures,
-                            ifobProcedure, name, database);
+    return EditWindowOf<TfmProcView>(ogProcedures, ifobProcedure, name, database);
 }
 
 TfmDBObject* NewProcedure(TMetaDatabase* database, const QString& name, const QString& text)
@@ -912,8 +911,7 @@ TfmDBObject* NewProcedure(TMetaDatabase* database, const QString& name, const QS
 
 TfmDBObject* EditSQLFunction(const QString& name, TMetaDatabase* database)
 {
-    return EditObjectWindow(TfmSQLFunctionView::staticMetaObject, MakeEditorWindow<TfmSQLFunctionView>,
-                            ogFunctions, ifobFunction, name, database);
+    return EditWindowOf<TfmSQLFunctionView>(ogFunctions, ifobFunction, name, database);
 }
 
 TfmDBObject* NewSQLFunction(TMetaDatabase* database, const QString& name, const QString& text)

@@ -39,10 +39,8 @@ namespace {
 // The value field's row under the name box of the Object tab.
 QFormLayout* ValueRows(TfmBaseDBObject* editor)
 {
-    auto* box = new QWidget(editor->tsObject);
-    box->setObjectName(QStringLiteral("paValues"));
-    auto* rows = new QFormLayout(box);
-    rows->setContentsMargins(0, 0, 0, 0);
+    auto* box = Named("paValues", new QWidget(editor->tsObject));
+    auto* rows = Unpadded(new QFormLayout(box));
     auto* layout = qobject_cast<QVBoxLayout*>(editor->tsObject->layout());
     layout->insertWidget(1, box);
     return rows;
@@ -490,8 +488,7 @@ void ChainEditObjectHook(int32_t group, TEditOpener open)
 
 TfmDBObject* EditGenerator(const QString& name, TMetaDatabase* database)
 {
-    return EditObjectWindow(TfmViewGenerator::staticMetaObject, MakeEditorWindow<TfmViewGenerator>,
-                            ogGenerators, ifobGenerator, name, database);
+    return EditWindowOf<TfmViewGenerator>(ogGenerators, ifobGenerator, name, database);
 }
 
 TfmDBObject* NewGenerator(TMetaDatabase* database)
@@ -502,8 +499,7 @@ TfmDBObject* NewGenerator(TMetaDatabase* database)
 
 TfmDBObject* EditException(const QString& name, TMetaDatabase* database)
 {
-    return EditObjectWindow(TfmViewException::staticMetaObject, MakeEditorWindow<TfmViewException>,
-                            ogExceptions, ifobException, name, database);
+    return EditWindowOf<TfmViewException>(ogExceptions, ifobException, name, database);
 }
 
 TfmDBObject* NewException(TMetaDatabase* database)
@@ -514,8 +510,7 @@ TfmDBObject* NewException(TMetaDatabase* database)
 
 TfmDBObject* EditBlobFilter(const QString& name, TMetaDatabase* database)
 {
-    return EditObjectWindow(TfmViewBlobFilter::staticMetaObject, MakeEditorWindow<TfmViewBlobFilter>,
-                            ogBlobFilters, ifobBlobFilter, name, database);
+    return EditWindowOf<TfmViewBlobFilter>(ogBlobFilters, ifobBlobFilter, name, database);
 }
 
 TfmDBObject* NewBlobFilter(TMetaDatabase* database)

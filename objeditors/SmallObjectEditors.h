@@ -122,6 +122,12 @@ template <typename T> TfmDBObject* MakeEditorWindow()
 {
     return CreateForm<T>();
 }
+// EditObjectWindow with a new window of class T.
+template <typename T>
+TfmDBObject* EditWindowOf(int32_t kind, int32_t objectType, const QString& name, TMetaDatabase* database)
+{
+    return EditObjectWindow(T::staticMetaObject, MakeEditorWindow<T>, kind, objectType, name, database);
+}
 // Answers an opener's request: Changed tells whether a window opened.
 QObject* AnswerOpener(TObjectRequest& request, TfmDBObject* editor);
 // An opener of the window of an object by name, and one of a new object.

@@ -56,8 +56,7 @@ QString WithoutAmpersand(QString caption)
 QWidget* FramePanel(QWidget* page, const char* name)
 {
     auto* layout = Unpadded(new QVBoxLayout(page));
-    auto* panel = new QWidget(page);
-    panel->setObjectName(QString::fromLatin1(name));
+    auto* panel = Named(name, new QWidget(page));
     layout->addWidget(panel);
     return panel;
 }
@@ -930,8 +929,7 @@ TfmDBObject* EditTable(const QString& name, TMetaDatabase* database)
         if ((item && item->GetSystem()) || IsSystemTableName(name))
             return nullptr;
     }
-    return EditObjectWindow(TfmTableView::staticMetaObject, MakeEditorWindow<TfmTableView>, ogTables, ifobTable,
-                            name, database);
+    return EditWindowOf<TfmTableView>(ogTables, ifobTable, name, database);
 }
 
 void InstallTableEditor()

@@ -124,8 +124,7 @@ QString AssembleTriggerText(TIFDatabase* database, const QString& createLine, co
 
 QCheckBox* MakeBox(QWidget* parent, const char* name, const char* id, const char* caption, int tag)
 {
-    auto* box = new QCheckBox(Loc(id, caption), parent);
-    box->setObjectName(QString::fromLatin1(name));
+    auto* box = Named(name, new QCheckBox(Loc(id, caption), parent));
     box->setProperty("Tag", tag);
     return box;
 }
@@ -1376,8 +1375,7 @@ TfmDBObject* NewTriggerForTable(bool before, TTriggerEvents events, const QStrin
 
 TfmDBObject* EditDBTrigger(const QString& name, TMetaDatabase* database)
 {
-    return EditObjectWindow(TfmDBTriggerView::staticMetaObject, MakeEditorWindow<TfmDBTriggerView>, ogDBTriggers,
-                            ifobDBTrigger, name, DatabaseOf(database));
+    return EditWindowOf<TfmDBTriggerView>(ogDBTriggers, ifobDBTrigger, name, DatabaseOf(database));
 }
 
 TfmDBObject* NewDBTrigger(TMetaDatabase* database)

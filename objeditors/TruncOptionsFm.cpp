@@ -19,8 +19,7 @@ namespace {
 
 QCheckBox* NewCheck(QWidget* parent, const char* name, const QString& caption, bool checked)
 {
-    auto* box = new QCheckBox(caption, parent);
-    box->setObjectName(QString::fromLatin1(name));
+    auto* box = Named(name, new QCheckBox(caption, parent));
     box->setChecked(checked);
     return box;
 }

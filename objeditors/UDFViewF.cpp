@@ -151,19 +151,16 @@ void TfmViewUDF::BuildObjectTab()
         if (layout->itemAt(i)->spacerItem())
             delete layout->takeAt(i);
     auto* top = Named("paTop", new QWidget(tsObject));
-    auto* rows = new QFormLayout(top);
-    rows->setContentsMargins(0, 0, 0, 0);
+    auto* rows = Unpadded(new QFormLayout(top));
     layout->insertWidget(1, top);
     edEntry = new QLineEdit;
     edEntry->setObjectName(QStringLiteral("edEntry"));
-    auto* laEntry = new QLabel(Loc("sEntryPoint", "Entry point"));
-    laEntry->setObjectName(QStringLiteral("laEntry"));
+    auto* laEntry = Named("laEntry", new QLabel(Loc("sEntryPoint", "Entry point")));
     laEntry->setBuddy(edEntry);
     rows->addRow(laEntry, edEntry);
 
     QWidget* library = MakeLibraryBox(edLibName, beLibName, beLibNameEdit, beLibNameButton);
-    auto* laLibName = new QLabel(Loc("sLibraryName", "Library name"));
-    laLibName->setObjectName(QStringLiteral("laLibName"));
+    auto* laLibName = Named("laLibName", new QLabel(Loc("sLibraryName", "Library name")));
     laLibName->setBuddy(edLibName);
     rows->addRow(laLibName, library);
     connect(beLibNameButton, &QToolButton::clicked, this, [this] { BrowseLibrary(); });
@@ -279,16 +276,13 @@ void TfmViewUDF::BuildObjectTab()
 
     paOutput = Named("paOutput", new QGroupBox(Loc("sReturnsGroup", " Returns: "), gbReturns));
     auto* output = new QGridLayout(paOutput);
-    laOutput = new QLabel(Loc("sType", "Type"));
-    laOutput->setObjectName(QStringLiteral("laOutput"));
+    laOutput = Named("laOutput", new QLabel(Loc("sType", "Type")));
     cbOutput = new QComboBox;
     cbOutput->setObjectName(QStringLiteral("cbOutput"));
-    laLen = new QLabel(Loc("sSize", "&Size"));
-    laLen->setObjectName(QStringLiteral("laLen"));
+    laLen = Named("laLen", new QLabel(Loc("sSize", "&Size")));
     edLen = new QSpinBox;
     edLen->setObjectName(QStringLiteral("edLen"));
-    laScale = new QLabel(Loc("sScale", "Scale"));
-    laScale->setObjectName(QStringLiteral("laScale"));
+    laScale = Named("laScale", new QLabel(Loc("sScale", "Scale")));
     edScale = new QSpinBox;
     edScale->setObjectName(QStringLiteral("edScale"));
     cbCharSet = new QComboBox;
@@ -313,8 +307,7 @@ void TfmViewUDF::BuildObjectTab()
     laMechanism = new QLabel(Loc("sMechanism", "Mechanism"));
     cbMechanism = new QComboBox;
     cbMechanism->setObjectName(QStringLiteral("cbMechanism"));
-    chFreeIt = new QCheckBox(Loc("sFreeIt", "Free it"));
-    chFreeIt->setObjectName(QStringLiteral("chFreeIt"));
+    chFreeIt = Named("chFreeIt", new QCheckBox(Loc("sFreeIt", "Free it")));
     free->addWidget(laMechanism);
     free->addWidget(cbMechanism, 1);
     free->addWidget(chFreeIt);
@@ -356,8 +349,7 @@ void TfmViewUDF::BuildObjectTab()
 
 void TfmViewUDF::BuildTypePopup()
 {
-    paType = new QFrame(this, Qt::Popup);
-    paType->setObjectName(QStringLiteral("paType"));
+    paType = Named("paType", new QFrame(this, Qt::Popup));
     paType->setFrameShape(QFrame::Box);
     auto* box = new QVBoxLayout(paType);
     box->setContentsMargins(4, 4, 4, 4);
@@ -384,8 +376,7 @@ void TfmViewUDF::BuildTypePopup()
 
     paArgument = Named("paArgument", new QGroupBox(Loc("sArgumentGroup", " Argument "), paType));
     auto* argument = new QGridLayout(paArgument);
-    auto* laInput = new QLabel(Loc("sType", "Type"));
-    laInput->setObjectName(QStringLiteral("laInput"));
+    auto* laInput = Named("laInput", new QLabel(Loc("sType", "Type")));
     cbInput = new QComboBox;
     cbInput->setObjectName(QStringLiteral("cbInput"));
     laInpLen = new QLabel(Loc("sSize", "&Size"));
@@ -1366,8 +1357,7 @@ void TfmViewUDF::AfterObjectSaved(const QString& oldName)
 
 TfmDBObject* EditUDF(const QString& name, TMetaDatabase* database)
 {
-    return EditObjectWindow(TfmViewUDF::staticMetaObject, MakeEditorWindow<TfmViewUDF>, ogUDFs, ifobUDF, name,
-                            database);
+    return EditWindowOf<TfmViewUDF>(ogUDFs, ifobUDF, name, database);
 }
 
 TfmDBObject* NewUDF(TMetaDatabase* database)

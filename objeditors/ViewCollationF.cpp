@@ -47,8 +47,7 @@ void SetSwitch(QCheckBox* box, const std::optional<bool>& value)
 
 QCheckBox* MakeSwitch(const char* name, const char* id, const char* text)
 {
-    auto* box = new QCheckBox(Loc(id, text));
-    box->setObjectName(QString::fromLatin1(name));
+    auto* box = Named(name, new QCheckBox(Loc(id, text)));
     box->setTristate(true);
     box->setCheckState(Qt::PartiallyChecked);
     return box;
@@ -56,8 +55,7 @@ QCheckBox* MakeSwitch(const char* name, const char* id, const char* text)
 
 QLabel* MakeLabel(const char* name, const QString& text, QWidget* buddy)
 {
-    auto* label = new QLabel(text);
-    label->setObjectName(QString::fromLatin1(name));
+    auto* label = Named(name, new QLabel(text));
     if (buddy)
         label->setBuddy(buddy);
     return label;
@@ -184,11 +182,9 @@ TfmViewCollation::TfmViewCollation(QWidget* parent) : TfmDBObject(parent)
     charsetRow->addWidget(cbCharset, 1);
     column->addLayout(charsetRow);
 
-    gbFrom = new QGroupBox(Loc("sCollationFrom", " From "));
-    gbFrom->setObjectName(QStringLiteral("gbFrom"));
+    gbFrom = Named("gbFrom", new QGroupBox(Loc("sCollationFrom", " From ")));
     auto* fromLayout = new QGridLayout(gbFrom);
-    chExternal = new QCheckBox(Loc("sCollationExternal", "External"));
-    chExternal->setObjectName(QStringLiteral("chExternal"));
+    chExternal = Named("chExternal", new QCheckBox(Loc("sCollationExternal", "External")));
     cbCollate = new QComboBox;
     cbCollate->setObjectName(QStringLiteral("cbCollate"));
     edCollate = new QLineEdit;
@@ -202,21 +198,16 @@ TfmViewCollation::TfmViewCollation(QWidget* parent) : TfmDBObject(parent)
     fromLayout->setColumnStretch(1, 1);
     column->addWidget(gbFrom);
 
-    gbAttributes = new QGroupBox(Loc("sCollationAttributes", " Collation attributes "));
-    gbAttributes->setObjectName(QStringLiteral("gbAttributes"));
+    gbAttributes = Named("gbAttributes", new QGroupBox(Loc("sCollationAttributes", " Collation attributes ")));
     auto* attributesLayout = new QVBoxLayout(gbAttributes);
-    chPad = new QCheckBox(Loc("sPadSpace", "Pad space"));
-    chPad->setObjectName(QStringLiteral("chPad"));
-    chCase = new QCheckBox(Loc("sCaseInsensitive", "Case insensitive"));
-    chCase->setObjectName(QStringLiteral("chCase"));
-    chAccent = new QCheckBox(Loc("sAccentInsensitive", "Accent insensitive"));
-    chAccent->setObjectName(QStringLiteral("chAccent"));
+    chPad = Named("chPad", new QCheckBox(Loc("sPadSpace", "Pad space")));
+    chCase = Named("chCase", new QCheckBox(Loc("sCaseInsensitive", "Case insensitive")));
+    chAccent = Named("chAccent", new QCheckBox(Loc("sAccentInsensitive", "Accent insensitive")));
     for (QCheckBox* check : {chPad, chCase, chAccent})
         attributesLayout->addWidget(check);
     column->addWidget(gbAttributes);
 
-    chUseSpecial = new QCheckBox(Loc("sUseSpecialAttributes", "Use special attributes"));
-    chUseSpecial->setObjectName(QStringLiteral("chUseSpecial"));
+    chUseSpecial = Named("chUseSpecial", new QCheckBox(Loc("sUseSpecialAttributes", "Use special attributes")));
     column->addWidget(chUseSpecial);
     gbSpecAttributes = new QGroupBox;
     gbSpecAttributes->setObjectName(QStringLiteral("gbSpecAttributes"));
@@ -226,8 +217,7 @@ TfmViewCollation::TfmViewCollation(QWidget* parent) : TfmDBObject(parent)
     special->addWidget(MakeLabel("laLocale", Loc("sCollationLocale", "Collation locale"), edLocale),
                        0, 0);
     special->addWidget(edLocale, 0, 1);
-    chDefault = new QCheckBox(Loc("sUseDefault", "Use default"));
-    chDefault->setObjectName(QStringLiteral("chDefault"));
+    chDefault = Named("chDefault", new QCheckBox(Loc("sUseDefault", "Use default")));
     seMajor = new QSpinBox;
     seMajor->setObjectName(QStringLiteral("seMajor"));
     seMajor->setRange(0, 100);
@@ -510,8 +500,7 @@ void TfmViewCollation::LoadFromObject(TMetaObject* object)
 
 TfmDBObject* EditCollation(const QString& name, TMetaDatabase* database)
 {
-    return EditObjectWindow(TfmViewCollation::staticMetaObject, MakeEditorWindow<TfmViewCollation>,
-                            ogCollations, ifobCollation, name, database);
+    return EditWindowOf<TfmViewCollation>(ogCollations, ifobCollation, name, database);
 }
 
 TfmDBObject* NewCollation(TMetaDatabase* database)

@@ -53,8 +53,7 @@ TfmDomainView::TfmDomainView(QWidget* parent) : TfmDBObject(parent)
     chUseDefault = new TcxCheckBox(gbAdvanced, QStringLiteral("chUseDefault"),
                                    Loc("sUseDefaultValue", "Use default value"));
     chUseDefault->setChecked(true);
-    frmDomainDefault = CreateForm<TDefaultValueFrame>(gbAdvanced);
-    frmDomainDefault->setObjectName(QStringLiteral("frmDomainDefault"));
+    frmDomainDefault = Named("frmDomainDefault", CreateForm<TDefaultValueFrame>(gbAdvanced));
     frmDomainDefault->gbDefault->setTitle(QString());
     advanced->addWidget(chNotNull);
     advanced->addWidget(chUseDefault);
@@ -77,8 +76,7 @@ TfmDomainView::TfmDomainView(QWidget* parent) : TfmDBObject(parent)
     tsCheck = new QWidget;
     tsCheck->setObjectName(QStringLiteral("tsCheck"));
     auto* checkBox = Unpadded(new QVBoxLayout(tsCheck));
-    frmCheck = CreateForm<TEditFrame>(tsCheck);
-    frmCheck->setObjectName(QStringLiteral("frmCheck"));
+    frmCheck = Named("frmCheck", CreateForm<TEditFrame>(tsCheck));
     checkBox->addWidget(frmCheck);
     Pages->insertTab(Pages->indexOf(tsObject) + 1, tsCheck, Loc("sCheckTab", "Chec&k"));
     BuildArrayCommands(array);

@@ -329,8 +329,7 @@ TfmViewView::TfmViewView(QWidget* parent) : TfmDBObjectWithExplorer(parent)
         sheet->setObjectName(QString::fromLatin1(name));
         auto* layout = Unpadded(new QVBoxLayout(sheet));
         if (innerName) {
-            inner = new QWidget(sheet);
-            inner->setObjectName(QString::fromLatin1(innerName));
+            inner = Named(innerName, new QWidget(sheet));
             Unpadded(new QVBoxLayout(inner));
             layout->addWidget(inner);
         }
@@ -341,8 +340,7 @@ TfmViewView::TfmViewView(QWidget* parent) : TfmDBObjectWithExplorer(parent)
     Pages->insertTab(Pages->indexOf(tsParameters) + 1, tsTriggers, Loc("sTriggersTab", "Triggers"));
     Pages->setTabVisible(Pages->indexOf(tsTriggers), false);
     tsDiagram = page("tsDiagram", none, nullptr);
-    frmPlan = new TIBPlanFrame(tsDiagram);
-    frmPlan->setObjectName(QStringLiteral("frmPlan"));
+    frmPlan = Named("frmPlan", new TIBPlanFrame(tsDiagram));
     tsDiagram->layout()->addWidget(frmPlan);
     Pages->insertTab(Pages->indexOf(tsDDL) + 1, tsDiagram, Loc("sPlanTab", "Pla&n"));
     Pages->setTabVisible(Pages->indexOf(tsDiagram), false);
@@ -1049,8 +1047,7 @@ TfmDBObject* CreateViewFromSelect(TMetaDatabase* database, const QString& sql)
 
 TfmDBObject* EditView(const QString& name, TMetaDatabase* database)
 {
-    return EditObjectWindow(TfmViewView::staticMetaObject, MakeEditorWindow<TfmViewView>, ogViews, ifobView, name,
-                            database);
+    return EditWindowOf<TfmViewView>(ogViews, ifobView, name, database);
 }
 
 TfmDBObject* NewView(TMetaDatabase* database, const QString& name, const QString& text)

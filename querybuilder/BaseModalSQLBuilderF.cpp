@@ -10,6 +10,7 @@
 #include "shell/dialogs/dnDialogs.h"
 #include "widgets/bars/BarManager.h"
 #include "widgets/core/Actions.h"
+#include "widgets/core/Controls.h"
 
 #include <QHBoxLayout>
 #include <QPushButton>
@@ -29,10 +30,8 @@ TfmBaseModalSQLBuilder::TfmBaseModalSQLBuilder(QWidget* parent) : TfmDialog(pare
     setObjectName(QStringLiteral("fmModalSQLBuilder"));
     setWindowTitle(tr("Visual Query Builder"));
     resize(760, 562);
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    spObjectPanelSplitter = new QSplitter(Qt::Horizontal, this);
-    spObjectPanelSplitter->setObjectName(QStringLiteral("spObjectPanelSplitter"));
+    auto* layout = Unpadded(new QVBoxLayout(this));
+    spObjectPanelSplitter = Named("spObjectPanelSplitter", new QSplitter(Qt::Horizontal, this));
     layout->addWidget(spObjectPanelSplitter, 1);
     Frame = new TIBQueryBuilderFrame(spObjectPanelSplitter);
     Frame->InDialog = true;
@@ -45,14 +44,12 @@ TfmBaseModalSQLBuilder::TfmBaseModalSQLBuilder(QWidget* parent) : TfmDialog(pare
     connect(tlObjects, &QTreeWidget::itemDoubleClicked, this,
             [this] { Frame->QueryBuilderDragDrop(tlObjects, -1, -1); });
 
-    auto* bottom = new QWidget(this);
-    bottom->setObjectName(QStringLiteral("paModalPanel"));
+    auto* bottom = Named("paModalPanel", new QWidget(this));
     bottom->setFixedHeight(41);
     auto* row = new QHBoxLayout(bottom);
     row->setContentsMargins(10, 8, 8, 8);
     auto button = [&](const char* name, const QString& text, const QString& hint, std::function<void()> run) {
-        auto* b = new QPushButton(text, bottom);
-        b->setObjectName(QString::fromLatin1(name));
+        auto* b = Named(name, new QPushButton(text, bottom));
         b->setToolTip(hint);
         connect(b, &QPushButton::clicked, this, std::move(run));
         row->addWidget(b);

@@ -27,6 +27,7 @@
 #include "widgets/bars/BarManager.h"
 #include "foundation/util/ShortCuts.h"
 #include "widgets/core/Actions.h"
+#include "widgets/core/Controls.h"
 #include "widgets/core/StatusBar.h"
 #include "widgets/navbar/NavBar.h"
 #include "widgets/pages/PageControl.h"
@@ -78,16 +79,12 @@ void TfmBaseSQLBuilder::BuildControls()
 {
     resize(693, 580);
     QWidget* client = ClientPanel();
-    auto* layout = new QVBoxLayout(client);
-    layout->setContentsMargins(0, 0, 0, 0);
+    auto* layout = Unpadded(new QVBoxLayout(client));
     layout->setSpacing(0);
-    spMessage = new QSplitter(Qt::Vertical, client);
-    spMessage->setObjectName(QStringLiteral("spMessage"));
+    spMessage = Named("spMessage", new QSplitter(Qt::Vertical, client));
     layout->addWidget(spMessage, 1);
-    paClient = new QWidget(spMessage);
-    paClient->setObjectName(QStringLiteral("paClient"));
-    auto* clientLayout = new QVBoxLayout(paClient);
-    clientLayout->setContentsMargins(0, 0, 0, 0);
+    paClient = Named("paClient", new QWidget(spMessage));
+    auto* clientLayout = Unpadded(new QVBoxLayout(paClient));
     Frame = new TIBQueryBuilderFrame(paClient);
     clientLayout->addWidget(Frame);
     Frame->SetStorageSubKey(QStringLiteral("SQLBuilder") + (FWindowNumber > 0 ? QString::number(FWindowNumber) : QString()));
@@ -95,18 +92,14 @@ void TfmBaseSQLBuilder::BuildControls()
         const QString section = SectionFor(database);
         return section.isEmpty() ? QString() : GetStorageRoot() + u'\\' + section;
     };
-    paMessage = new QWidget(spMessage);
-    paMessage->setObjectName(QStringLiteral("paMessage"));
-    auto* message = new QHBoxLayout(paMessage);
-    message->setContentsMargins(0, 0, 0, 0);
-    ErrorImage = new QLabel(paMessage);
-    ErrorImage->setObjectName(QStringLiteral("ErrorImage"));
+    paMessage = Named("paMessage", new QWidget(spMessage));
+    auto* message = Unpadded(new QHBoxLayout(paMessage));
+    ErrorImage = Named("ErrorImage", new QLabel(paMessage));
     ErrorImage->setFixedWidth(40);
     ErrorImage->setAlignment(Qt::AlignCenter);
     ErrorImage->setPixmap(style()->standardIcon(QStyle::SP_MessageBoxWarning).pixmap(32, 32));
     ErrorImage->hide();
-    mmMessage = new QPlainTextEdit(paMessage);
-    mmMessage->setObjectName(QStringLiteral("mmMessage"));
+    mmMessage = Named("mmMessage", new QPlainTextEdit(paMessage));
     mmMessage->setReadOnly(true);
     mmMessage->setFrameShape(QFrame::NoFrame);
     message->addWidget(ErrorImage);

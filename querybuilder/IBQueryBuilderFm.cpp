@@ -24,6 +24,7 @@
 #include "sqleditor/execution/IBInputParamsF.h"
 #include "sqleditor/execution/PerformanceFm.h"
 #include "sqlparse/script/IFCompileStatements.h"
+#include "widgets/core/Controls.h"
 #include "widgets/pages/PageControl.h"
 #include "widgets/treelist/TreeList.h"
 
@@ -68,8 +69,7 @@ TIBQueryBuilderFrame::TIBQueryBuilderFrame(QWidget* parent) : TThreadedQueryBuil
     tsPerformance = Pages->AddPage(QStringLiteral("tsPerformance"), tr("&Performance Analysis"));
     tsPerformance->SetTabVisible(false);
     frmPerformance = new TfrmPerformance(tsPerformance);
-    auto* layout = new QVBoxLayout(tsPerformance);
-    layout->setContentsMargins(0, 0, 0, 0);
+    auto* layout = Unpadded(new QVBoxLayout(tsPerformance));
     layout->addWidget(frmPerformance);
     FEntered.reset(TIFParameters::Create<TIFInputParameter>(nullptr));
     FCurrent.reset(TIFParameters::Create<TIFInputParameter>(nullptr));
@@ -82,8 +82,7 @@ TIBQueryBuilderFrame::~TIBQueryBuilderFrame()
 
 TFullQueryBuilder* TIBQueryBuilderFrame::CreateBuilder()
 {
-    auto* builder = new TInterBaseQueryBuilder(this);
-    builder->setObjectName(QStringLiteral("Builder"));
+    auto* builder = Named("Builder", new TInterBaseQueryBuilder(this));
     builder->OnDragOver = [this](QObject* source) { return QueryBuilderDragOver(source); };
     builder->OnDragDrop = [this](QObject* source, const QPoint& point) {
         QueryBuilderDragDrop(source, point.x(), point.y());

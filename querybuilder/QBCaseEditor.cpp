@@ -4,6 +4,7 @@
 #include "querybuilder/QBControls.h"
 #include "shell/dialogs/dnDialogs.h"
 #include "sqlparse/qb/QBParser.h"
+#include "widgets/core/Controls.h"
 
 #include <QApplication>
 #include <QHeaderView>
@@ -116,8 +117,7 @@ TfmQBCaseEditor::TfmQBCaseEditor(QWidget* parent, const QStringList& fieldNames)
     FOperand->setCurrentIndex(-1);
     FOperand->installEventFilter(this);
     FAliasLabel = new QLabel(tr("Alias"), this);
-    FAlias = new QLineEdit(this);
-    FAlias->setObjectName(QStringLiteral("edAlias"));
+    FAlias = Named("edAlias", new QLineEdit(this));
     FGrid = new TQBCaseGrid(this);
     FOk = new QPushButton(tr("OK"), this);
     FCancel = new QPushButton(tr("Cancel"), this);

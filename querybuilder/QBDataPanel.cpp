@@ -4,6 +4,7 @@
 #include "querybuilder/QBDialogs.h"
 #include "querybuilder/QBFloatPanel.h"
 #include "sqlparse/qb/QBParser.h"
+#include "widgets/core/Controls.h"
 #include "widgets/core/DragRegistry.h"
 #include "widgets/treelist/TreeList.h"
 
@@ -115,8 +116,7 @@ TQBDataGrid::TQBDataGrid(QWidget* parent) : QWidget(parent)
 {
     if (!parent)
         throw Exception(QStringLiteral("Invalid parent for DataGrid"));
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
+    auto* layout = Unpadded(new QVBoxLayout(this));
     FList = new TcxTreeList(this, QStringLiteral("DataGrid"));
     FList->setRootIsDecorated(false);
     FList->setFrameShape(QFrame::NoFrame);
@@ -286,8 +286,7 @@ TQBDataPanel::TQBDataPanel(QWidget* parent) : QWidget(parent)
 {
     if (!parent)
         throw Exception(QStringLiteral("Invalid parent for DataPanel"));
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
+    auto* layout = Unpadded(new QVBoxLayout(this));
     layout->setSpacing(0);
     FGrid = new TQBDataGrid(this);
     layout->addWidget(FGrid, 1);

@@ -3,6 +3,7 @@
 #include "querybuilder/QBDrawRoutines.h"
 #include "shell/StartUp.h"
 #include "shell/TolvBaseF.h"
+#include "widgets/core/Controls.h"
 
 #include <QApplication>
 #include <QFontMetrics>
@@ -193,13 +194,11 @@ QBForm* CreateQBMessageDialog(const QString& messageText, TMsgDlgType kind, TMsg
                                  : ApplicationTitle());
 
     if (hasIcon) {
-        auto* image = new QLabel(form.get());
-        image->setObjectName(QStringLiteral("Image"));
+        auto* image = Named("Image", new QLabel(form.get()));
         image->setPixmap(form->style()->standardIcon(kKinds[kind].Icon, nullptr, form.get()).pixmap(32, 32));
         image->setGeometry(hMargin, vMargin, 32, 32);
     }
-    auto* label = new QLabel(message, form.get());
-    label->setObjectName(QStringLiteral("Message"));
+    auto* label = Named("Message", new QLabel(message, form.get()));
     label->setWordWrap(true);
     label->setTextFormat(Qt::PlainText);
     label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
@@ -267,8 +266,7 @@ QDialog* CreateQBInputDialog(const QString& caption, const QString& promptText, 
     const int baseWidth = units.H(180);
     int clientWidth = baseWidth;
 
-    auto* label = new QLabel(prompt, form.get());
-    label->setObjectName(QStringLiteral("Prompt"));
+    auto* label = Named("Prompt", new QLabel(prompt, form.get()));
     label->setTextFormat(Qt::PlainText);
     label->move(units.H(4), units.V(4));
     label->adjustSize();
@@ -290,8 +288,7 @@ QDialog* CreateQBInputDialog(const QString& caption, const QString& promptText, 
     }
     const int growth = clientWidth - baseWidth;
 
-    auto* edit = new QLineEdit(text, form.get());
-    edit->setObjectName(QStringLiteral("Edit"));
+    auto* edit = Named("Edit", new QLineEdit(text, form.get()));
     edit->setMaxLength(255);
     if (!passwordChar.isNull())
         edit->setEchoMode(QLineEdit::Password);

@@ -6,6 +6,7 @@
 #include "shell/dialogs/dnDialogs.h"
 #include "sqlparse/qb/QBModelCommands.h"
 #include "sqlparse/qb/QBParser.h"
+#include "widgets/core/Controls.h"
 #include "widgets/core/DragRegistry.h"
 #include "widgets/core/HintWindow.h"
 
@@ -297,8 +298,7 @@ TQBWorkArea::TQBWorkArea(QWidget* owner) : QAbstractScrollArea(owner)
     FHint = new THintWindow(this);
     FHint->MaxWidth = 200;
 
-    FAliasEditor = new QLineEdit(viewport());
-    FAliasEditor->setObjectName(QStringLiteral("AliasEditor"));
+    FAliasEditor = Named("AliasEditor", new QLineEdit(viewport()));
     FAliasEditor->setFrame(false);
     QPalette pal = FAliasEditor->palette();
     pal.setColor(QPalette::Base, FOwner->ActiveCaptionColor());
@@ -306,8 +306,7 @@ TQBWorkArea::TQBWorkArea(QWidget* owner) : QAbstractScrollArea(owner)
     FAliasEditor->hide();
     FAliasEditor->installEventFilter(this);
 
-    FSearchBox = new TQBEdit(viewport());
-    FSearchBox->setObjectName(QStringLiteral("SearchBox"));
+    FSearchBox = Named("SearchBox", new TQBEdit(viewport()));
     FSearchBox->setFixedHeight(15);
     QPalette sp = FSearchBox->palette();
     sp.setColor(QPalette::Base, FOwner->WorkSpaceColor());
@@ -320,8 +319,7 @@ TQBWorkArea::TQBWorkArea(QWidget* owner) : QAbstractScrollArea(owner)
             FSearchBox->hide();
     });
 
-    FFieldScroll = new QScrollBar(Qt::Vertical, viewport());
-    FFieldScroll->setObjectName(QStringLiteral("FieldScrollBar"));
+    FFieldScroll = Named("FieldScrollBar", new QScrollBar(Qt::Vertical, viewport()));
     FFieldScroll->setFocusPolicy(Qt::NoFocus);
     FFieldScroll->hide();
     connect(FFieldScroll, &QScrollBar::valueChanged, this, [this](int value) {

@@ -11,6 +11,7 @@
 #include "querybuilder/QBSelectPanel.h"
 #include "sqlparse/qb/QBIBParser.h"
 #include "settings/QBStyles.h"
+#include "widgets/core/Controls.h"
 #include "widgets/core/ImageLists.h"
 #include "widgets/treelist/TreeList.h"
 
@@ -186,13 +187,11 @@ TFullQueryBuilder::TFullQueryBuilder(QWidget* parent, TParserFactory factory, TQ
     FImages->AddMasked(QueryPicture(false), QColor(255, 0, 255));
     FImages->AddMasked(QueryPicture(true), QColor(255, 0, 255));
 
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
+    auto* layout = Unpadded(new QVBoxLayout(this));
     layout->setSpacing(0);
     FTopStrip = new QWidget(this);
     FTopStrip->setFixedHeight(21);
-    auto* strip = new QHBoxLayout(FTopStrip);
-    strip->setContentsMargins(0, 0, 0, 0);
+    auto* strip = Unpadded(new QHBoxLayout(FTopStrip));
     FSelector = new TQBComboBox(FTopStrip, QStringLiteral("StatementKind"));
     FSelector->SetItems({kKindTexts[0]});
     strip->addWidget(FSelector);
@@ -204,8 +203,7 @@ TFullQueryBuilder::TFullQueryBuilder(QWidget* parent, TParserFactory factory, TQ
     FSplitter->setChildrenCollapsible(false);
     layout->addWidget(FSplitter, 1);
     FLeftPanel = new QWidget(FSplitter);
-    auto* left = new QVBoxLayout(FLeftPanel);
-    left->setContentsMargins(0, 0, 0, 0);
+    auto* left = Unpadded(new QVBoxLayout(FLeftPanel));
     FTree = new TcxTreeList(FLeftPanel, QStringLiteral("QueryTree"));
     FTree->CreateColumn();
     FTree->SetShowHeader(false);
@@ -346,8 +344,7 @@ TFullQueryBuilder::TItem& TFullQueryBuilder::NewItem(const QString& caption)
 {
     auto item = std::make_unique<TItem>();
     item->Sheet = new TTabSheet(FPages, QStringLiteral("QuerySheet%1").arg(FQueries.size() + 1), caption);
-    auto* layout = new QVBoxLayout(item->Sheet);
-    layout->setContentsMargins(0, 0, 0, 0);
+    auto* layout = Unpadded(new QVBoxLayout(item->Sheet));
     item->Control = CreateQueryBuilder(item->Sheet);
     layout->addWidget(item->Control);
     item->Control->Caption = caption;

@@ -5,6 +5,7 @@
 #include "querybuilder/QBDrawRoutines.h"
 #include "querybuilder/QBThemes.h"
 #include "sqlparse/qb/QBParser.h"
+#include "widgets/core/Controls.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -356,33 +357,25 @@ TfmLinkProp::TfmLinkProp(QWidget* parent) : QDialog(parent, Qt::Tool)
 {
     setObjectName(QStringLiteral("fmLinkProp"));
     setWindowTitle(QStringLiteral("Link properties"));
-    laCaption = new QLabel(this);
-    laCaption->setObjectName(QStringLiteral("laCaption"));
+    laCaption = Named("laCaption", new QLabel(this));
     QFont bold = laCaption->font();
     bold.setBold(true);
     laCaption->setFont(bold);
     laCaption->setAlignment(Qt::AlignCenter);
-    laLeftField = new QLabel(this);
-    laLeftField->setObjectName(QStringLiteral("laLeftField"));
+    laLeftField = Named("laLeftField", new QLabel(this));
     laLeftField->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    laRightField = new QLabel(this);
-    laRightField->setObjectName(QStringLiteral("laRightField"));
+    laRightField = Named("laRightField", new QLabel(this));
     laRightField->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-    cbConditions = new QComboBox(this);
-    cbConditions->setObjectName(QStringLiteral("cbConditions"));
+    cbConditions = Named("cbConditions", new QComboBox(this));
     cbConditions->setEditable(true);
     SetOperators({QStringLiteral("="), QStringLiteral(">"), QStringLiteral("<"), QStringLiteral(">="),
                   QStringLiteral("<="), QStringLiteral("<>")});
-    chLeftOuter = new QCheckBox(QStringLiteral("Include all"), this);
-    chLeftOuter->setObjectName(QStringLiteral("chLeftOuter"));
+    chLeftOuter = Named("chLeftOuter", new QCheckBox(QStringLiteral("Include all"), this));
     chLeftOuter->setLayoutDirection(Qt::RightToLeft);
-    chRightOuter = new QCheckBox(QStringLiteral("Include all"), this);
-    chRightOuter->setObjectName(QStringLiteral("chRightOuter"));
-    buOK = new QPushButton(QStringLiteral("OK"), this);
-    buOK->setObjectName(QStringLiteral("buOK"));
+    chRightOuter = Named("chRightOuter", new QCheckBox(QStringLiteral("Include all"), this));
+    buOK = Named("buOK", new QPushButton(QStringLiteral("OK"), this));
     buOK->setDefault(true);
-    buCancel = new QPushButton(QStringLiteral("Cancel"), this);
-    buCancel->setObjectName(QStringLiteral("buCancel"));
+    buCancel = Named("buCancel", new QPushButton(QStringLiteral("Cancel"), this));
     connect(buOK, &QPushButton::clicked, this, [this] {
         Apply();
         accept();

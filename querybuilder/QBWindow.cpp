@@ -11,6 +11,7 @@
 #include "settings/QBStyles.h"
 #include "sqlparse/qb/QBClasses.h"
 #include "sqlparse/qb/QBModelCommands.h"
+#include "widgets/core/Controls.h"
 #include "widgets/core/DragRegistry.h"
 #include "querybuilder/QBStorageClasses.h"
 
@@ -80,8 +81,7 @@ TCustomQueryBuilder::TCustomQueryBuilder(QWidget* parent, std::unique_ptr<TQBSel
     FParser->Scanner->LineOffset = 0;
     FParser->Scanner->ColumnOffset = 0;
     InstallQBFloatObjects();
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
+    auto* layout = Unpadded(new QVBoxLayout(this));
     auto* splitter = new QSplitter(Qt::Vertical, this);
     splitter->setHandleWidth(5);
     layout->addWidget(splitter);
@@ -215,8 +215,7 @@ TTabSheet* TCustomQueryBuilder::Page(int index) const
 void TCustomQueryBuilder::CreatePanels()
 {
     auto fill = [](QWidget* page, QWidget* panel) {
-        auto* layout = new QVBoxLayout(page);
-        layout->setContentsMargins(0, 0, 0, 0);
+        auto* layout = Unpadded(new QVBoxLayout(page));
         layout->addWidget(panel);
     };
     auto boxFields = [this] {

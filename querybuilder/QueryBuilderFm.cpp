@@ -55,8 +55,7 @@ public:
 
 void FillPage(QWidget* page, QWidget* child)
 {
-    auto* layout = new QVBoxLayout(page);
-    layout->setContentsMargins(0, 0, 0, 0);
+    auto* layout = Unpadded(new QVBoxLayout(page));
     layout->addWidget(child);
 }
 
@@ -193,8 +192,7 @@ TQueryBuilderFrame::~TQueryBuilderFrame()
 
 void TQueryBuilderFrame::BuildPages()
 {
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
+    auto* layout = Unpadded(new QVBoxLayout(this));
     Pages = new TPageControl(this, QStringLiteral("Pages"));
     Pages->setMinimumSize(100, 50);
     layout->addWidget(Pages);
@@ -207,21 +205,17 @@ void TQueryBuilderFrame::BuildPages()
     tsPlan = Pages->AddPage(QStringLiteral("tsPlan"), tr("Plan"));
     tsPlan->SetTabVisible(false);
 
-    frmEdit = new TEditFrame(tsEdit);
-    frmEdit->setObjectName(QStringLiteral("frmEdit"));
+    frmEdit = Named("frmEdit", new TEditFrame(tsEdit));
     FillPage(tsEdit, frmEdit);
     // Installed after the edit frame's own filter, so it sees drags first and passes on
     // what it does not take.
     if (TSQLUniMemo* memo = frmEdit->smmEdit())
         memo->viewport()->installEventFilter(this);
 
-    spPlanVert = new QSplitter(Qt::Vertical, tsPlan);
-    spPlanVert->setObjectName(QStringLiteral("spPlanVert"));
+    spPlanVert = Named("spPlanVert", new QSplitter(Qt::Vertical, tsPlan));
     FillPage(tsPlan, spPlanVert);
-    spPlanHor = new QSplitter(Qt::Horizontal, spPlanVert);
-    spPlanHor->setObjectName(QStringLiteral("spPlanHor"));
-    ptPlan = new TPlanTree(spPlanHor);
-    ptPlan->setObjectName(QStringLiteral("ptPlan"));
+    spPlanHor = Named("spPlanHor", new QSplitter(Qt::Horizontal, spPlanVert));
+    ptPlan = Named("ptPlan", new TPlanTree(spPlanHor));
     ptPlan->SetMode(pmCompact);
     tlPlanParams = new TcxTreeList(spPlanHor, QStringLiteral("tlPlanParams"));
     tlPlanParams->CreateColumn(tr("Parameter"));

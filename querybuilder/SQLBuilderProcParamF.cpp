@@ -6,6 +6,7 @@
 #include "shell/TolvBaseF.h"
 #include "shell/dialogs/OkCancelFr.h"
 #include "shell/dialogs/dnDialogs.h"
+#include "widgets/core/Controls.h"
 #include "widgets/editors/EditorFactory.h"
 
 #include <QCheckBox>
@@ -77,30 +78,23 @@ TfmSQLBuilderProcParam::TfmSQLBuilderProcParam(QWidget* parent) : TfmDialog(pare
 {
     setObjectName(QStringLiteral("fmSQLBuilderProcParam"));
     setWindowTitle(QStringLiteral("Edit parameter value"));
-    auto* outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
+    auto* outer = Unpadded(new QVBoxLayout(this));
     outer->setSpacing(0);
-    paParam = new QWidget(this);
-    paParam->setObjectName(QStringLiteral("paParam"));
+    paParam = Named("paParam", new QWidget(this));
     paParam->setFixedSize(369, 97);
-    laParamName = new QLabel(QStringLiteral("Name:"), paParam);
-    laParamName->setObjectName(QStringLiteral("laParamName"));
+    laParamName = Named("laParamName", new QLabel(QStringLiteral("Name:"), paParam));
     laParamName->move(16, 16);
-    laName = new QLabel(paParam);
-    laName->setObjectName(QStringLiteral("laName"));
+    laName = Named("laName", new QLabel(paParam));
     laName->setGeometry(66, 16, 290, 16);
     QFont italic = laName->font();
     italic.setBold(true);
     italic.setItalic(true);
     laName->setFont(italic);
-    laValue = new QLabel(QStringLiteral("&Value:"), paParam);
-    laValue->setObjectName(QStringLiteral("laValue"));
+    laValue = Named("laValue", new QLabel(QStringLiteral("&Value:"), paParam));
     laValue->move(16, 44);
-    cbUndefined = new QCheckBox(QStringLiteral("Undefined"), paParam);
-    cbUndefined->setObjectName(QStringLiteral("cbUndefined"));
+    cbUndefined = Named("cbUndefined", new QCheckBox(QStringLiteral("Undefined"), paParam));
     cbUndefined->move(66, 70);
-    cbNull = new QCheckBox(QStringLiteral("Null"), paParam);
-    cbNull->setObjectName(QStringLiteral("cbNull"));
+    cbNull = Named("cbNull", new QCheckBox(QStringLiteral("Null"), paParam));
     cbNull->move(212, 70);
     connect(cbUndefined, &QCheckBox::clicked, this, &TfmSQLBuilderProcParam::cbUndefinedClick);
     connect(cbNull, &QCheckBox::clicked, this, &TfmSQLBuilderProcParam::cbNullClick);
@@ -109,8 +103,7 @@ TfmSQLBuilderProcParam::TfmSQLBuilderProcParam(QWidget* parent) : TfmDialog(pare
     line->setFrameShape(QFrame::HLine);
     line->setFrameShadow(QFrame::Sunken);
     outer->addWidget(line);
-    frmButtons = CreateForm<TOkCancelFrame>(this);
-    frmButtons->setObjectName(QStringLiteral("frmButtons"));
+    frmButtons = Named("frmButtons", CreateForm<TOkCancelFrame>(this));
     frmButtons->setFixedHeight(39);
     outer->addWidget(frmButtons);
     setFixedSize(369, 138);

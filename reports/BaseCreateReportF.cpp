@@ -10,6 +10,7 @@
 #include "shell/dialogs/dnDialogs.h"
 #include "shell/wizards/dnWInfoPanel.h"
 #include "widgets/core/Actions.h"
+#include "widgets/core/Controls.h"
 #include "widgets/core/ImageLists.h"
 #include "widgets/treelist/TreeList.h"
 
@@ -213,8 +214,7 @@ void TfmBaseCreateReport::BuildPages()
     databaseLabel->setBuddy(icbDatabases);
     icbDatabases->setObjectName(QStringLiteral("icbDatabases"));
     begin->addWidget(icbDatabases);
-    rgCreateType = new QGroupBox(QStringLiteral("Report creation method"), tsBegin);
-    rgCreateType->setObjectName(QStringLiteral("rgCreateType"));
+    rgCreateType = Named("rgCreateType", new QGroupBox(QStringLiteral("Report creation method"), tsBegin));
     auto* typeLayout = new QVBoxLayout(rgCreateType);
     rbNewReport = new QRadioButton(QStringLiteral("&New report"), rgCreateType);
     rbImportReport = new QRadioButton(QStringLiteral("&Import from file..."), rgCreateType);
@@ -222,8 +222,7 @@ void TfmBaseCreateReport::BuildPages()
     typeLayout->addWidget(rbImportReport);
     rbNewReport->setChecked(true);
     begin->addWidget(rgCreateType);
-    gbSaveOpt = new QGroupBox(tsBegin);
-    gbSaveOpt->setObjectName(QStringLiteral("gbSaveOpt"));
+    gbSaveOpt = Named("gbSaveOpt", new QGroupBox(tsBegin));
     auto* saveLayout = new QVBoxLayout(gbSaveOpt);
     auto* nameLabel = new QLabel(QStringLiteral("Report &name"), gbSaveOpt);
     saveLayout->addWidget(nameLabel);
@@ -293,8 +292,7 @@ void TfmBaseCreateReport::BuildPages()
     buttons->addStretch(1);
     const auto makeButton = [&](QToolButton*& button, const char* name, const QString& text,
                                 TAction* action) {
-        button = new QToolButton(tsBands);
-        button->setObjectName(QString::fromLatin1(name));
+        button = Named(name, new QToolButton(tsBands));
         button->setText(text);
         button->setToolTip(action->toolTip());
         connect(button, &QToolButton::clicked, action, &QAction::trigger);
@@ -384,22 +382,18 @@ void TfmBaseCreateReport::BuildPages()
     // Last page: the page options.
     laReady->setText(QStringLiteral("Click \"Run\" to create the report."));
     auto* finish = static_cast<QVBoxLayout*>(tsFinish->layout());
-    pcPageOpt = new QTabWidget(tsFinish);
-    pcPageOpt->setObjectName(QStringLiteral("pcPageOpt"));
+    pcPageOpt = Named("pcPageOpt", new QTabWidget(tsFinish));
     tsPaper = new QWidget;
     tsPaper->setObjectName(QStringLiteral("tsPaper"));
     auto* paper = new QGridLayout(tsPaper);
-    cbSize = new QComboBox(tsPaper);
-    cbSize->setObjectName(QStringLiteral("cbSize"));
+    cbSize = Named("cbSize", new QComboBox(tsPaper));
     for (const TPaperSize& size : ReportPaperSizes())
         cbSize->addItem(size.Name, size.Code);
     paper->addWidget(cbSize, 0, 0, 1, 4);
     laWidth = new QLabel(QStringLiteral("Width, mm"), tsPaper);
     laHeight = new QLabel(QStringLiteral("Height, mm"), tsPaper);
-    edWidth = new QLineEdit(tsPaper);
-    edWidth->setObjectName(QStringLiteral("edWidth"));
-    edHeight = new QLineEdit(tsPaper);
-    edHeight->setObjectName(QStringLiteral("edHeight"));
+    edWidth = Named("edWidth", new QLineEdit(tsPaper));
+    edHeight = Named("edHeight", new QLineEdit(tsPaper));
     paper->addWidget(laWidth, 1, 0);
     paper->addWidget(edWidth, 1, 1);
     paper->addWidget(laHeight, 2, 0);
@@ -426,8 +420,7 @@ void TfmBaseCreateReport::BuildPages()
                                int column) {
         auto* label = new QLabel(caption, tsMargins);
         MarginLabels << label;
-        box = new QLineEdit(tsMargins);
-        box->setObjectName(QString::fromLatin1(name));
+        box = Named(name, new QLineEdit(tsMargins));
         margins->addWidget(label, row, column);
         margins->addWidget(box, row, column + 1);
     };
@@ -435,8 +428,7 @@ void TfmBaseCreateReport::BuildPages()
     marginBox(edTop, "edTop", QStringLiteral("Top, mm"), 0, 2);
     marginBox(edRight, "edRight", QStringLiteral("Right, mm"), 1, 0);
     marginBox(edBottom, "edBottom", QStringLiteral("Bottom, mm"), 1, 2);
-    chStretch = new QCheckBox(QStringLiteral("Stretch to print area"), tsMargins);
-    chStretch->setObjectName(QStringLiteral("chStretch"));
+    chStretch = Named("chStretch", new QCheckBox(QStringLiteral("Stretch to print area"), tsMargins));
     margins->addWidget(chStretch, 2, 0, 1, 4);
     margins->setRowStretch(3, 1);
     pcPageOpt->addTab(tsMargins, QStringLiteral("Margins"));
@@ -444,23 +436,18 @@ void TfmBaseCreateReport::BuildPages()
     tsOther = new QWidget;
     tsOther->setObjectName(QStringLiteral("tsOther"));
     auto* other = new QGridLayout(tsOther);
-    chPrint = new QCheckBox(QStringLiteral("Print to previous page"), tsOther);
-    chPrint->setObjectName(QStringLiteral("chPrint"));
-    chPass = new QCheckBox(QStringLiteral("Two-pass report"), tsOther);
-    chPass->setObjectName(QStringLiteral("chPass"));
-    chNumbering = new QCheckBox(QStringLiteral("Page numbering"), tsOther);
-    chNumbering->setObjectName(QStringLiteral("chNumbering"));
+    chPrint = Named("chPrint", new QCheckBox(QStringLiteral("Print to previous page"), tsOther));
+    chPass = Named("chPass", new QCheckBox(QStringLiteral("Two-pass report"), tsOther));
+    chNumbering = Named("chNumbering", new QCheckBox(QStringLiteral("Page numbering"), tsOther));
     chNumbering->setEnabled(false);
     other->addWidget(chPrint, 0, 0, 1, 2);
     other->addWidget(chPass, 1, 0, 1, 2);
     other->addWidget(chNumbering, 2, 0, 1, 2);
     auto* columnsBox = new QGroupBox(QStringLiteral("Columns"), tsOther);
     auto* columnsLayout = new QGridLayout(columnsBox);
-    seNumber = new QSpinBox(columnsBox);
-    seNumber->setObjectName(QStringLiteral("seNumber"));
+    seNumber = Named("seNumber", new QSpinBox(columnsBox));
     seNumber->setRange(0, INT_MAX);
-    edGap = new QLineEdit(columnsBox);
-    edGap->setObjectName(QStringLiteral("edGap"));
+    edGap = Named("edGap", new QLineEdit(columnsBox));
     columnsLayout->addWidget(new QLabel(QStringLiteral("Number"), columnsBox), 0, 0);
     columnsLayout->addWidget(seNumber, 0, 1);
     columnsLayout->addWidget(new QLabel(QStringLiteral("Gap, mm"), columnsBox), 1, 0);

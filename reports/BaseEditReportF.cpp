@@ -8,6 +8,7 @@
 #include "reports/engine/frxDocument.h"
 #include "shell/TolvBaseF.h"
 #include "shell/dialogs/dnDialogs.h"
+#include "widgets/core/Controls.h"
 #include "widgets/print/PrintPreview.h"
 
 #include <QAction>
@@ -54,21 +55,17 @@ TfmBaseEditReport::TfmBaseEditReport(QWidget* parent) : TfmBaseReportTool(parent
     buPdf->hide();
     buClose->hide();
     auto* box = qobject_cast<QBoxLayout*>(layout());
-    FMenuBar = new QMenuBar(this);
-    FMenuBar->setObjectName(QStringLiteral("mmDesigner"));
+    FMenuBar = Named("mmDesigner", new QMenuBar(this));
     frxDesigner = new TfrxDesigner(this);
     box->insertWidget(0, FMenuBar);
     box->insertWidget(1, frxDesigner, 1);
     auto* buttons = qobject_cast<QBoxLayout*>(paModalPanel->layout());
-    buOk = new QPushButton(QStringLiteral("OK"), paModalPanel);
-    buOk->setObjectName(QStringLiteral("buOk"));
+    buOk = Named("buOk", new QPushButton(QStringLiteral("OK"), paModalPanel));
     buOk->setDefault(false);
     buOk->setAutoDefault(false);
-    buCancel = new QPushButton(QStringLiteral("Cancel"), paModalPanel);
-    buCancel->setObjectName(QStringLiteral("buCancel"));
+    buCancel = Named("buCancel", new QPushButton(QStringLiteral("Cancel"), paModalPanel));
     buCancel->setAutoDefault(false);
-    buHelp = new QPushButton(QStringLiteral("&Help"), paModalPanel);
-    buHelp->setObjectName(QStringLiteral("buHelp"));
+    buHelp = Named("buHelp", new QPushButton(QStringLiteral("&Help"), paModalPanel));
     buHelp->setAutoDefault(false);
     buttons->addWidget(buOk);
     buttons->addWidget(buCancel);
@@ -81,8 +78,7 @@ TfmBaseEditReport::TfmBaseEditReport(QWidget* parent) : TfmBaseReportTool(parent
     for (QMenu* menu : frxDesigner->Menus())
         if (menu != frxDesigner->miFile)
             FMenuBar->addMenu(menu);
-    aQueryEdit = new QAction(QStringLiteral("Edit Query"), this);
-    aQueryEdit->setObjectName(QStringLiteral("aQueryEdit"));
+    aQueryEdit = Named("aQueryEdit", new QAction(QStringLiteral("Edit Query"), this));
     aQueryEdit->setProperty("Category", QStringLiteral("Object"));
     const QList<QAction*> edit = frxDesigner->miEdit->actions();
     frxDesigner->miEdit->insertAction(edit.value(QueryMenuPosition), aQueryEdit);

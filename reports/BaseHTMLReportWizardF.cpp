@@ -9,6 +9,7 @@
 #include "shell/HTMLReportCSS.h"
 #include "shell/wizards/ProgressFm.h"
 #include "shell/wizards/dnWInfoPanel.h"
+#include "widgets/core/Controls.h"
 #include "widgets/memo/SyntaxMemo.h"
 
 #include "foundation/locale/LanguageSource.h"
@@ -113,15 +114,12 @@ void TfmBaseHTMLReportWizard::BuildPages()
     laWill->setText(QStringLiteral("The wizard will generate HTML report for selected database objects."));
     auto* begin = qobject_cast<QBoxLayout*>(tsBegin->layout());
     QLabel* sourceLabel = NewWizardLabel(tsBegin, "laSourceDB", QStringLiteral("Source &database"));
-    cbSourceDB = new QComboBox(tsBegin);
-    cbSourceDB->setObjectName(QStringLiteral("cbSourceDB"));
+    cbSourceDB = Named("cbSourceDB", new QComboBox(tsBegin));
     sourceLabel->setBuddy(cbSourceDB);
     QLabel* pathLabel = NewWizardLabel(tsBegin, "laPath", QStringLiteral("Output directory"));
     auto* pathRow = new QHBoxLayout;
-    edPath = new QLineEdit(tsBegin);
-    edPath->setObjectName(QStringLiteral("edPath"));
-    buBrowse = new QToolButton(tsBegin);
-    buBrowse->setObjectName(QStringLiteral("buBrowse"));
+    edPath = Named("edPath", new QLineEdit(tsBegin));
+    buBrowse = Named("buBrowse", new QToolButton(tsBegin));
     buBrowse->setText(QStringLiteral("..."));
     pathRow->addWidget(edPath, 1);
     pathRow->addWidget(buBrowse);
@@ -134,30 +132,25 @@ void TfmBaseHTMLReportWizard::BuildPages()
     begin->addStretch(1);
 
     tsOptions = NewWizardPage("tsOptions");
-    cgReportedObjects = new QGroupBox(QStringLiteral(" Reported objects "), tsOptions);
-    cgReportedObjects->setObjectName(QStringLiteral("cgReportedObjects"));
+    cgReportedObjects = Named("cgReportedObjects", new QGroupBox(QStringLiteral(" Reported objects "), tsOptions));
     new QGridLayout(cgReportedObjects);
     FOptionsButtons = new QWidget(tsOptions);
-    auto* buttons = new QHBoxLayout(FOptionsButtons);
-    buttons->setContentsMargins(0, 0, 0, 0);
+    Unpadded(new QHBoxLayout(FOptionsButtons));
     auto* options = static_cast<QBoxLayout*>(tsOptions->layout());
     options->addWidget(cgReportedObjects, 1);
     options->addWidget(FOptionsButtons);
     InsertPage(tsOptions, QStringLiteral("Select database objects to include in report"));
 
     tsCSS = NewWizardPage("tsCSS");
-    pcCSSEditor = new QTabWidget(tsCSS);
-    pcCSSEditor->setObjectName(QStringLiteral("pcCSSEditor"));
+    pcCSSEditor = Named("pcCSSEditor", new QTabWidget(tsCSS));
     tsCSSPreview = NewWizardPage("tsCSSPreview");
     auto* top = new QHBoxLayout;
     top->addWidget(NewWizardLabel(tsCSSPreview, "laTemplate", QStringLiteral("Template")));
-    cbCSSTemplate = new QComboBox(tsCSSPreview);
-    cbCSSTemplate->setObjectName(QStringLiteral("cbCSSTemplate"));
+    cbCSSTemplate = Named("cbCSSTemplate", new QComboBox(tsCSSPreview));
     cbCSSTemplate->addItem(QStringLiteral("Custom"));
     cbCSSTemplate->addItems(BuiltInReportStyleSheetNames());
     top->addWidget(cbCSSTemplate, 1);
-    wbHTMLReport = new QTextBrowser(tsCSSPreview);
-    wbHTMLReport->setObjectName(QStringLiteral("wbHTMLReport"));
+    wbHTMLReport = Named("wbHTMLReport", new QTextBrowser(tsCSSPreview));
     // The sample page only: no links followed, nothing fetched.
     wbHTMLReport->setOpenLinks(false);
     wbHTMLReport->setOpenExternalLinks(false);
@@ -165,8 +158,7 @@ void TfmBaseHTMLReportWizard::BuildPages()
     preview->addLayout(top);
     preview->addWidget(wbHTMLReport, 1);
     tsCSSText = NewWizardPage("tsCSSText");
-    CSSMemo = new TSyntaxMemo(tsCSSText);
-    CSSMemo->setObjectName(QStringLiteral("CSSMemo"));
+    CSSMemo = Named("CSSMemo", new TSyntaxMemo(tsCSSText));
     CSSMemo->setLexer(new TCSSLexer(CSSMemo));
     static_cast<QBoxLayout*>(tsCSSText->layout())->addWidget(CSSMemo, 1);
     pcCSSEditor->addTab(tsCSSPreview, QStringLiteral("CSS Preview"));
@@ -176,17 +168,13 @@ void TfmBaseHTMLReportWizard::BuildPages()
 
     tsHeaders = NewWizardPage("tsHeaders");
     auto* headers = static_cast<QBoxLayout*>(tsHeaders->layout());
-    mmHeader = new QPlainTextEdit(tsHeaders);
-    mmHeader->setObjectName(QStringLiteral("mmHeader"));
-    mmFooter = new QPlainTextEdit(tsHeaders);
-    mmFooter->setObjectName(QStringLiteral("mmFooter"));
-    tbDDLFontSize = new QSlider(Qt::Horizontal, tsHeaders);
-    tbDDLFontSize->setObjectName(QStringLiteral("tbDDLFontSize"));
+    mmHeader = Named("mmHeader", new QPlainTextEdit(tsHeaders));
+    mmFooter = Named("mmFooter", new QPlainTextEdit(tsHeaders));
+    tbDDLFontSize = Named("tbDDLFontSize", new QSlider(Qt::Horizontal, tsHeaders));
     tbDDLFontSize->setRange(0, 3);
     tbDDLFontSize->setValue(1);
     tbDDLFontSize->setTickPosition(QSlider::TicksBelow);
-    chShowReport = new QCheckBox(QStringLiteral("Show report after generating"), tsHeaders);
-    chShowReport->setObjectName(QStringLiteral("chShowReport"));
+    chShowReport = Named("chShowReport", new QCheckBox(QStringLiteral("Show report after generating"), tsHeaders));
     chShowReport->setChecked(true);
     headers->addWidget(NewWizardLabel(tsHeaders, "laHeader", QStringLiteral("Report header")));
     headers->addWidget(mmHeader, 1);
@@ -216,8 +204,7 @@ void TfmBaseHTMLReportWizard::BuildPages()
     for (const auto& [page, context] : contexts)
         SetPageHelpContext(pcWizard->indexOf(page), context);
 
-    tiChangeTemplate = new QTimer(this);
-    tiChangeTemplate->setObjectName(QStringLiteral("tiChangeTemplate"));
+    tiChangeTemplate = Named("tiChangeTemplate", new QTimer(this));
     tiChangeTemplate->setInterval(500);
     tiChangeTemplate->setSingleShot(true);
     connect(tiChangeTemplate, &QTimer::timeout, this, [this] { ApplyChosenTemplate(); });

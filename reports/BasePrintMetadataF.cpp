@@ -1,6 +1,7 @@
 #include "reports/BasePrintMetadataF.h"
 
 #include "reports/BaseFRModule.h"
+#include "widgets/core/Controls.h"
 #include "widgets/treelist/TreeList.h"
 
 #include <QCheckBox>
@@ -38,19 +39,16 @@ TfmBasePrintMetadata::TfmBasePrintMetadata(QWidget* parent) : TfmBaseDBDependToo
     SetObjectName(QStringLiteral("Print Metadata"));
     auto* layout = new QVBoxLayout(ClientPanel());
     layout->setContentsMargins(4, 4, 4, 4);
-    FToolRow = new QWidget(ClientPanel());
-    FToolRow->setObjectName(QStringLiteral("paTools"));
+    FToolRow = Named("paTools", new QWidget(ClientPanel()));
     layout->addWidget(FToolRow);
 
     auto* lists = new QSplitter(Qt::Horizontal, ClientPanel());
     const auto side = [&](TcxTreeList*& tree, QLabel*& title, const char* name, const char* second) {
         auto* box = new QWidget(lists);
-        auto* column = new QVBoxLayout(box);
-        column->setContentsMargins(0, 0, 0, 0);
+        auto* column = Unpadded(new QVBoxLayout(box));
         title = new QLabel(box);
         column->addWidget(title);
-        tree = new TcxTreeList(box);
-        tree->setObjectName(QLatin1String(name));
+        tree = Named(name, new TcxTreeList(box));
         tree->CreateColumn(QStringLiteral("Name"));
         tree->CreateColumn(QLatin1String(second));
         tree->SetMultiSelect(true);
@@ -65,8 +63,7 @@ TfmBasePrintMetadata::TfmBasePrintMetadata(QWidget* parent) : TfmBaseDBDependToo
     auto* buttons = new QVBoxLayout(middle);
     buttons->addStretch();
     const auto button = [&](QToolButton*& target, const char* name, const char* text, const char* hint) {
-        target = new QToolButton(middle);
-        target->setObjectName(QLatin1String(name));
+        target = Named(name, new QToolButton(middle));
         target->setText(QLatin1String(text));
         target->setToolTip(QLatin1String(hint));
         buttons->addWidget(target);

@@ -12,6 +12,7 @@
 #include "shell/CommonFunx.h"
 #include "shell/dialogs/dnDialogs.h"
 #include "widgets/bars/BarManager.h"
+#include "widgets/core/Controls.h"
 
 #include <QBoxLayout>
 #include <QDir>
@@ -60,19 +61,16 @@ TdmBaseReportTool::TdmBaseReportTool(QWidget* parent) : TfmBaseChild(parent), fr
     bm = new TBarManager(this, QStringLiteral("bm"));
     auto* dock = new TBarDockControl(bm, this, QStringLiteral("dcTop"), dsTop);
     dock->setProperty(kFormFrameProperty, true);
-    auto* box = new QVBoxLayout(ClientPanel());
-    box->setContentsMargins(0, 0, 0, 0);
+    auto* box = Unpadded(new QVBoxLayout(ClientPanel()));
     box->setSpacing(0);
     if (auto* frame = qobject_cast<QBoxLayout*>(layout()))
         frame->insertWidget(0, dock);
     else
         box->addWidget(dock);
-    frxDesigner = new TfrxDesigner(ClientPanel());
-    frxDesigner->setObjectName(QStringLiteral("paDesignerPanel"));
+    frxDesigner = Named("paDesignerPanel", new TfrxDesigner(ClientPanel()));
     box->addWidget(frxDesigner, 1);
     // The designer's menus as the window's menu bar.
-    FMenu = new QMenuBar(this);
-    FMenu->setObjectName(QStringLiteral("mmDesigner"));
+    FMenu = Named("mmDesigner", new QMenuBar(this));
     FMenu->hide();
     for (QMenu* menu : frxDesigner->Menus())
         FMenu->addMenu(menu);

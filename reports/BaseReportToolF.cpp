@@ -2,6 +2,7 @@
 
 #include "reports/ReportLayout.h"
 #include "reports/engine/frxPreview.h"
+#include "widgets/core/Controls.h"
 #include "widgets/print/PrintPreview.h"
 
 #include <QFileDialog>
@@ -28,15 +29,11 @@ TfmBaseReportTool::TfmBaseReportTool(QWidget* parent) : QDialog(parent)
     auto* layout = new QVBoxLayout(this);
     FPreview = new TPrintPreview(this, QStringLiteral("ReportPreview"));
     layout->addWidget(FPreview, 1);
-    paModalPanel = new QWidget(this);
-    paModalPanel->setObjectName(QStringLiteral("paModalPanel"));
-    auto* buttons = new QHBoxLayout(paModalPanel);
-    buttons->setContentsMargins(0, 0, 0, 0);
+    paModalPanel = Named("paModalPanel", new QWidget(this));
+    auto* buttons = Unpadded(new QHBoxLayout(paModalPanel));
     buttons->addStretch();
-    buPdf = new QPushButton(QStringLiteral("Save as &PDF..."), paModalPanel);
-    buPdf->setObjectName(QStringLiteral("buPdf"));
-    buClose = new QPushButton(QStringLiteral("Close"), paModalPanel);
-    buClose->setObjectName(QStringLiteral("buClose"));
+    buPdf = Named("buPdf", new QPushButton(QStringLiteral("Save as &PDF..."), paModalPanel));
+    buClose = Named("buClose", new QPushButton(QStringLiteral("Close"), paModalPanel));
     buttons->addWidget(buPdf);
     buttons->addWidget(buClose);
     layout->addWidget(paModalPanel);

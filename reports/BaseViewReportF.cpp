@@ -14,6 +14,7 @@
 #include "shell/CommonFunx.h"
 #include "shell/TolvBaseF.h"
 #include "widgets/core/Actions.h"
+#include "widgets/core/Controls.h"
 #include "widgets/navbar/NavBar.h"
 #include "widgets/print/PrintPreview.h"
 
@@ -86,12 +87,9 @@ TfmBaseViewReport::TfmBaseViewReport(QWidget* parent)
 {
     setObjectName(QStringLiteral("fmViewReport"));
     setWindowTitle(Loc("sEditReportCaption", "Report Editor"));
-    auto* layout = new QVBoxLayout(ClientPanel());
-    layout->setContentsMargins(0, 0, 0, 0);
-    paPreview = new QStackedWidget(ClientPanel());
-    paPreview->setObjectName(QStringLiteral("paPreview"));
-    laPreview = new QLabel(Loc("sLoadingReport", "Loading Report..."), paPreview);
-    laPreview->setObjectName(QStringLiteral("laPreview"));
+    auto* layout = Unpadded(new QVBoxLayout(ClientPanel()));
+    paPreview = Named("paPreview", new QStackedWidget(ClientPanel()));
+    laPreview = Named("laPreview", new QLabel(Loc("sLoadingReport", "Loading Report..."), paPreview));
     laPreview->setAlignment(Qt::AlignCenter);
     frxPreview = new TPrintPreview(paPreview, QStringLiteral("frxPreview"));
     paPreview->addWidget(laPreview);

@@ -25,6 +25,7 @@
 #include "metamodel/servers/NodeKinds.h"
 #include "metamodel/servers/ServerKind.h"
 #include "settings/IBOptions.h"
+#include "widgets/core/Controls.h"
 #include "widgets/core/ImageLists.h"
 
 #include <QApplication>
@@ -136,8 +137,7 @@ void TfmExtractMetadata::BuildPages()
     laWill->hide();
     auto* begin = qobject_cast<QBoxLayout*>(tsBegin->layout());
     auto* sourceLabel = NewWizardLabel(tsBegin, "laSourceDB", "Source &database");
-    cbSourceDB = new QComboBox(tsBegin);
-    cbSourceDB->setObjectName(QStringLiteral("cbSourceDB"));
+    cbSourceDB = Named("cbSourceDB", new QComboBox(tsBegin));
     sourceLabel->setBuddy(cbSourceDB);
     cbExtractAll = NewNamedCheck(tsBegin, "cbExtractAll", "Extract &all metadata and data of the database");
     begin->addSpacing(12);
@@ -151,8 +151,7 @@ void TfmExtractMetadata::BuildPages()
     tsFile = NewWizardPage("tsFile");
     auto* file = static_cast<QBoxLayout*>(tsFile->layout());
     Label1 = NewWizardLabel(tsFile, "Label1", "You can select file to save script, or load script into Script Editor.");
-    frmScriptDest = new TScriptDestinationFrame(tsFile);
-    frmScriptDest->setObjectName(QStringLiteral("frmScriptDest"));
+    frmScriptDest = Named("frmScriptDest", new TScriptDestinationFrame(tsFile));
     frmScriptDest->edFileName->SetDefaultExt(QStringLiteral("sql"));
     frmScriptDest->edFileName->SetFilter(QStringLiteral("SQL Scripts (*.sql)|*.sql"));
     BuildCompressionBox(tsFile);
@@ -183,15 +182,12 @@ void TfmExtractMetadata::BuildPages()
     rbAllMeta = NewNamedRadio(tsMetaObjects, "rbAllMeta", "Extract all objects");
     rbSelMeta = NewNamedRadio(tsMetaObjects, "rbSelMeta", "Extract selected objects");
     rbSelMeta->setChecked(true);
-    paStructure = new QWidget(tsMetaObjects);
-    paStructure->setObjectName(QStringLiteral("paStructure"));
-    auto* structure = new QVBoxLayout(paStructure);
-    structure->setContentsMargins(0, 0, 0, 0);
+    paStructure = Named("paStructure", new QWidget(tsMetaObjects));
+    auto* structure = Unpadded(new QVBoxLayout(paStructure));
     auto* kindRow = new QHBoxLayout;
     auto* laObjects = NewWizardLabel(paStructure, "laObjects", "&Objects to copy");
     laObjects->setWordWrap(false);
-    cbObjects = new QComboBox(paStructure);
-    cbObjects->setObjectName(QStringLiteral("cbObjects"));
+    cbObjects = Named("cbObjects", new QComboBox(paStructure));
     laObjects->setBuddy(cbObjects);
     kindRow->addWidget(laObjects);
     kindRow->addWidget(cbObjects, 1);
@@ -213,8 +209,7 @@ void TfmExtractMetadata::BuildPages()
     blob->addWidget(NewWizardLabel(tsBlob, "laBlob",
                           "You can select to extract BLOB fields from your tables either into strings, or into "
                           "additional file, or you can skip BLOB fields extraction."));
-    frmBlob = new TBlobFileWithArrayFrame(tsBlob);
-    frmBlob->setObjectName(QStringLiteral("frmBlob"));
+    frmBlob = Named("frmBlob", new TBlobFileWithArrayFrame(tsBlob));
     frmBlob->SetStringsCaption(Loc("sBlobAsStrings", "&Extract BLOB fields as strings (may corrupt your data)"));
     frmBlob->edBlobFileName->SetDefaultExt(QStringLiteral("blo"));
     frmBlob->edBlobFileName->SetFilter(QStringLiteral("BLOB data files (*.blo)|*.blo|All files (*.*)|*.*"));
@@ -239,8 +234,7 @@ void TfmExtractMetadata::BuildPages()
     // Script options.
     tsOptions = NewWizardPage("tsOptions");
     auto* options = static_cast<QBoxLayout*>(tsOptions->layout());
-    gbGeneralOptions = new QGroupBox(QStringLiteral(" Script Options "), tsOptions);
-    gbGeneralOptions->setObjectName(QStringLiteral("gbGeneralOptions"));
+    gbGeneralOptions = Named("gbGeneralOptions", new QGroupBox(QStringLiteral(" Script Options "), tsOptions));
     auto* general = new QGridLayout(gbGeneralOptions);
     general->setVerticalSpacing(2);
     chAddCreate = NewNamedCheck(gbGeneralOptions, "chAddCreate", "Generate \"CREATE &DATABASE\" statement");
@@ -249,10 +243,8 @@ void TfmExtractMetadata::BuildPages()
     chAddClient = NewNamedCheck(gbGeneralOptions, "chAddClient", "Include Client in \"CONNECT\" and \"CREATE DATABASE\" statements");
     chAddTunneling =
         NewNamedCheck(gbGeneralOptions, "chAddTunneling", "Include Tunneling in \"CONNECT\" and \"CREATE DATABASE\" statements");
-    paJournal = new QWidget(gbGeneralOptions);
-    paJournal->setObjectName(QStringLiteral("paJournal"));
-    auto* journal = new QHBoxLayout(paJournal);
-    journal->setContentsMargins(0, 0, 0, 0);
+    paJournal = Named("paJournal", new QWidget(gbGeneralOptions));
+    auto* journal = Unpadded(new QHBoxLayout(paJournal));
     chAddJournal = NewNamedCheck(paJournal, "chAddJournal", "Generate \"CREATE JOURNAL\" statement");
     journal->addWidget(chAddJournal);
     chUseDropObjects = NewNamedCheck(gbGeneralOptions, "chUseDropObjects", "Generate \"DROP\" statements for objects");
@@ -277,13 +269,11 @@ void TfmExtractMetadata::BuildPages()
     for (QWidget* w : std::initializer_list<QWidget*>{chSetGens, chIncDesc, chIncTrigMsg, chIncPrivs, cbWithDependencies})
         general->addWidget(w, row++, 0, 1, 3);
     general->setColumnStretch(2, 1);
-    gbDataOptions = new QGroupBox(QStringLiteral(" Data Options "), tsOptions);
-    gbDataOptions->setObjectName(QStringLiteral("gbDataOptions"));
+    gbDataOptions = Named("gbDataOptions", new QGroupBox(QStringLiteral(" Data Options "), tsOptions));
     auto* dataOptions = new QHBoxLayout(gbDataOptions);
     auto* laRecs = NewWizardLabel(gbDataOptions, "laRecsInBlock", "&Records in a block");
     laRecs->setWordWrap(false);
-    edRecsInBlock = new QSpinBox(gbDataOptions);
-    edRecsInBlock->setObjectName(QStringLiteral("edRecsInBlock"));
+    edRecsInBlock = Named("edRecsInBlock", new QSpinBox(gbDataOptions));
     edRecsInBlock->setRange(1, 2147483647);
     edRecsInBlock->setValue(500);
     laRecs->setBuddy(edRecsInBlock);

@@ -7,6 +7,7 @@
 #include "metamodel/servers/CreatorNames.h"
 #include "metamodel/servers/NodeKinds.h"
 #include "metamodel/servers/ServerKind.h"
+#include "widgets/core/Controls.h"
 
 #include <QCheckBox>
 #include <QHBoxLayout>
@@ -20,10 +21,8 @@ TfmIBHTMLReportWizard::TfmIBHTMLReportWizard(QWidget* parent) : TfmBaseHTMLRepor
     setObjectName(QStringLiteral("fmIBHTMLReportWizard"));
     laReady->setText(QStringLiteral("Click \"Run\" to generate the report."));
     auto* row = static_cast<QHBoxLayout*>(OptionsButtonsRow()->layout());
-    bCheckAll = new QPushButton(QStringLiteral("Check all"), OptionsButtonsRow());
-    bCheckAll->setObjectName(QStringLiteral("bCheckAll"));
-    bUncheckAll = new QPushButton(QStringLiteral("Uncheck all"), OptionsButtonsRow());
-    bUncheckAll->setObjectName(QStringLiteral("bUncheckAll"));
+    bCheckAll = Named("bCheckAll", new QPushButton(QStringLiteral("Check all"), OptionsButtonsRow()));
+    bUncheckAll = Named("bUncheckAll", new QPushButton(QStringLiteral("Uncheck all"), OptionsButtonsRow()));
     row->addWidget(bCheckAll);
     row->addWidget(bUncheckAll);
     row->addStretch(1);

@@ -16,6 +16,7 @@
 #include "shell/dialogs/WaitingFm.h"
 #include "shell/dialogs/dnDialogs.h"
 #include "widgets/core/Actions.h"
+#include "widgets/core/Controls.h"
 #include "widgets/navbar/NavBar.h"
 #include "widgets/treelist/TreeList.h"
 
@@ -158,8 +159,7 @@ TfmIBPrintMetadata::TfmIBPrintMetadata(QWidget* parent) : TfmBasePrintMetadata(p
     setObjectName(QStringLiteral("fmIBPrintMetadata"));
     resize(900, 620);
     auto* chooser = new QWidget(ClientPanel());
-    auto* chooserRow = new QHBoxLayout(chooser);
-    chooserRow->setContentsMargins(0, 0, 0, 0);
+    auto* chooserRow = Unpadded(new QHBoxLayout(chooser));
     auto* combo = new TDatabaseCombo(chooser);
     cbDatabase = combo;
     cbDatabase->setObjectName(QStringLiteral("cbDatabase"));
@@ -194,8 +194,7 @@ TfmIBPrintMetadata::~TfmIBPrintMetadata()
 void TfmIBPrintMetadata::BuildActions(QWidget* toolRow)
 {
     // Two rows of buttons: Show All and the kinds, then Preview and Print.
-    auto* row = new QGridLayout(toolRow);
-    row->setContentsMargins(0, 0, 0, 0);
+    auto* row = Unpadded(new QGridLayout(toolRow));
     row->setSpacing(2);
     constexpr int PerRow = 10;
     int placed = 0;

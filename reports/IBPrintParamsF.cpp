@@ -11,6 +11,7 @@
 #include "settings/IBOptions.h"
 #include "shell/dialogs/WaitingFm.h"
 #include "shell/dialogs/dnDialogs.h"
+#include "widgets/core/Controls.h"
 
 #include <QCheckBox>
 #include <QGridLayout>
@@ -45,8 +46,7 @@ void TPrintCategoryBoxes::CreateCategoryBoxes(QGroupBox* group, const QString& f
 {
     auto* grid = new QGridLayout(group);
     const auto box = [&](QCheckBox*& target, const char* name, const QString& caption, int bit, int row, int column) {
-        target = new QCheckBox(caption, group);
-        target->setObjectName(QLatin1String(name));
+        target = Named(name, new QCheckBox(caption, group));
         target->setProperty("Tag", bit);
         grid->addWidget(target, row, column);
     };
@@ -86,8 +86,7 @@ TfmIbPrintParams::TfmIbPrintParams(QWidget* parent) : QDialog(parent)
     layout->addWidget(gbCategories, 1);
     auto* buttons = new QVBoxLayout;
     const auto button = [&](QPushButton*& target, const char* name, const char* caption) {
-        target = new QPushButton(QLatin1String(caption), this);
-        target->setObjectName(QLatin1String(name));
+        target = Named(name, new QPushButton(QLatin1String(caption), this));
         buttons->addWidget(target);
     };
     button(buOk, "buOk", "Pre&view");

@@ -2,6 +2,7 @@
 
 #include "services/ServiceWizardF.h"
 #include "shell/wizards/WizardF.h"
+#include "widgets/core/Controls.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -16,19 +17,16 @@ namespace harlock {
 
 void TScriptCompressionBox::BuildCompressionBox(QWidget* parent)
 {
-    gbCompressionOptions = new QGroupBox(QStringLiteral(" Compression options "), parent);
-    gbCompressionOptions->setObjectName(QStringLiteral("gbCompressionOptions"));
+    gbCompressionOptions = Named("gbCompressionOptions", new QGroupBox(QStringLiteral(" Compression options "), parent));
     auto* compression = new QGridLayout(gbCompressionOptions);
     chCompressScript = NewNamedCheck(gbCompressionOptions, "chCompressScript", "Compress &file");
     laCompression = NewWizardLabel(gbCompressionOptions, "laCompression", "&Compression");
-    cbCompression = new QComboBox(gbCompressionOptions);
-    cbCompression->setObjectName(QStringLiteral("cbCompression"));
+    cbCompression = Named("cbCompression", new QComboBox(gbCompressionOptions));
     cbCompression->addItems({QStringLiteral("None"), QStringLiteral("Fastest"), QStringLiteral("Default"),
                              QStringLiteral("Best")});
     laCompression->setBuddy(cbCompression);
     laSplitFile = NewWizardLabel(gbCompressionOptions, "laSplitFile", "Split file every");
-    edSplitFile = new QSpinBox(gbCompressionOptions);
-    edSplitFile->setObjectName(QStringLiteral("edSplitFile"));
+    edSplitFile = Named("edSplitFile", new QSpinBox(gbCompressionOptions));
     edSplitFile->setRange(1, 4000);
     edSplitFile->setValue(100);
     laMb = NewWizardLabel(gbCompressionOptions, "laMb", "Mb");

@@ -2,6 +2,7 @@
 
 #include "foundation/locale/LanguageSource.h"
 #include "shell/dialogs/dnDialogs.h"
+#include "widgets/core/Controls.h"
 
 #include <QApplication>
 #include <QHBoxLayout>
@@ -24,20 +25,18 @@ TfmAliasAction::TfmAliasAction(const QString& alias, bool multiple, QWidget* par
     auto* icon = new QLabel(this);
     icon->setPixmap(style()->standardIcon(QStyle::SP_MessageBoxQuestion).pixmap(32, 32));
     top->addWidget(icon, 0, Qt::AlignTop);
-    laMessage = new QLabel(LocalizeString(QStringLiteral("sAliasAlreadyExists"),
+    laMessage = Named("laMessage", new QLabel(LocalizeString(QStringLiteral("sAliasAlreadyExists"),
                                           QStringLiteral("\r\nDatabase with alias '%s' is already "
                                                          "registered.\r\nWhat action do you prefer to execute?"))
                                .replace(QStringLiteral("%s"), alias)
                                .trimmed(),
-                           this);
-    laMessage->setObjectName(QStringLiteral("laMessage"));
+                           this));
     top->addWidget(laMessage, 1);
     layout->addLayout(top);
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
     auto button = [this, buttons](const char* name, const QString& text) {
-        auto* b = new QPushButton(text, this);
-        b->setObjectName(QLatin1String(name));
+        auto* b = Named(name, new QPushButton(text, this));
         b->setAutoDefault(false);
         buttons->addWidget(b);
         return b;

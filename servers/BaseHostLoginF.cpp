@@ -19,6 +19,7 @@
 #include "shell/TolvBaseF.h"
 #include "shell/dialogs/OkCancelFr.h"
 #include "shell/dialogs/dnDialogs.h"
+#include "widgets/core/Controls.h"
 
 #include <QCheckBox>
 #include <QFormLayout>
@@ -71,29 +72,24 @@ TfmBaseHostLogin::TfmBaseHostLogin(QWidget* parent) : TfmDialog(parent)
     auto* outer = new QVBoxLayout(this);
     auto* form = new QFormLayout;
     laHost = new QLabel(QStringLiteral("Host"), this);
-    laHostName = new QLabel(this);
-    laHostName->setObjectName(QStringLiteral("laHostName"));
+    laHostName = Named("laHostName", new QLabel(this));
     form->addRow(laHost, laHostName);
-    edUserName = new QLineEdit(this);
-    edUserName->setObjectName(QStringLiteral("edUserName"));
+    edUserName = Named("edUserName", new QLineEdit(this));
     auto* laUserName = new QLabel(QStringLiteral("&User name"), this);
     laUserName->setBuddy(edUserName);
     form->addRow(laUserName, edUserName);
-    edPassword = new QLineEdit(this);
-    edPassword->setObjectName(QStringLiteral("edPassword"));
+    edPassword = Named("edPassword", new QLineEdit(this));
     edPassword->setEchoMode(QLineEdit::Password);
     auto* laPassword = new QLabel(QStringLiteral("Pa&ssword"), this);
     laPassword->setBuddy(edPassword);
     form->addRow(laPassword, edPassword);
     outer->addLayout(form);
 
-    pcTunnels = new QTabWidget(this);
-    pcTunnels->setObjectName(QStringLiteral("pcTunnels"));
+    pcTunnels = Named("pcTunnels", new QTabWidget(this));
     tsSSH = new QWidget;
     tsSSH->setObjectName(QStringLiteral("tsSSH"));
     auto* sshLayout = new QVBoxLayout(tsSSH);
-    cbSSHTunneling = new QCheckBox(QStringLiteral("Connect through the Secure SHell (&SSH) tunnel"), tsSSH);
-    cbSSHTunneling->setObjectName(QStringLiteral("cbSSHTunneling"));
+    cbSSHTunneling = Named("cbSSHTunneling", new QCheckBox(QStringLiteral("Connect through the Secure SHell (&SSH) tunnel"), tsSSH));
     frmConnectSSH = CreateForm<TConnectSSHFrame>(tsSSH);
     sshLayout->addWidget(cbSSHTunneling);
     sshLayout->addWidget(frmConnectSSH);
@@ -101,8 +97,7 @@ TfmBaseHostLogin::TfmBaseHostLogin(QWidget* parent) : TfmDialog(parent)
     tsHTTP = new QWidget;
     tsHTTP->setObjectName(QStringLiteral("tsHTTP"));
     auto* httpLayout = new QVBoxLayout(tsHTTP);
-    cbHTTPTunneling = new QCheckBox(QStringLiteral("Connect through the HTTP tunnel"), tsHTTP);
-    cbHTTPTunneling->setObjectName(QStringLiteral("cbHTTPTunneling"));
+    cbHTTPTunneling = Named("cbHTTPTunneling", new QCheckBox(QStringLiteral("Connect through the HTTP tunnel"), tsHTTP));
     frmConnectHTTP = CreateForm<TConnectHTTPFrame>(tsHTTP);
     httpLayout->addWidget(cbHTTPTunneling);
     httpLayout->addWidget(frmConnectHTTP);
@@ -110,8 +105,7 @@ TfmBaseHostLogin::TfmBaseHostLogin(QWidget* parent) : TfmDialog(parent)
     outer->addWidget(pcTunnels);
 
     auto* testRow = new QHBoxLayout;
-    buTestConnect = new QPushButton(QStringLiteral("Test Connection"), this);
-    buTestConnect->setObjectName(QStringLiteral("buTestConnect"));
+    buTestConnect = Named("buTestConnect", new QPushButton(QStringLiteral("Test Connection"), this));
     testRow->addWidget(buTestConnect);
     testRow->addStretch();
     outer->addLayout(testRow);

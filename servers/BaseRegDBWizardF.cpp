@@ -17,6 +17,7 @@
 #include "shell/controls/dnDualList.h"
 #include "shell/dialogs/dnDialogs.h"
 #include "shell/wizards/dnWInfoPanel.h"
+#include "widgets/core/Controls.h"
 #include "widgets/editors/Editors.h"
 #include "widgets/treelist/TreeList.h"
 
@@ -48,16 +49,14 @@ using TDatabaseNameBox = TDropDownComboBox;
 
 QCheckBox* Check(QWidget* parent, const char* name, const QString& text, bool checked = false)
 {
-    auto* box = new QCheckBox(text, parent);
-    box->setObjectName(QLatin1String(name));
+    auto* box = Named(name, new QCheckBox(text, parent));
     box->setChecked(checked);
     return box;
 }
 
 QLineEdit* Edit(QWidget* parent, const char* name)
 {
-    auto* edit = new QLineEdit(parent);
-    edit->setObjectName(QLatin1String(name));
+    auto* edit = Named(name, new QLineEdit(parent));
     return edit;
 }
 
@@ -185,10 +184,8 @@ TfmBaseRegDBWizard::TfmBaseRegDBWizard(QWidget* parent) : TfmWizard(parent)
 
     // Connection page: the server kind's frame goes above the bottom panel.
     auto* begin = static_cast<QVBoxLayout*>(tsBegin->layout());
-    paHostInfoBottom = new QWidget(tsBegin);
-    paHostInfoBottom->setObjectName(QStringLiteral("paHostInfoBottom"));
-    auto* bottom = new QVBoxLayout(paHostInfoBottom);
-    bottom->setContentsMargins(0, 0, 0, 0);
+    paHostInfoBottom = Named("paHostInfoBottom", new QWidget(tsBegin));
+    auto* bottom = Unpadded(new QVBoxLayout(paHostInfoBottom));
     cbRegisterSingle = Check(paHostInfoBottom, "cbRegisterSingle", QStringLiteral("Register a &single database"), true);
     bottom->addWidget(cbRegisterSingle);
     AddTunnelControls(paHostInfoBottom, bottom);
@@ -213,8 +210,7 @@ TfmBaseRegDBWizard::TfmBaseRegDBWizard(QWidget* parent) : TfmWizard(parent)
     // Finish page: one database, or the grid of several.
     auto* finish = static_cast<QVBoxLayout*>(tsFinish->layout());
     laReady->hide();
-    pcFinish = new QStackedWidget(tsFinish);
-    pcFinish->setObjectName(QStringLiteral("pcFinish"));
+    pcFinish = Named("pcFinish", new QStackedWidget(tsFinish));
     finish->addWidget(pcFinish);
 
     tsSingleInfo = new QWidget;
@@ -248,8 +244,7 @@ TfmBaseRegDBWizard::TfmBaseRegDBWizard(QWidget* parent) : TfmWizard(parent)
     tsGeneral = s.GeneralPage;
     tsLogs = s.LogsPage;
     loSingleGeneral = s.General;
-    cbCharset = new QComboBox(tsSingleInfo);
-    cbCharset->setObjectName(QStringLiteral("cbCharset"));
+    cbCharset = Named("cbCharset", new QComboBox(tsSingleInfo));
     chLoginPrompt = Check(tsSingleInfo, "chLoginPrompt", QStringLiteral("Login &prompt before connection"));
     chAutoConnect = Check(tsSingleInfo, "chAutoConnect", QStringLiteral("Autoconnect at &startup"));
     chRefreshOnConnect = Check(tsSingleInfo, "chRefreshOnConnect", QStringLiteral("Refresh objects on connection"), true);
@@ -268,8 +263,7 @@ TfmBaseRegDBWizard::TfmBaseRegDBWizard(QWidget* parent) : TfmWizard(parent)
     tsMultiInfo = new QWidget;
     tsMultiInfo->setObjectName(QStringLiteral("tsMultiInfo"));
     auto* multi = new QVBoxLayout(tsMultiInfo);
-    tlDatabases = new QTreeWidget(tsMultiInfo);
-    tlDatabases->setObjectName(QStringLiteral("tlDatabases"));
+    tlDatabases = Named("tlDatabases", new QTreeWidget(tsMultiInfo));
     tlDatabases->setHeaderLabels({QStringLiteral("Database"), QStringLiteral("Alias")});
     tlDatabases->setRootIsDecorated(false);
     tlDatabases->setSelectionMode(QAbstractItemView::ExtendedSelection);
@@ -278,8 +272,7 @@ TfmBaseRegDBWizard::TfmBaseRegDBWizard(QWidget* parent) : TfmWizard(parent)
     tsMGeneral = m.GeneralPage;
     tsMLogs = m.LogsPage;
     edAliasM = Edit(tsMultiInfo, "edAliasM");
-    cbCharsetM = new QComboBox(tsMultiInfo);
-    cbCharsetM->setObjectName(QStringLiteral("cbCharsetM"));
+    cbCharsetM = Named("cbCharsetM", new QComboBox(tsMultiInfo));
     chLoginPromptM = Check(tsMultiInfo, "chLoginPromptM", QStringLiteral("Login &prompt before connection"));
     chAutoConnectM = Check(tsMultiInfo, "chAutoConnectM", QStringLiteral("Autoconnect at &startup"));
     chRefreshOnConnectM = Check(tsMultiInfo, "chRefreshOnConnectM", QStringLiteral("Refresh objects on connection"), true);

@@ -17,6 +17,7 @@
 #include "shell/dialogs/OkCancelFr.h"
 #include "shell/dialogs/dnDialogs.h"
 #include "metamodel/servers/ServerKind.h"
+#include "widgets/core/Controls.h"
 #include "widgets/core/ImageLists.h"
 #include "widgets/pages/PageControl.h"
 
@@ -44,8 +45,7 @@ int AddThemeImage(TImageList* images, const QString& name)
 
 QLabel* NoteLabel(QWidget* page, const char* name, const QString& text)
 {
-    auto* label = new QLabel(text, page);
-    label->setObjectName(QLatin1String(name));
+    auto* label = Named(name, new QLabel(text, page));
     label->setWordWrap(true);
     page->layout()->addWidget(label);
     return label;
@@ -99,8 +99,7 @@ TfmBaseRegHostOptions::TfmBaseRegHostOptions(QWidget* parent) : TfmDialogTree(pa
                                                "the application installation directory."));
     static_cast<QVBoxLayout*>(tsHTTPTunneling->layout())->addStretch();
 
-    buTestConnect = new QPushButton(QStringLiteral("Test Connection"), paButtons);
-    buTestConnect->setObjectName(QStringLiteral("buTestConnect"));
+    buTestConnect = Named("buTestConnect", new QPushButton(QStringLiteral("Test Connection"), paButtons));
     static_cast<QHBoxLayout*>(paButtons->layout())->insertWidget(0, buTestConnect);
     buOK = frmOkCancel->buOK;
     buCancel = frmOkCancel->buCancel;

@@ -10,6 +10,7 @@
 #include "metamodel/servers/SSHFwd.h"
 #include "metamodel/servers/TunnelClasses.h"
 #include "shell/wizards/dnWInfoPanel.h"
+#include "widgets/core/Controls.h"
 
 #include <QCheckBox>
 #include <QGroupBox>
@@ -34,10 +35,8 @@ TfmBaseRegHostWizard::TfmBaseRegHostWizard(QWidget* parent) : TfmWizard(parent)
     laWill->setText(QStringLiteral("This wizard will guide you through the process of setting the "
                                    "connection parameters and customizing specific options."));
     auto* begin = static_cast<QVBoxLayout*>(tsBegin->layout());
-    paTunneling = new QWidget(tsBegin);
-    paTunneling->setObjectName(QStringLiteral("paTunneling"));
-    auto* tunnelLayout = new QVBoxLayout(paTunneling);
-    tunnelLayout->setContentsMargins(0, 0, 0, 0);
+    paTunneling = Named("paTunneling", new QWidget(tsBegin));
+    auto* tunnelLayout = Unpadded(new QVBoxLayout(paTunneling));
     AddTunnelControls(paTunneling, tunnelLayout);
     begin->insertWidget(2, paTunneling);
 
@@ -70,8 +69,7 @@ TfmBaseRegHostWizard::~TfmBaseRegHostWizard() = default;
 
 QCheckBox* TfmBaseRegHostWizard::AddFinishCheck(const char* name, const QString& text)
 {
-    auto* box = new QCheckBox(text, tsFinish);
-    box->setObjectName(QLatin1String(name));
+    auto* box = Named(name, new QCheckBox(text, tsFinish));
     AddFinishWidget(box);
     return box;
 }

@@ -22,19 +22,6 @@ namespace {
 
 QString Separator() { return Loc("sTableDlm", " on "); }
 
-// The position and length of the " on " separator in a sub-object caption.
-bool FindSeparator(const QString& caption, int32_t& position, int32_t& length)
-{
-    const QString localized = Separator();
-    position = localized.isEmpty() ? -1 : int32_t(caption.lastIndexOf(localized));
-    length = int32_t(localized.size());
-    if (position < 0) {
-        position = int32_t(caption.indexOf(QStringLiteral(" on ")));
-        length = 4;
-    }
-    return position >= 0;
-}
-
 // Owner and name at the first "." (name only when there is none).
 void SplitAtFirstDot(const QString& text, QString& owner, QString& name)
 {
@@ -551,7 +538,7 @@ TBaseServer::TCaptionParts TBaseServer::SplitCaptionParts(TMetaDatabase* databas
     if (IsSubObjectKind(kind)) {
         parts.ParentKind = 2;
         int32_t position = -1, length = 0;
-        if (!FindSeparator(caption, position, length)) {
+        if (!FindCaptionSeparator(caption, position, length)) {
             parts.Name = caption;
             return parts;
         }
@@ -1021,6 +1008,18 @@ QString TBaseServer::EscapeKeyName(const QString& name)
 }
 
 // ---------------------------------------------------------------- naming routines
+
+bool FindCaptionSeparator(const QString& caption, int32_t& position, int32_t& length)
+{
+    const QString localized = Separator();
+    position = localized.isEmpty() ? -1 : int32_t(caption.lastIndexOf(localized));
+    length = int32_t(localized.size());
+    if (position < 0) {
+        position = int32_t(caption.indexOf(QStringLiteral(" on ")));
+        length = 4;
+    }
+    return position >= 0;
+}
 
 QString SplitCaptionSuffix(QString& text)
 {

@@ -418,6 +418,9 @@ TBaseServer* GetBaseServer();
 
 // Naming routines.
 QString SplitCaptionSuffix(QString& text);
+// The position and length of the separator of a sub-object caption ("NAME on TABLE"): the
+// last localized one, else the first " on "; false without either.
+bool FindCaptionSeparator(const QString& caption, int32_t& position, int32_t& length);
 QString AddTrailingBackslash(const QString& path);
 QString JoinRegistryPath(const QString& first, const QString& second);
 QString UnquoteQualifiedName(const QString& name);

@@ -3,6 +3,7 @@
 #include "servers/IFServerHelpers.h"
 
 #include "metamodel/servers/TunnelClasses.h"
+#include "widgets/core/Controls.h"
 
 #include <QComboBox>
 #include <QGridLayout>
@@ -17,12 +18,9 @@ const QString kHTTPUrls = QStringLiteral("HTTPUrls");
 TConnectHTTPFrame::TConnectHTTPFrame(QWidget* parent) : TLocalizedFrame(parent)
 {
     setObjectName(QStringLiteral("frmConnectHTTP"));
-    auto* grid = new QGridLayout(this);
-    grid->setContentsMargins(0, 0, 0, 0);
-    laURL = new QLabel(QStringLiteral("U&RL"), this);
-    laURL->setObjectName(QStringLiteral("laURL"));
-    cbURL = new QComboBox(this);
-    cbURL->setObjectName(QStringLiteral("cbURL"));
+    auto* grid = Unpadded(new QGridLayout(this));
+    laURL = Named("laURL", new QLabel(QStringLiteral("U&RL"), this));
+    cbURL = Named("cbURL", new QComboBox(this));
     cbURL->setEditable(true);
     cbURL->setInsertPolicy(QComboBox::NoInsert);
     laURL->setBuddy(cbURL);

@@ -3,6 +3,7 @@
 #include "ibmodel/IBHostMeta.h"
 #include "ibmodel/IBMeta.h"
 #include "shell/GlobalDm.h"
+#include "widgets/core/Controls.h"
 #include "widgets/core/ImageLists.h"
 
 #include <QComboBox>
@@ -34,14 +35,11 @@ TDBPlacementFrame::TDBPlacementFrame(QWidget* parent, TIFHosts* hosts) : TLocali
 {
     setObjectName(QStringLiteral("frmDBPlacement"));
     auto* layout = new QVBoxLayout(this);
-    rbExistingHost = new QRadioButton(
-        QStringLiteral("Database is located on the host already registered in Dunmere"), this);
-    rbExistingHost->setObjectName(QStringLiteral("rbExistingHost"));
-    rbNewHost = new QRadioButton(QStringLiteral("Database is located on a new host"), this);
-    rbNewHost->setObjectName(QStringLiteral("rbNewHost"));
+    rbExistingHost = Named("rbExistingHost", new QRadioButton(
+        QStringLiteral("Database is located on the host already registered in Dunmere"), this));
+    rbNewHost = Named("rbNewHost", new QRadioButton(QStringLiteral("Database is located on a new host"), this));
     laHostName = new QLabel(QStringLiteral("Host name"), this);
-    cbHostName = new QComboBox(this);
-    cbHostName->setObjectName(QStringLiteral("cbHostName"));
+    cbHostName = Named("cbHostName", new QComboBox(this));
     laHostName->setBuddy(cbHostName);
     layout->addWidget(rbExistingHost);
     layout->addWidget(laHostName);

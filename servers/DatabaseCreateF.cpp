@@ -27,6 +27,7 @@
 #include "shell/GlobalDm.h"
 #include "shell/dialogs/dnDialogs.h"
 #include "shell/wizards/dnWInfoPanel.h"
+#include "widgets/core/Controls.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -70,8 +71,7 @@ TIFRepository* GlobalRepository()
 
 QComboBox* FixedList(QWidget* parent, const char* name, const QStringList& items)
 {
-    auto* box = new QComboBox(parent);
-    box->setObjectName(QLatin1String(name));
+    auto* box = Named(name, new QComboBox(parent));
     box->addItems(items);
     return box;
 }
@@ -177,8 +177,7 @@ TfmDatabaseCreate::TfmDatabaseCreate(QWidget* parent) : TfmWizard(parent)
     laWill->setText(QStringLiteral("The wizard will help you to create and register new database."));
     laWelcome->setText(QStringLiteral("Welcome to the Create Database Wizard!\r\nThis wizard allows you to create database."));
     auto* begin = static_cast<QVBoxLayout*>(tsBegin->layout());
-    frmDBPlacement = new TDBPlacementFrame(tsBegin);
-    frmDBPlacement->setObjectName(QStringLiteral("frmDBPlacement"));
+    frmDBPlacement = Named("frmDBPlacement", new TDBPlacementFrame(tsBegin));
     frmDBPlacement->rbNewHost->setText(QStringLiteral("Database will be created on a new host"));
     frmDBPlacement->rbExistingHost->setText(
         QStringLiteral("Database will be created on the host already registered in Dunmere"));
@@ -212,14 +211,12 @@ TfmDatabaseCreate::TfmDatabaseCreate(QWidget* parent) : TfmWizard(parent)
     auto* file = new QVBoxLayout(gbFile);
     file->addWidget(new QLabel(QStringLiteral("Fully qualified database file path"), gbFile));
     auto* fileRow = new QHBoxLayout;
-    feDBName = new QComboBox(gbFile);
-    feDBName->setObjectName(QStringLiteral("feDBName"));
+    feDBName = Named("feDBName", new QComboBox(gbFile));
     feDBName->setEditable(true);
     feDBName->setInsertPolicy(QComboBox::NoInsert);
     feDBName->addItems(LoadMRUList(kNewDBFile));
     feDBName->setEditText(QString());
-    bBrowse = new QPushButton(QStringLiteral("..."), gbFile);
-    bBrowse->setObjectName(QStringLiteral("bBrowse"));
+    bBrowse = Named("bBrowse", new QPushButton(QStringLiteral("..."), gbFile));
     fileRow->addWidget(feDBName, 1);
     fileRow->addWidget(bBrowse);
     file->addLayout(fileRow);
@@ -237,45 +234,35 @@ TfmDatabaseCreate::TfmDatabaseCreate(QWidget* parent) : TfmWizard(parent)
     other->addRow(QStringLiteral("SQL dialect"), cbSQLDialect);
     cbCharSet = FixedList(gbOther, "cbCharSet", {});
     other->addRow(QStringLiteral("Charset"), cbCharSet);
-    paCollation = new QWidget(gbOther);
-    paCollation->setObjectName(QStringLiteral("paCollation"));
-    auto* collation = new QFormLayout(paCollation);
-    collation->setContentsMargins(0, 0, 0, 0);
+    paCollation = Named("paCollation", new QWidget(gbOther));
+    auto* collation = Unpadded(new QFormLayout(paCollation));
     cbCollation = FixedList(paCollation, "cbCollation", {});
     collation->addRow(QStringLiteral("Collation"), cbCollation);
     other->addRow(paCollation);
-    paDeltaFile = new QWidget(gbOther);
-    paDeltaFile->setObjectName(QStringLiteral("paDeltaFile"));
-    auto* delta = new QFormLayout(paDeltaFile);
-    delta->setContentsMargins(0, 0, 0, 0);
-    edDeltaFile = new QLineEdit(paDeltaFile);
-    edDeltaFile->setObjectName(QStringLiteral("edDeltaFile"));
+    paDeltaFile = Named("paDeltaFile", new QWidget(gbOther));
+    auto* delta = Unpadded(new QFormLayout(paDeltaFile));
+    edDeltaFile = Named("edDeltaFile", new QLineEdit(paDeltaFile));
     delta->addRow(QStringLiteral("Difference file"), edDeltaFile);
     other->addRow(paDeltaFile);
     database->addWidget(gbOther);
 
-    gbLoginAs = new QGroupBox(QStringLiteral(" Database login "), tsDatabase);
-    gbLoginAs->setObjectName(QStringLiteral("gbLoginAs"));
+    gbLoginAs = Named("gbLoginAs", new QGroupBox(QStringLiteral(" Database login "), tsDatabase));
     auto* login = new QFormLayout(gbLoginAs);
-    edUserName = new QLineEdit(gbLoginAs);
-    edUserName->setObjectName(QStringLiteral("edUserName"));
+    edUserName = Named("edUserName", new QLineEdit(gbLoginAs));
     connect(edUserName, &QLineEdit::textEdited, this, [this](const QString& text) {
         const int at = edUserName->cursorPosition();
         edUserName->setText(text.toUpper());
         edUserName->setCursorPosition(at);
     });
-    edPassword = new QLineEdit(gbLoginAs);
-    edPassword->setObjectName(QStringLiteral("edPassword"));
+    edPassword = Named("edPassword", new QLineEdit(gbLoginAs));
     edPassword->setEchoMode(QLineEdit::Password);
     login->addRow(QStringLiteral("User name"), edUserName);
     login->addRow(QStringLiteral("Password"), edPassword);
     database->addWidget(gbLoginAs);
-    chSingle = new QCheckBox(QStringLiteral("&Single database file"), tsDatabase);
-    chSingle->setObjectName(QStringLiteral("chSingle"));
+    chSingle = Named("chSingle", new QCheckBox(QStringLiteral("&Single database file"), tsDatabase));
     chSingle->setChecked(true);
     database->addWidget(chSingle);
-    chEnableEUA = new QCheckBox(QStringLiteral("Use Embedded User Authentication"), tsDatabase);
-    chEnableEUA->setObjectName(QStringLiteral("chEnableEUA"));
+    chEnableEUA = Named("chEnableEUA", new QCheckBox(QStringLiteral("Use Embedded User Authentication"), tsDatabase));
     chEnableEUA->setChecked(true);
     database->addWidget(chEnableEUA);
     database->addStretch();
@@ -287,23 +274,17 @@ TfmDatabaseCreate::TfmDatabaseCreate(QWidget* parent) : TfmWizard(parent)
     auto* secondary = new QVBoxLayout(tsSecondaryFiles);
     auto* gbPrimary = new QGroupBox(QStringLiteral(" Primary database file "), tsSecondaryFiles);
     auto* primary = new QHBoxLayout(gbPrimary);
-    chPrimLen = new QCheckBox(QStringLiteral("File length"), gbPrimary);
-    chPrimLen->setObjectName(QStringLiteral("chPrimLen"));
+    chPrimLen = Named("chPrimLen", new QCheckBox(QStringLiteral("File length"), gbPrimary));
     chPrimLen->setChecked(true);
-    edPrimLen = new QSpinBox(gbPrimary);
-    edPrimLen->setObjectName(QStringLiteral("edPrimLen"));
+    edPrimLen = Named("edPrimLen", new QSpinBox(gbPrimary));
     edPrimLen->setRange(1, 1000000000);
     edPrimLen->setValue(1000);
     primary->addWidget(chPrimLen);
     primary->addWidget(edPrimLen);
-    paPrimPrealloc = new QWidget(gbPrimary);
-    paPrimPrealloc->setObjectName(QStringLiteral("paPrimPrealloc"));
-    auto* prealloc = new QHBoxLayout(paPrimPrealloc);
-    prealloc->setContentsMargins(0, 0, 0, 0);
-    chPrimPrealloc = new QCheckBox(QStringLiteral("Preallocate"), paPrimPrealloc);
-    chPrimPrealloc->setObjectName(QStringLiteral("chPrimPrealloc"));
-    sePrimPrealloc = new QSpinBox(paPrimPrealloc);
-    sePrimPrealloc->setObjectName(QStringLiteral("sePrimPrealloc"));
+    paPrimPrealloc = Named("paPrimPrealloc", new QWidget(gbPrimary));
+    auto* prealloc = Unpadded(new QHBoxLayout(paPrimPrealloc));
+    chPrimPrealloc = Named("chPrimPrealloc", new QCheckBox(QStringLiteral("Preallocate"), paPrimPrealloc));
+    sePrimPrealloc = Named("sePrimPrealloc", new QSpinBox(paPrimPrealloc));
     sePrimPrealloc->setRange(1, 1000000000);
     sePrimPrealloc->setValue(1000);
     sePrimPrealloc->setEnabled(false);
@@ -322,13 +303,11 @@ TfmDatabaseCreate::TfmDatabaseCreate(QWidget* parent) : TfmWizard(parent)
     // Finish: the statement.
     laReady->setText(QStringLiteral("Click \"Run\" to create the database."));
     auto* finish = static_cast<QVBoxLayout*>(tsFinish->layout());
-    frmSQL = new QPlainTextEdit(tsFinish);
-    frmSQL->setObjectName(QStringLiteral("frmSQL"));
+    frmSQL = Named("frmSQL", new QPlainTextEdit(tsFinish));
     frmSQL->setReadOnly(true);
     frmSQL->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
     finish->addWidget(frmSQL, 1);
-    chRegister = new QCheckBox(QStringLiteral("Register the database after creating"), tsFinish);
-    chRegister->setObjectName(QStringLiteral("chRegister"));
+    chRegister = Named("chRegister", new QCheckBox(QStringLiteral("Register the database after creating"), tsFinish));
     chRegister->setChecked(true);
     finish->addWidget(chRegister);
 

@@ -2,6 +2,7 @@
 
 #include "metamodel/core/MetaDatabases.h"
 #include "metamodel/servers/SSHFwd.h"
+#include "widgets/core/Controls.h"
 
 #include <QDialogButtonBox>
 #include <QGridLayout>
@@ -21,15 +22,13 @@ TfmDatabaseLogin::TfmDatabaseLogin(QWidget* parent) : TBaseForm(parent)
     setWindowTitle(QStringLiteral("Database Login"));
     auto* grid = new QGridLayout(this);
     auto edit = [this](const char* name, bool masked) {
-        auto* e = new QLineEdit(this);
-        e->setObjectName(QLatin1String(name));
+        auto* e = Named(name, new QLineEdit(this));
         if (masked)
             e->setEchoMode(QLineEdit::Password);
         return e;
     };
     grid->addWidget(new QLabel(QStringLiteral("Database"), this), 0, 0);
-    laDatabaseName = new QLabel(this);
-    laDatabaseName->setObjectName(QStringLiteral("laDatabaseName"));
+    laDatabaseName = Named("laDatabaseName", new QLabel(this));
     grid->addWidget(laDatabaseName, 0, 1);
     edUserName = edit("edUserName", false);
     edPassword = edit("edPassword", true);

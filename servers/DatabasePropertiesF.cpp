@@ -19,6 +19,7 @@
 #include "shell/GlobalDm.h"
 #include "shell/TolvBaseF.h"
 #include "widgets/core/Actions.h"
+#include "widgets/core/Controls.h"
 #include "widgets/pages/PageControl.h"
 #include "widgets/treelist/TreeList.h"
 #include "widgets/vgrid/VerticalGrid.h"
@@ -74,15 +75,13 @@ QString RowName(const QString& caption)
 
 QLabel* AddLabel(QWidget* parent, const char* name, const QString& text)
 {
-    auto* label = new QLabel(text, parent);
-    label->setObjectName(QString::fromLatin1(name));
+    auto* label = Named(name, new QLabel(text, parent));
     return label;
 }
 
 QSpinBox* AddSpin(QWidget* parent, const char* name, int minimum, int maximum, int step = 1)
 {
-    auto* spin = new QSpinBox(parent);
-    spin->setObjectName(QString::fromLatin1(name));
+    auto* spin = Named(name, new QSpinBox(parent));
     spin->setRange(minimum, maximum);
     spin->setSingleStep(step);
     spin->setAlignment(Qt::AlignRight);
@@ -91,18 +90,15 @@ QSpinBox* AddSpin(QWidget* parent, const char* name, int minimum, int maximum, i
 
 QCheckBox* NamedCheck(QWidget* parent, const char* name, const QString& text)
 {
-    auto* check = new QCheckBox(text, parent);
-    check->setObjectName(QString::fromLatin1(name));
+    auto* check = Named(name, new QCheckBox(text, parent));
     return check;
 }
 
 // A borderless panel of captioned rows.
 QFormLayout* AddFormPanel(QWidget* parent, const char* name, QWidget*& panel)
 {
-    panel = new QWidget(parent);
-    panel->setObjectName(QString::fromLatin1(name));
-    auto* form = new QFormLayout(panel);
-    form->setContentsMargins(0, 0, 0, 0);
+    panel = Named(name, new QWidget(parent));
+    auto* form = Unpadded(new QFormLayout(panel));
     return form;
 }
 
@@ -225,8 +221,7 @@ TfmDatabaseProperties::TfmDatabaseProperties(QWidget* parent) : TfmDialogTree(pa
     users->addWidget(tlUsers);
 
     auto* description = new QVBoxLayout(tsDescription);
-    frmDesc = new QPlainTextEdit(tsDescription);
-    frmDesc->setObjectName(QStringLiteral("frmDesc"));
+    frmDesc = Named("frmDesc", new QPlainTextEdit(tsDescription));
     description->addWidget(frmDesc);
     connect(frmDesc, &QPlainTextEdit::textChanged, this, [this] {
         if (!FLoading)
@@ -234,8 +229,7 @@ TfmDatabaseProperties::TfmDatabaseProperties(QWidget* parent) : TfmDialogTree(pa
     });
 
     auto* files = new QVBoxLayout(tsFiles);
-    frmSecDBFiles = new TSecondaryDBFilesFrame(tsFiles);
-    frmSecDBFiles->setObjectName(QStringLiteral("frmSecDBFiles"));
+    frmSecDBFiles = Named("frmSecDBFiles", new TSecondaryDBFilesFrame(tsFiles));
     files->addWidget(frmSecDBFiles);
     frmSecDBFiles->SetPreallocateSupported(false);
     frmSecDBFiles->aAdd->setVisible(false);
@@ -271,8 +265,7 @@ void TfmDatabaseProperties::BuildGeneralPage()
     auto* page = new QVBoxLayout(tsGeneral);
 
     QFormLayout* dialect = AddFormPanel(tsGeneral, "paDialect", paDialect);
-    cbSQLDialect = new QComboBox(paDialect);
-    cbSQLDialect->setObjectName(QStringLiteral("cbSQLDialect"));
+    cbSQLDialect = Named("cbSQLDialect", new QComboBox(paDialect));
     cbSQLDialect->addItems({QStringLiteral("1"), QStringLiteral("3")});
     dialect->addRow(AddLabel(paDialect, "laSQLDialect", QStringLiteral("SQL dialect")), cbSQLDialect);
     laSweepInterval = AddLabel(paDialect, "laSweepInterval", QStringLiteral("Sweep interval"));
@@ -282,14 +275,12 @@ void TfmDatabaseProperties::BuildGeneralPage()
 
     QFormLayout* delta = AddFormPanel(tsGeneral, "paDeltaFile", paDeltaFile);
     laDeltaFile = AddLabel(paDeltaFile, "laDeltaFile", QStringLiteral("Difference file"));
-    edDeltaFile = new QLineEdit(paDeltaFile);
-    edDeltaFile->setObjectName(QStringLiteral("edDeltaFile"));
+    edDeltaFile = Named("edDeltaFile", new QLineEdit(paDeltaFile));
     delta->addRow(laDeltaFile, edDeltaFile);
     connect(edDeltaFile, &QLineEdit::textEdited, this, [this] { FDeltaFileChanged = true; });
     page->addWidget(paDeltaFile);
 
-    gbBuffers = new QGroupBox(QStringLiteral(" Buffers "), tsGeneral);
-    gbBuffers->setObjectName(QStringLiteral("gbBuffers"));
+    gbBuffers = Named("gbBuffers", new QGroupBox(QStringLiteral(" Buffers "), tsGeneral));
     auto* buffers = new QFormLayout(gbBuffers);
     sePages = AddSpin(gbBuffers, "sePages", 50, 524287);
     seSize = AddSpin(gbBuffers, "seSize", 200, INT_MAX, 4);
@@ -311,15 +302,13 @@ void TfmDatabaseProperties::BuildGeneralPage()
     });
     page->addWidget(gbBuffers);
 
-    gbCache = new QGroupBox(QStringLiteral(" Cache "), tsGeneral);
-    gbCache->setObjectName(QStringLiteral("gbCache"));
+    gbCache = Named("gbCache", new QGroupBox(QStringLiteral(" Cache "), tsGeneral));
     auto* cache = new QVBoxLayout(gbCache);
     chForcedWrites = NamedCheck(gbCache, "chForcedWrites", QStringLiteral("Forced writes"));
     cache->addWidget(chForcedWrites);
     page->addWidget(gbCache);
 
-    gbEUA = new QGroupBox(QStringLiteral(" Embedded User Authentication "), tsGeneral);
-    gbEUA->setObjectName(QStringLiteral("gbEUA"));
+    gbEUA = Named("gbEUA", new QGroupBox(QStringLiteral(" Embedded User Authentication "), tsGeneral));
     auto* eua = new QVBoxLayout(gbEUA);
     chEUASwitch =
         NamedCheck(gbEUA, "chEUASwitch", QStringLiteral("Use Embedded User Authentication"));
@@ -336,8 +325,7 @@ void TfmDatabaseProperties::BuildGeneralPage()
 
     QFormLayout* fb3 = AddFormPanel(tsGeneral, "paFB3", paFB3);
     laCharset = AddLabel(paFB3, "laCharset", QStringLiteral("Default charset"));
-    cbCharset = new QComboBox(paFB3);
-    cbCharset->setObjectName(QStringLiteral("cbCharset"));
+    cbCharset = Named("cbCharset", new QComboBox(paFB3));
     fb3->addRow(laCharset, cbCharset);
     laLingerInterval = AddLabel(paFB3, "laLingerInterval", QStringLiteral("Linger interval"));
     edLingerInterval = AddSpin(paFB3, "edLingerInterval", 0, INT_MAX);

@@ -58,8 +58,7 @@ QString Fill(QString format, const QString& value)
 
 QComboBox* HistoryCombo(QWidget* parent, const char* name)
 {
-    auto* box = new QComboBox(parent);
-    box->setObjectName(QLatin1String(name));
+    auto* box = Named(name, new QComboBox(parent));
     box->setEditable(true);
     box->setInsertPolicy(QComboBox::NoInsert);
     return box;
@@ -68,8 +67,7 @@ QComboBox* HistoryCombo(QWidget* parent, const char* name)
 QWidget* WithBrowse(QWidget* parent, QWidget* editor, const std::function<void()>& browse)
 {
     auto* row = new QWidget(parent);
-    auto* layout = new QHBoxLayout(row);
-    layout->setContentsMargins(0, 0, 0, 0);
+    auto* layout = Unpadded(new QHBoxLayout(row));
     layout->addWidget(editor, 1);
     auto* button = new QToolButton(row);
     button->setText(QStringLiteral("..."));
@@ -139,8 +137,7 @@ bool IsPortValid(const QString& port)
 TIFConnectFrame::TIFConnectFrame(QWidget* parent) : TBaseConnectFrame(parent)
 {
     setObjectName(QStringLiteral("frmConnect"));
-    auto* grid = new QGridLayout(this);
-    grid->setContentsMargins(0, 0, 0, 0);
+    auto* grid = Unpadded(new QGridLayout(this));
     auto label = [this](const char* name, const QString& text) { return Named(this, name, new QLabel(text)); };
     auto edit = [this](const char* name) { return Named(this, name, new QLineEdit); };
     paServerVersion = label("paServerVersion", QStringLiteral("Server"));
@@ -151,8 +148,7 @@ TIFConnectFrame::TIFConnectFrame(QWidget* parent) : TBaseConnectFrame(parent)
     cbHost->setValidator(new QRegularExpressionValidator(
         QRegularExpression(QStringLiteral("[A-Za-z0-9.\\-]*")), cbHost));
     laProtocol = label("laProtocol", QStringLiteral("&Protocol"));
-    cbProtocol = new QComboBox(this);
-    cbProtocol->setObjectName(QStringLiteral("cbProtocol"));
+    cbProtocol = Named("cbProtocol", new QComboBox(this));
     cbProtocol->addItem(QStringLiteral("TCP/IP"), int(TProtocol::TCP));
     cbProtocol->addItem(QStringLiteral("Local"), int(TProtocol::Local));
     cbProtocol->addItem(QStringLiteral("Embedded"), int(TProtocol::Embedded));
@@ -176,8 +172,7 @@ TIFConnectFrame::TIFConnectFrame(QWidget* parent) : TBaseConnectFrame(parent)
     laPasswordPlace->setEnabled(false);
     laRole = label("laRole", QStringLiteral("S&QL role"));
     edRole = edit("edRole");
-    buAutoDetectLibrary = new QPushButton(QStringLiteral("Get Server Preferences"), this);
-    buAutoDetectLibrary->setObjectName(QStringLiteral("buAutoDetectLibrary"));
+    buAutoDetectLibrary = Named("buAutoDetectLibrary", new QPushButton(QStringLiteral("Get Server Preferences"), this));
     laSecurity = label("laSecurity", QStringLiteral("Security &DB"));
     edSecurity = HistoryCombo(this, "edSecurity");
     paLibVersion = label("paLibVersion", QStringLiteral("Client"));
@@ -185,8 +180,7 @@ TIFConnectFrame::TIFConnectFrame(QWidget* parent) : TBaseConnectFrame(parent)
     paLibVersion->setWordWrap(true);
     laLibrary = label("laLibrary", QStringLiteral("Client libr&ary"));
     edLibrary = HistoryCombo(this, "edLibrary");
-    rgAuthType = new QGroupBox(QStringLiteral(" Authentication type "), this);
-    rgAuthType->setObjectName(QStringLiteral("rgAuthType"));
+    rgAuthType = Named("rgAuthType", new QGroupBox(QStringLiteral(" Authentication type "), this));
     FAuthButtons = new QButtonGroup(this);
     auto* authLayout = new QVBoxLayout(rgAuthType);
     const QStringList authItems = {

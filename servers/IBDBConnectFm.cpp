@@ -2,6 +2,7 @@
 
 #include "ibmodel/IBHostMeta.h"
 #include "ibmodel/IBMeta.h"
+#include "widgets/core/Controls.h"
 
 #include <QFormLayout>
 #include <QLabel>
@@ -12,14 +13,11 @@ namespace harlock {
 TIFDBConnectFrame::TIFDBConnectFrame(QWidget* parent) : TBaseConnectFrame(parent)
 {
     setObjectName(QStringLiteral("frmDBConnect"));
-    auto* form = new QFormLayout(this);
-    form->setContentsMargins(0, 0, 0, 0);
+    auto* form = Unpadded(new QFormLayout(this));
     auto row = [this, form](const char* labelName, const QString& caption, const char* name,
                             QLabel*& label, QLineEdit*& edit) {
-        label = new QLabel(caption, this);
-        label->setObjectName(QLatin1String(labelName));
-        edit = new QLineEdit(this);
-        edit->setObjectName(QLatin1String(name));
+        label = Named(labelName, new QLabel(caption, this));
+        edit = Named(name, new QLineEdit(this));
         label->setBuddy(edit);
         form->addRow(label, edit);
         connect(edit, &QLineEdit::textChanged, this, &TBaseConnectFrame::PropertiesChange);

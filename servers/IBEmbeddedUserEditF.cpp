@@ -18,6 +18,7 @@
 #include "shell/GlobalDm.h"
 #include "shell/TolvBaseF.h"
 #include "sqlparse/script/IFCompileStatements.h"
+#include "widgets/core/Controls.h"
 #include "widgets/pages/PageControl.h"
 
 #include <QCheckBox>
@@ -44,8 +45,7 @@ void ShowError(const QString& text)
 
 QSpinBox* AddSpin(QFormLayout* form, const char* name, const QString& caption)
 {
-    auto* spin = new QSpinBox(form->parentWidget());
-    spin->setObjectName(QString::fromLatin1(name));
+    auto* spin = Named(name, new QSpinBox(form->parentWidget()));
     spin->setRange(-1, 0x7FFFFFFF);
     spin->setValue(-1);
     form->addRow(caption, spin);
@@ -121,15 +121,12 @@ TIBEmbeddedUserEdit::TIBEmbeddedUserEdit(QWidget* parent) : TBaseUserEdit(parent
     edGroupName = AddUserEdit(form, "edGroupName", QStringLiteral("Group name"));
     seGID = AddSpin(form, "seGID", QStringLiteral("GID"));
     seUID = AddSpin(form, "seUID", QStringLiteral("UID"));
-    icbDefaultRole = new QComboBox(tsUser);
-    icbDefaultRole->setObjectName(QStringLiteral("icbDefaultRole"));
+    icbDefaultRole = Named("icbDefaultRole", new QComboBox(tsUser));
     form->addRow(QStringLiteral("Default role"), icbDefaultRole);
-    chHasPrivilege = new QCheckBox(QStringLiteral("Database Owner"), tsUser);
-    chHasPrivilege->setObjectName(QStringLiteral("chHasPrivilege"));
+    chHasPrivilege = Named("chHasPrivilege", new QCheckBox(QStringLiteral("Database Owner"), tsUser));
     chHasPrivilege->setEnabled(false);
     form->addRow(QString(), chHasPrivilege);
-    chActive = new QCheckBox(QStringLiteral("Active"), tsUser);
-    chActive->setObjectName(QStringLiteral("chActive"));
+    chActive = Named("chActive", new QCheckBox(QStringLiteral("Active"), tsUser));
     chActive->setChecked(true);
     form->addRow(QString(), chActive);
 

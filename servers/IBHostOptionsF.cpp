@@ -11,6 +11,7 @@
 #include "ibmodel/IBMeta.h"
 #include "shell/GlobalDm.h"
 #include "shell/dialogs/dnDialogs.h"
+#include "widgets/core/Controls.h"
 #include "widgets/pages/PageControl.h"
 
 #include <QCheckBox>
@@ -54,8 +55,7 @@ TfmIBRegHostOptions::TfmIBRegHostOptions(QWidget* parent) : TfmBaseRegHostOption
     frmConnect = new TIFConnectFrame(tsConnection);
     connection->addWidget(frmConnect);
     auto* laUtilities = new QLabel(QStringLiteral("Pat&h to database utilites"), tsConnection);
-    edUtilites = new QLineEdit(tsConnection);
-    edUtilites->setObjectName(QStringLiteral("edUtilites"));
+    edUtilites = Named("edUtilites", new QLineEdit(tsConnection));
     laUtilities->setBuddy(edUtilites);
     connection->addWidget(laUtilities);
     connection->addWidget(edUtilites);

@@ -11,6 +11,7 @@
 #include "shell/GlobalDm.h"
 #include "widgets/bars/BarManager.h"
 #include "widgets/core/Actions.h"
+#include "widgets/core/Controls.h"
 #include "widgets/navbar/NavBar.h"
 #include "widgets/treelist/TreeList.h"
 
@@ -77,8 +78,7 @@ TfmIBHostWithList::TfmIBHostWithList(QWidget* parent) : TfmBaseChildWithNavBar(p
     aExportList->SetHint(Loc("sExportList", "Export List"));
 
     ngServers = NavBar()->AddGroup(QStringLiteral("ngServers"), QStringLiteral("Servers"));
-    cbServers = new QComboBox(this);
-    cbServers->setObjectName(QStringLiteral("cbServers"));
+    cbServers = Named("cbServers", new QComboBox(this));
     cbServers->setMaxVisibleItems(14);
     ngServers->SetControl(cbServers, cbServers->sizeHint().height() + 8);
     for (TAction* a : {aRefresh, aAdd, aEdit, aDelete, aExportList}) {
@@ -88,13 +88,7 @@ TfmIBHostWithList::TfmIBHostWithList(QWidget* parent) : TfmBaseChildWithNavBar(p
     }
 
     FBars = new TBarManager(this, QStringLiteral("bm"));
-    auto* dock = new TBarDockControl(FBars, this, QStringLiteral("dcTop"), dsTop);
-    dock->setProperty(kFormFrameProperty, true);
-    if (auto* box = qobject_cast<QBoxLayout*>(layout()))
-        box->insertWidget(0, dock);
-    FToolBar = FBars->AddBar(QStringLiteral("ToolBar"), QStringLiteral("ToolBar"), dock, 0, 0);
-    FToolBar->SetWholeRow(true);
-    FToolBar->setToolButtonStyle(Qt::ToolButtonIconOnly);
+    FToolBar = AddTopIconBar(FBars, QStringLiteral("ToolBar"), QStringLiteral("ToolBar"));
     AddToolButton(aRefresh);
     AddToolButton(aAdd, true);
     AddToolButton(aEdit);

@@ -23,6 +23,7 @@
 #include "shell/GlobalDm.h"
 #include "shell/dialogs/dnDialogs.h"
 #include "shell/wizards/dnWInfoPanel.h"
+#include "widgets/core/Controls.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -98,18 +99,15 @@ TfmIBRegDBWizard::TfmIBRegDBWizard(QWidget* parent) : TfmRegTunnelDBWizard(paren
     // Connection page: a new host's connection or a registered host's, above the base's
     // bottom panel.
     auto* begin = static_cast<QVBoxLayout*>(tsBegin->layout());
-    pcConnectionInfo = new QStackedWidget(tsBegin);
-    pcConnectionInfo->setObjectName(QStringLiteral("pcConnectionInfo"));
+    pcConnectionInfo = Named("pcConnectionInfo", new QStackedWidget(tsBegin));
     tsNewHost = new QWidget;
     tsNewHost->setObjectName(QStringLiteral("tsNewHost"));
-    auto* newHost = new QVBoxLayout(tsNewHost);
-    newHost->setContentsMargins(0, 0, 0, 0);
+    auto* newHost = Unpadded(new QVBoxLayout(tsNewHost));
     frmConnect = new TIFConnectFrame(tsNewHost);
     newHost->addWidget(frmConnect);
     auto* utilities = new QHBoxLayout;
     auto* laUtilities = new QLabel(QStringLiteral("Pat&h to database utilities"), tsNewHost);
-    edUtilities = new QLineEdit(tsNewHost);
-    edUtilities->setObjectName(QStringLiteral("edUtilities"));
+    edUtilities = Named("edUtilities", new QLineEdit(tsNewHost));
     laUtilities->setBuddy(edUtilities);
     utilities->addWidget(laUtilities);
     utilities->addWidget(edUtilities, 1);
@@ -127,30 +125,24 @@ TfmIBRegDBWizard::TfmIBRegDBWizard(QWidget* parent) : TfmRegTunnelDBWizard(paren
     // Finish page: the file's browse button, the database's character set, and the alias
     // file box.
     cbDBName->setInsertPolicy(QComboBox::NoInsert);
-    bBrowse = new QPushButton(QStringLiteral("Browse"), tsSingleInfo);
-    bBrowse->setObjectName(QStringLiteral("bBrowse"));
+    bBrowse = Named("bBrowse", new QPushButton(QStringLiteral("Browse"), tsSingleInfo));
     loDBNameRow->addWidget(bBrowse);
     auto* charsetRow = new QHBoxLayout;
-    cbDBCharset = new QComboBox(tsSingleInfo);
-    cbDBCharset->setObjectName(QStringLiteral("cbDBCharset"));
+    cbDBCharset = Named("cbDBCharset", new QComboBox(tsSingleInfo));
     cbDBCharset->addItems(kCharsets);
-    buDefCharSet = new QPushButton(QStringLiteral("Get &default"), tsSingleInfo);
-    buDefCharSet->setObjectName(QStringLiteral("buDefCharSet"));
-    buTestConnect = new QPushButton(QStringLiteral("Test Connection"), tsSingleInfo);
-    buTestConnect->setObjectName(QStringLiteral("buTestConnect"));
+    buDefCharSet = Named("buDefCharSet", new QPushButton(QStringLiteral("Get &default"), tsSingleInfo));
+    buTestConnect = Named("buTestConnect", new QPushButton(QStringLiteral("Test Connection"), tsSingleInfo));
     charsetRow->addWidget(cbDBCharset, 1);
     charsetRow->addWidget(buDefCharSet);
     charsetRow->addWidget(buTestConnect);
     AddBuddyRow(loSingleNames, QStringLiteral("C&harset"), charsetRow, cbDBCharset);
-    chAliasEdit = new QCheckBox(QStringLiteral("Edit aliases file (only Firebird)"), tsGeneral);
-    chAliasEdit->setObjectName(QStringLiteral("chAliasEdit"));
+    chAliasEdit = Named("chAliasEdit", new QCheckBox(QStringLiteral("Edit aliases file (only Firebird)"), tsGeneral));
     // The server's own configuration changes only when asked.
     chAliasEdit->setChecked(false);
     loSingleGeneral->addRow(chAliasEdit);
 
     // Copies the settings of another registered database.
-    buCopyAlias = new QPushButton(QStringLiteral("Copy Alias from..."), paButtonsLeft);
-    buCopyAlias->setObjectName(QStringLiteral("buCopyAlias"));
+    buCopyAlias = Named("buCopyAlias", new QPushButton(QStringLiteral("Copy Alias from..."), paButtonsLeft));
     if (paButtonsLeft && paButtonsLeft->layout())
         paButtonsLeft->layout()->addWidget(buCopyAlias);
     buCopyAlias->hide();
@@ -486,8 +478,7 @@ void TfmIBRegDBWizard::ApplyToDatabase(TManagerDatabase* target, bool keepAlias)
 
 QMenu* TfmIBRegDBWizard::CreateCopyAliasMenu()
 {
-    auto* menu = new QMenu(this);
-    menu->setObjectName(QStringLiteral("pmCopyAlias"));
+    auto* menu = Named("pmCopyAlias", new QMenu(this));
     TIFRepository* repository = GlobalRepository();
     for (int32_t i = 0; repository && i < repository->GetDatabases()->Count(); ++i) {
         auto* other = qobject_cast<TIFDatabase*>(repository->GetDatabases()->GetItem(i));

@@ -13,6 +13,7 @@
 #include "ibmodel/IBMeta.h"
 #include "shell/GlobalDm.h"
 #include "shell/dialogs/dnDialogs.h"
+#include "widgets/core/Controls.h"
 
 #include <QCheckBox>
 #include <QLabel>
@@ -33,8 +34,7 @@ TfmIBRegHostWizard::TfmIBRegHostWizard(QWidget* parent) : TfmBaseRegHostWizard(p
     frmConnectHTTP->setEnabled(false);
 
     auto* laUtilities = new QLabel(QStringLiteral("Pat&h to database utilities"), tsFinish);
-    edUtilites = new QLineEdit(tsFinish);
-    edUtilites->setObjectName(QStringLiteral("edUtilites"));
+    edUtilites = Named("edUtilites", new QLineEdit(tsFinish));
     laUtilities->setBuddy(edUtilites);
     AddFinishWidget(laUtilities);
     AddFinishWidget(edUtilites);

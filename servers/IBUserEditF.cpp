@@ -15,6 +15,7 @@
 #include "shell/BaseDBDependF.h"
 #include "shell/GlobalDm.h"
 #include "shell/TolvBaseF.h"
+#include "widgets/core/Controls.h"
 #include "widgets/pages/PageControl.h"
 
 #include <QComboBox>
@@ -85,8 +86,7 @@ TfmUserEdit::TfmUserEdit(QWidget* parent) : TBaseUserEdit(parent)
     auto* form = new QFormLayout(tsProperty);
     auto* grid = new QGridLayout(tsRoles);
     grid->addWidget(new QLabel(QStringLiteral("Database"), tsRoles), 0, 0);
-    cbDatabase = new QComboBox(tsRoles);
-    cbDatabase->setObjectName(QStringLiteral("cbDatabase"));
+    cbDatabase = Named("cbDatabase", new QComboBox(tsRoles));
     grid->addWidget(cbDatabase, 0, 1, 1, 2);
     AddUserParts(tsProperty, form, grid, 1, QStringLiteral(" Available Roles"),
                  QStringLiteral(" Selected Roles"));

@@ -364,14 +364,8 @@ TBaseServer::TCaptionParts TIFServer::SplitCaption(TMetaDatabase* database, int3
     if (IsSubObjectKind(kind)) {
         const bool relationKind = In(kind, {nkField, nkTrigger, nkTriggerInactive});
         parts.ParentKind = relationKind ? 0 : 2;
-        const QString localized = Loc("sTableDlm", " on ");
-        qsizetype position = localized.isEmpty() ? -1 : caption.lastIndexOf(localized);
-        qsizetype length = localized.size();
-        if (position < 0) {
-            position = caption.indexOf(QStringLiteral(" on "));
-            length = 4;
-        }
-        if (position < 0) {
+        int32_t position = -1, length = 0;
+        if (!FindCaptionSeparator(caption, position, length)) {
             parts.Name = caption;
             return parts;
         }

@@ -7,6 +7,7 @@
 #include "servers/KindIcons.h"
 #include "settings/IBOptions.h"
 #include "shell/GlobalDm.h"
+#include "widgets/core/Controls.h"
 
 #include <QFrame>
 #include <QMenu>
@@ -38,14 +39,12 @@ QString HostText(TMetaDatabase* database)
 TLoadConnectInfoFrame::TLoadConnectInfoFrame(QWidget* parent) : TLocalizedFrame(parent)
 {
     setObjectName(QStringLiteral("frmLoadConnectInfo"));
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
+    auto* layout = Unpadded(new QVBoxLayout(this));
     auto* rule = new QFrame(this);
     rule->setFrameShape(QFrame::HLine);
     rule->setFrameShadow(QFrame::Sunken);
     layout->addWidget(rule);
-    buLoadInfo = new QToolButton(this);
-    buLoadInfo->setObjectName(QStringLiteral("buLoadInfo"));
+    buLoadInfo = Named("buLoadInfo", new QToolButton(this));
     buLoadInfo->setText(QStringLiteral("Load Connection Info"));
     buLoadInfo->setToolButtonStyle(Qt::ToolButtonTextOnly);
     buLoadInfo->setArrowType(Qt::NoArrow);
@@ -59,8 +58,7 @@ void TLoadConnectInfoFrame::BuildMenu(const QString& hostText)
         return;
     // Owned by the window that holds the frame, like the frame's other popups.
     QWidget* owner = window() ? window() : this;
-    FMenu = new QMenu(owner);
-    FMenu->setObjectName(QStringLiteral("pmLoadInfo"));
+    FMenu = Named("pmLoadInfo", new QMenu(owner));
     QList<TMetaDatabase*> databases = Databases ? Databases() : RegisteredIFDatabases();
     databases.removeAll(nullptr);
     if (SortsByAliases())

@@ -8,6 +8,7 @@
 #include "ibmodel/IBHostMeta.h"
 #include "ibmodel/IBMeta.h"
 #include "shell/GlobalDm.h"
+#include "widgets/core/Controls.h"
 
 #include <QCheckBox>
 #include <QDialogButtonBox>
@@ -51,12 +52,9 @@ TfmLoginDialog::TfmLoginDialog(QWidget* parent) : TBaseForm(parent)
     setObjectName(QStringLiteral("fmLoginDialog"));
     setWindowTitle(QStringLiteral("Database Login"));
     auto* layout = new QVBoxLayout(this);
-    paInfo = new QWidget(this);
-    paInfo->setObjectName(QStringLiteral("paInfo"));
-    auto* infoLayout = new QVBoxLayout(paInfo);
-    infoLayout->setContentsMargins(0, 0, 0, 0);
-    laInfo = new QLabel(paInfo);
-    laInfo->setObjectName(QStringLiteral("laInfo"));
+    paInfo = Named("paInfo", new QWidget(this));
+    auto* infoLayout = Unpadded(new QVBoxLayout(paInfo));
+    laInfo = Named("laInfo", new QLabel(paInfo));
     laInfo->setFixedWidth(300);
     // The text comes with spaces where a long word is to break.
     laInfo->setWordWrap(true);
@@ -66,8 +64,7 @@ TfmLoginDialog::TfmLoginDialog(QWidget* parent) : TBaseForm(parent)
     gbLogin = new QGroupBox(QStringLiteral(" Login info "), this);
     auto* form = new QFormLayout(gbLogin);
     auto edit = [this](const char* name) {
-        auto* e = new QLineEdit(this);
-        e->setObjectName(QLatin1String(name));
+        auto* e = Named(name, new QLineEdit(this));
         connect(e, &QLineEdit::textChanged, this, &TfmLoginDialog::PropertiesChange);
         return e;
     };
@@ -85,14 +82,12 @@ TfmLoginDialog::TfmLoginDialog(QWidget* parent) : TBaseForm(parent)
     form->addRow(QStringLiteral("&User name"), edUser);
     form->addRow(QStringLiteral("&Password"), edPassword);
     form->addRow(QStringLiteral("&Role"), edRole);
-    chSavePassword = new QCheckBox(QStringLiteral("Save password"), gbLogin);
-    chSavePassword->setObjectName(QStringLiteral("chSavePassword"));
+    chSavePassword = Named("chSavePassword", new QCheckBox(QStringLiteral("Save password"), gbLogin));
     connect(chSavePassword, &QCheckBox::toggled, this, &TfmLoginDialog::PropertiesChange);
     form->addRow(QString(), chSavePassword);
     layout->addWidget(gbLogin);
 
-    paSSH = new QGroupBox(QStringLiteral(" SSH login info "), this);
-    paSSH->setObjectName(QStringLiteral("paSSH"));
+    paSSH = Named("paSSH", new QGroupBox(QStringLiteral(" SSH login info "), this));
     auto* sshLayout = new QVBoxLayout(paSSH);
     frmSSH = new TConnectSSHFrame(paSSH);
     frmSSH->OnChange = [this](QObject*) { PropertiesChange(); };
@@ -100,8 +95,7 @@ TfmLoginDialog::TfmLoginDialog(QWidget* parent) : TBaseForm(parent)
     layout->addWidget(paSSH);
 
     auto* libraryRow = new QWidget(this);
-    auto* libraryLayout = new QHBoxLayout(libraryRow);
-    libraryLayout->setContentsMargins(0, 0, 0, 0);
+    auto* libraryLayout = Unpadded(new QHBoxLayout(libraryRow));
     laLibrary = new QLabel(QStringLiteral("Use library"), libraryRow);
     edLibrary = edit("edLibrary");
     laLibrary->setBuddy(edLibrary);

@@ -7,6 +7,7 @@
 #include "settings/IBOptions.h"
 #include "shell/GlobalDm.h"
 #include "shell/dialogs/dnDialogs.h"
+#include "widgets/core/Controls.h"
 
 #include <QApplication>
 #include <QHBoxLayout>
@@ -30,13 +31,11 @@ TfmLostConnect::TfmLostConnect(QWidget* parent) : TfmDialog(parent)
     // The dialog takes the size of its message and choices.
     outer->setSizeConstraint(QLayout::SetFixedSize);
     auto* top = new QHBoxLayout;
-    imIcon = new QLabel(this);
-    imIcon->setObjectName(QStringLiteral("imIcon"));
+    imIcon = Named("imIcon", new QLabel(this));
     imIcon->setPixmap(style()->standardIcon(QStyle::SP_MessageBoxWarning).pixmap(32, 32));
     imIcon->setAlignment(Qt::AlignCenter);
     top->addWidget(imIcon, 0, Qt::AlignTop);
-    laMessage = new QLabel(this);
-    laMessage->setObjectName(QStringLiteral("laMessage"));
+    laMessage = Named("laMessage", new QLabel(this));
     laMessage->setWordWrap(true);
     laMessage->setMinimumWidth(360);
     laMessage->setAlignment(Qt::AlignLeft | Qt::AlignTop);
@@ -44,18 +43,15 @@ TfmLostConnect::TfmLostConnect(QWidget* parent) : TfmDialog(parent)
     outer->addLayout(top);
     auto* choices = new QVBoxLayout;
     choices->setContentsMargins(44, 4, 0, 4);
-    rbDisconnect = new QRadioButton(QStringLiteral("Disconnect"), this);
-    rbDisconnect->setObjectName(QStringLiteral("rbDisconnect"));
+    rbDisconnect = Named("rbDisconnect", new QRadioButton(QStringLiteral("Disconnect"), this));
     rbDisconnect->setChecked(true);
-    rbReconnect = new QRadioButton(QStringLiteral("Try to reconnect"), this);
-    rbReconnect->setObjectName(QStringLiteral("rbReconnect"));
+    rbReconnect = Named("rbReconnect", new QRadioButton(QStringLiteral("Try to reconnect"), this));
     choices->addWidget(rbDisconnect);
     choices->addWidget(rbReconnect);
     outer->addLayout(choices);
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
-    buClose = new QPushButton(QStringLiteral("Close"), this);
-    buClose->setObjectName(QStringLiteral("buClose"));
+    buClose = Named("buClose", new QPushButton(QStringLiteral("Close"), this));
     buClose->setDefault(true);
     buttons->addWidget(buClose);
     outer->addLayout(buttons);

@@ -4,6 +4,7 @@
 
 #include "foundation/locale/LanguageSource.h"
 #include "shell/dialogs/dnDialogs.h"
+#include "widgets/core/Controls.h"
 #include "widgets/treelist/TreeList.h"
 
 #include <QAction>
@@ -31,8 +32,7 @@ enum { colName, colLength, colPreallocate, colStart };
 
 QSpinBox* NewSpin(QWidget* parent, const char* name)
 {
-    auto* spin = new QSpinBox(parent);
-    spin->setObjectName(QLatin1String(name));
+    auto* spin = Named(name, new QSpinBox(parent));
     spin->setRange(1, 1000000000);
     spin->setValue(1000);
     return spin;
@@ -61,13 +61,11 @@ TSecondaryDBFilesFrame::TSecondaryDBFilesFrame(QWidget* parent) : TLocalizedFram
     tlSecFiles->setContextMenuPolicy(Qt::ActionsContextMenu);
     layout->addWidget(tlSecFiles, 1);
 
-    aAdd = new QAction(QStringLiteral("&Add"), this);
-    aAdd->setObjectName(QStringLiteral("aAdd"));
+    aAdd = Named("aAdd", new QAction(QStringLiteral("&Add"), this));
     aAdd->setToolTip(QStringLiteral("Add File"));
     aAdd->setShortcut(Qt::Key_Insert);
     aAdd->setShortcutContext(Qt::WidgetWithChildrenShortcut);
-    aDelete = new QAction(QStringLiteral("&Delete"), this);
-    aDelete->setObjectName(QStringLiteral("aDelete"));
+    aDelete = Named("aDelete", new QAction(QStringLiteral("&Delete"), this));
     aDelete->setToolTip(QStringLiteral("Delete File"));
     aDelete->setShortcut(Qt::Key_Delete);
     aDelete->setShortcutContext(Qt::WidgetWithChildrenShortcut);
@@ -94,18 +92,15 @@ TSecondaryDBFilesFrame::TSecondaryDBFilesFrame(QWidget* parent) : TLocalizedFram
     connect(tlSecFiles, &QTreeWidget::itemDoubleClicked, this, [this] { EditFocusedFile(); });
 
     // The popup panel of a file's name and parameters.
-    paFileEdit = new QDialog(this);
-    paFileEdit->setObjectName(QStringLiteral("paFileEdit"));
+    paFileEdit = Named("paFileEdit", new QDialog(this));
     auto* panel = new QVBoxLayout(paFileEdit);
     panel->addWidget(new QLabel(QStringLiteral("Fully qualified file path"), paFileEdit));
-    feSecFileName = new QComboBox(paFileEdit);
-    feSecFileName->setObjectName(QStringLiteral("feSecFileName"));
+    feSecFileName = Named("feSecFileName", new QComboBox(paFileEdit));
     feSecFileName->setEditable(true);
     feSecFileName->setInsertPolicy(QComboBox::NoInsert);
     feSecFileName->addItems(LoadMRUList(kSecDBFile));
     panel->addWidget(feSecFileName);
-    chUseFileParams = new QCheckBox(paFileEdit);
-    chUseFileParams->setObjectName(QStringLiteral("chUseFileParams"));
+    chUseFileParams = Named("chUseFileParams", new QCheckBox(paFileEdit));
     chUseFileParams->setChecked(true);
     gbFileParams = new QGroupBox(QStringLiteral("       File parameters "), paFileEdit);
     auto* grid = new QGridLayout(gbFileParams);

@@ -7,6 +7,7 @@
 #include "foundation/locale/LanguageSource.h"
 #include "metamodel/servers/SSHFwd.h"
 #include "metamodel/servers/TunnelClasses.h"
+#include "widgets/core/Controls.h"
 
 #include <QCheckBox>
 #include <QGroupBox>
@@ -18,16 +19,12 @@ namespace harlock {
 
 void TTunnelControls::AddTunnelControls(QWidget* parent, QBoxLayout* layout)
 {
-    cbUseTunneling = new QCheckBox(QStringLiteral("Use &tunneling"), parent);
-    cbUseTunneling->setObjectName(QStringLiteral("cbUseTunneling"));
-    gbTunneling = new QGroupBox(QStringLiteral(" Tunneling "), parent);
-    gbTunneling->setObjectName(QStringLiteral("gbTunneling"));
+    cbUseTunneling = Named("cbUseTunneling", new QCheckBox(QStringLiteral("Use &tunneling"), parent));
+    gbTunneling = Named("gbTunneling", new QGroupBox(QStringLiteral(" Tunneling "), parent));
     auto* group = new QHBoxLayout(gbTunneling);
-    rbSSHTunneling = new QRadioButton(QStringLiteral("&SSH tunneling"), gbTunneling);
-    rbSSHTunneling->setObjectName(QStringLiteral("rbSSHTunneling"));
+    rbSSHTunneling = Named("rbSSHTunneling", new QRadioButton(QStringLiteral("&SSH tunneling"), gbTunneling));
     rbSSHTunneling->setChecked(true);
-    rbHTTPTunneling = new QRadioButton(QStringLiteral("&HTTP tunneling"), gbTunneling);
-    rbHTTPTunneling->setObjectName(QStringLiteral("rbHTTPTunneling"));
+    rbHTTPTunneling = Named("rbHTTPTunneling", new QRadioButton(QStringLiteral("&HTTP tunneling"), gbTunneling));
     group->addWidget(rbSSHTunneling);
     group->addWidget(rbHTTPTunneling);
     layout->addWidget(cbUseTunneling);
@@ -40,8 +37,7 @@ void TTunnelControls::BuildTunnelPage()
     tsTunneling->setObjectName(QStringLiteral("tsTunneling"));
     auto* layout = new QVBoxLayout(tsTunneling);
     auto panel = [this, layout](const char* name) {
-        auto* w = new QWidget(tsTunneling);
-        w->setObjectName(QLatin1String(name));
+        auto* w = Named(name, new QWidget(tsTunneling));
         (new QVBoxLayout(w))->setContentsMargins(0, 0, 0, 0);
         layout->addWidget(w);
         return w;

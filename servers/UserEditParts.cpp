@@ -3,6 +3,7 @@
 #include "foundation/locale/LanguageSource.h"
 #include "ibmodel/IBSmallObjects.h"
 #include "servers/BaseServer.h"
+#include "widgets/core/Controls.h"
 #include "widgets/pages/PageControl.h"
 
 #include <QFormLayout>
@@ -17,8 +18,7 @@ namespace harlock {
 
 QLineEdit* AddUserEdit(QFormLayout* form, const char* name, const QString& caption, bool masked)
 {
-    auto* edit = new QLineEdit(form->parentWidget());
-    edit->setObjectName(QString::fromLatin1(name));
+    auto* edit = Named(name, new QLineEdit(form->parentWidget()));
     if (masked)
         edit->setEchoMode(QLineEdit::Password);
     form->addRow(caption, edit);
@@ -60,8 +60,7 @@ TRoleLists AddRoleLists(QWidget* page, QGridLayout* grid, int row, const QString
     grid->addWidget(new QLabel(availableCaption, page), row, 0);
     grid->addWidget(new QLabel(selectedCaption, page), row, 2);
     auto list = [page](const char* name) {
-        auto* widget = new QListWidget(page);
-        widget->setObjectName(QString::fromLatin1(name));
+        auto* widget = Named(name, new QListWidget(page));
         widget->setSelectionMode(QAbstractItemView::ExtendedSelection);
         return widget;
     };
@@ -71,8 +70,7 @@ TRoleLists AddRoleLists(QWidget* page, QGridLayout* grid, int row, const QString
     grid->addWidget(lists.Selected, row + 1, 2);
     auto* buttons = new QVBoxLayout;
     auto button = [page, buttons](const char* name, const QString& caption) {
-        auto* b = new QPushButton(caption, page);
-        b->setObjectName(QString::fromLatin1(name));
+        auto* b = Named(name, new QPushButton(caption, page));
         buttons->addWidget(b);
         return b;
     };

@@ -18,6 +18,7 @@
 #include "shell/TolvBaseF.h"
 #include "foundation/util/StringHelpers.h"
 #include "widgets/core/Actions.h"
+#include "widgets/core/Controls.h"
 #include "widgets/navbar/NavBar.h"
 #include "widgets/treelist/TreeList.h"
 
@@ -109,18 +110,15 @@ TfmUserManager::TfmUserManager(QWidget* parent) : TfmIBHostWithList(parent)
     setObjectName(QStringLiteral("fmUserManager"));
     // The host box and, below it, the database box share the group.
     FServersBox = new QWidget(this);
-    auto* servers = new QVBoxLayout(FServersBox);
-    servers->setContentsMargins(0, 0, 0, 0);
+    auto* servers = Unpadded(new QVBoxLayout(FServersBox));
     servers->setSpacing(4);
     cbServers->setParent(FServersBox);
     servers->addWidget(cbServers);
-    icbDatabases = new QComboBox(FServersBox);
-    icbDatabases->setObjectName(QStringLiteral("icbDatabases"));
+    icbDatabases = Named("icbDatabases", new QComboBox(FServersBox));
     servers->addWidget(icbDatabases);
     ShowDatabaseBox(false);
     connect(icbDatabases, &QComboBox::activated, this, [this](int index) { SelectDatabase(index); });
-    tcUsers = new QTabBar(ClientPanel());
-    tcUsers->setObjectName(QStringLiteral("tcUsers"));
+    tcUsers = Named("tcUsers", new QTabBar(ClientPanel()));
     tcUsers->addTab(QStringLiteral("Host Users"));
     tcUsers->addTab(QStringLiteral("Embedded Users"));
     tcUsers->hide();

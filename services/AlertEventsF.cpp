@@ -5,6 +5,7 @@
 
 #include "ibmodel/IBLightLists.h"
 #include "widgets/core/Actions.h"
+#include "widgets/core/Controls.h"
 
 #include <QBoxLayout>
 #include <QFile>
@@ -51,10 +52,8 @@ TfmAlerts::TfmAlerts(QWidget* parent) : TfmBaseChildWithNavBar(parent)
     SetObjectName(Loc("sEventMonitor", "Event Monitor"));
     setWindowTitle(Loc("sEventMonitor", "Event Monitor"));
     resize(780, 420);
-    auto* layout = new QVBoxLayout(ClientPanel());
-    layout->setContentsMargins(0, 0, 0, 0);
-    lvEvents = new QTreeWidget(ClientPanel());
-    lvEvents->setObjectName(QStringLiteral("lvEvents"));
+    auto* layout = Unpadded(new QVBoxLayout(ClientPanel()));
+    lvEvents = Named("lvEvents", new QTreeWidget(ClientPanel()));
     lvEvents->setHeaderLabels({QStringLiteral("Database"), QStringLiteral("Time"), QStringLiteral("Event"),
                                QStringLiteral("Count")});
     lvEvents->setRootIsDecorated(false);

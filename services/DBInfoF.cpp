@@ -15,6 +15,7 @@
 #include "platform/fib/FibTransaction.h"
 #include "settings/IBOptions.h"
 #include "widgets/core/Actions.h"
+#include "widgets/core/Controls.h"
 
 #include <QBoxLayout>
 #include <QDynamicPropertyChangeEvent>
@@ -368,18 +369,15 @@ TfmDBInfo::TfmDBInfo(QWidget* parent) : TfmBaseDBDependTool(parent)
     setObjectName(QStringLiteral("fmDBInfo"));
     SetObjectName(Loc("sDBInfo", "Database monitor"));
     resize(860, 560);
-    auto* layout = new QVBoxLayout(ClientPanel());
-    layout->setContentsMargins(0, 0, 0, 0);
+    auto* layout = Unpadded(new QVBoxLayout(ClientPanel()));
     // What went wrong with the last refresh; hidden while refreshes go well.
-    laRefreshError = new QLabel(ClientPanel());
-    laRefreshError->setObjectName(QStringLiteral("laRefreshError"));
+    laRefreshError = Named("laRefreshError", new QLabel(ClientPanel()));
     laRefreshError->setWordWrap(true);
     laRefreshError->setContentsMargins(6, 4, 6, 4);
     laRefreshError->setTextInteractionFlags(Qt::TextSelectableByMouse);
     laRefreshError->hide();
     layout->addWidget(laRefreshError);
-    pcMain = new QTabWidget(ClientPanel());
-    pcMain->setObjectName(QStringLiteral("pcMain"));
+    pcMain = Named("pcMain", new QTabWidget(ClientPanel()));
     layout->addWidget(pcMain);
     for (int page = 0; page < kPageCount; ++page) {
         Models[page] = new TRowsModel(this);
@@ -418,8 +416,7 @@ TfmDBInfo::TfmDBInfo(QWidget* parent) : TfmBaseDBDependTool(parent)
     chart->setObjectName(QStringLiteral("chMemory"));
     chart->addSeries(new QPieSeries(chart));
     chart->legend()->setAlignment(Qt::AlignRight);
-    auto* chartView = new QChartView(chart);
-    chartView->setObjectName(QStringLiteral("cvMemory"));
+    auto* chartView = Named("cvMemory", new QChartView(chart));
     Views[pgMemory]->setProperty("pageWidget", QVariant::fromValue<QObject*>(chartView));
 
     BuildMonitorBars(this, FBars, QStringLiteral("Tools"), QStringLiteral("ngMonitor"), QStringLiteral("Monitor"),

@@ -11,6 +11,7 @@
 #include "shell/CommonFunx.h"
 #include "shell/controls/cxDvsEdit.h"
 #include "shell/wizards/dnWInfoPanel.h"
+#include "widgets/core/Controls.h"
 
 #include <QBoxLayout>
 #include <QCheckBox>
@@ -217,12 +218,8 @@ void TDatabaseBackupThread::FillService()
 
 TfmDatabaseBackup::TfmDatabaseBackup(QWidget* parent) : TfmIBServiceWizard(parent)
 {
-    setObjectName(QStringLiteral("fmDatabaseBackup"));
-    setWindowTitle(QStringLiteral("Backup Database"));
-    wipWizard->SetCaption(QStringLiteral("Backup Database"));
-    SetWizardPicture(QStringLiteral("document-save"));
-    TemplateExtension = QStringLiteral("bmt");
-    TemplateFilter = QStringLiteral("Templates (*.bmt);;All Files (*)");
+    SetWizardNames("fmDatabaseBackup", QStringLiteral("Backup Database"), QStringLiteral("Backup Database"),
+                   QStringLiteral("document-save"), QStringLiteral("bmt"));
     laWelcome->setText(QStringLiteral("Welcome to the Backup Database Wizard!\nThis wizard allows you to "
                                       "backup the specified database."));
     laWill->setText(QStringLiteral("Click \"Run\" to backup the specified databases."));
@@ -232,8 +229,7 @@ TfmDatabaseBackup::TfmDatabaseBackup(QWidget* parent) : TfmIBServiceWizard(paren
 
     QWidget* first = Page(1);
     auto* firstLayout = static_cast<QVBoxLayout*>(first->layout());
-    rgBackupType = new QGroupBox(QStringLiteral(" Backup type "), first);
-    rgBackupType->setObjectName(QStringLiteral("rgBackupType"));
+    rgBackupType = Named("rgBackupType", new QGroupBox(QStringLiteral(" Backup type "), first));
     auto* types = new QHBoxLayout(rgBackupType);
     rbFullBackup = NewNamedRadio(rgBackupType, "rbFullBackup", "Full backup");
     rbArchiveBackup = NewNamedRadio(rgBackupType, "rbArchiveBackup", "Archive backup");
@@ -243,8 +239,7 @@ TfmDatabaseBackup::TfmDatabaseBackup(QWidget* parent) : TfmIBServiceWizard(paren
     types->addWidget(rbArchiveBackup);
     types->addWidget(rbIncremantal);
 
-    gbBackupFile = new QGroupBox(QStringLiteral(" Backup File "), first);
-    gbBackupFile->setObjectName(QStringLiteral("gbBackupFile"));
+    gbBackupFile = Named("gbBackupFile", new QGroupBox(QStringLiteral(" Backup File "), first));
     auto* fileForm = new QFormLayout(gbBackupFile);
     edFileName = new TcxFilenameEdit(gbBackupFile, QStringLiteral("edFileName"));
     edFileName->SetKind(dkSave);
@@ -252,10 +247,8 @@ TfmDatabaseBackup::TfmDatabaseBackup(QWidget* parent) : TfmIBServiceWizard(paren
     edFileName->SetDefaultExt(QStringLiteral("gbk"));
     edFileName->SetFilter(QStringLiteral("InterBase Backup files (*.gbk)|*.gbk|InterBase Backup files "
                                          "(*.ibk)|*.ibk|Firebird Backup files (*.fbk)|*.fbk|All Files (*.*)|*.*"));
-    edUserName = new QLineEdit(gbBackupFile);
-    edUserName->setObjectName(QStringLiteral("edUserName"));
-    edPassword = new QLineEdit(gbBackupFile);
-    edPassword->setObjectName(QStringLiteral("edPassword"));
+    edUserName = Named("edUserName", new QLineEdit(gbBackupFile));
+    edPassword = Named("edPassword", new QLineEdit(gbBackupFile));
     edPassword->setEchoMode(QLineEdit::Password);
     fileForm->addRow(QStringLiteral("Backup file name"), edFileName);
     fileForm->addRow(QStringLiteral("User name"), edUserName);
@@ -265,8 +258,7 @@ TfmDatabaseBackup::TfmDatabaseBackup(QWidget* parent) : TfmIBServiceWizard(paren
 
     // General preferences: the framework's page with store mode and compression.
     auto* prefs = static_cast<QVBoxLayout*>(tsPrefs->layout());
-    gbStoreMode = new QGroupBox(QStringLiteral(" Store mode "), tsPrefs);
-    gbStoreMode->setObjectName(QStringLiteral("gbStoreMode"));
+    gbStoreMode = Named("gbStoreMode", new QGroupBox(QStringLiteral(" Store mode "), tsPrefs));
     auto* store = new QHBoxLayout(gbStoreMode);
     rbLocal = NewNamedRadio(gbStoreMode, "rbLocal", "Local");
     rbServer = NewNamedRadio(gbStoreMode, "rbServer", "Server");
@@ -287,16 +279,14 @@ TfmDatabaseBackup::TfmDatabaseBackup(QWidget* parent) : TfmIBServiceWizard(paren
     tsIncrementalFB->setObjectName(QStringLiteral("tsIncrementalFB"));
     auto* fb = new QFormLayout(tsIncrementalFB);
     chAutoRenameFile = NewNamedCheck(tsIncrementalFB, "chAutoRenameFile", "Generate backup name");
-    edLevel = new QSpinBox(tsIncrementalFB);
-    edLevel->setObjectName(QStringLiteral("edLevel"));
+    edLevel = Named("edLevel", new QSpinBox(tsIncrementalFB));
     edLevel->setRange(0, 2147483647);
     fb->addRow(chAutoRenameFile);
     fb->addRow(QStringLiteral("Backup level"), edLevel);
     pcPrefs->addWidget(tsIncrementalFB);
 
     // The page of the chosen kind takes it into its layout; until then it is the form's, hidden.
-    rbIBIncExecMode = new QGroupBox(QStringLiteral(" Execution mode "), this);
-    rbIBIncExecMode->setObjectName(QStringLiteral("rbIBIncExecMode"));
+    rbIBIncExecMode = Named("rbIBIncExecMode", new QGroupBox(QStringLiteral(" Execution mode "), this));
     rbIBIncExecMode->hide();
     auto* ibModes = new QVBoxLayout(rbIBIncExecMode);
     rbIBIncLocal = NewNamedRadio(rbIBIncExecMode, "rbIBIncLocal", "Use local utilities");
@@ -329,8 +319,7 @@ TfmDatabaseBackup::TfmDatabaseBackup(QWidget* parent) : TfmIBServiceWizard(paren
     archive->addStretch(1);
     pcPrefs->addWidget(tsArchiveBackupIB);
 
-    gbGeneral = new QGroupBox(QStringLiteral(" General "), tsOption);
-    gbGeneral->setObjectName(QStringLiteral("gbGeneral"));
+    gbGeneral = Named("gbGeneral", new QGroupBox(QStringLiteral(" General "), tsOption));
     auto* general = new QGridLayout(gbGeneral);
     chIgnoreCheckSum = NewNamedCheck(gbGeneral, "chIgnoreCheckSum", "Ignore check sum");
     chIgnoreLimbo = NewNamedCheck(gbGeneral, "chIgnoreLimbo", "Ignore transaction in &Limbo");
@@ -339,8 +328,7 @@ TfmDatabaseBackup::TfmDatabaseBackup(QWidget* parent) : TfmIBServiceWizard(paren
     chGarbage->setChecked(true);
     chOldMetaDescription = NewNamedCheck(gbGeneral, "chOldMetaDescription", "&Old metadata description");
     chConvertToTables = NewNamedCheck(gbGeneral, "chConvertToTables", "Convert to &tables");
-    cbFormat = new QComboBox(gbGeneral);
-    cbFormat->setObjectName(QStringLiteral("cbFormat"));
+    cbFormat = Named("cbFormat", new QComboBox(gbGeneral));
     cbFormat->addItems({QStringLiteral("Transportable"), QStringLiteral("Non-Transportable")});
     int r = 0;
     for (QCheckBox* box : {chIgnoreCheckSum, chIgnoreLimbo, chMetadataOnly})

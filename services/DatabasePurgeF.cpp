@@ -65,12 +65,8 @@ void TIBPurgeThread::FillService()
 
 TfmDatabasePurge::TfmDatabasePurge(QWidget* parent) : TfmIBServiceWizard(parent)
 {
-    setObjectName(QStringLiteral("fmDatabasePurge"));
-    setWindowTitle(GetWindowText());
-    wipWizard->SetCaption(Loc("sDatabasePurge", "Database Purge"));
-    SetWizardPicture(QStringLiteral("edit-clear"));
-    TemplateExtension = QStringLiteral("pmt");
-    TemplateFilter = QStringLiteral("Templates (*.pmt);;All Files (*)");
+    SetWizardNames("fmDatabasePurge", GetWindowText(), Loc("sDatabasePurge", "Database Purge"),
+                   QStringLiteral("edit-clear"), QStringLiteral("pmt"));
     laWill->setText(Loc("sPurgeWill",
                         "The wizard will purge the data of specified tables, so make sure that you have the actual "
                         "backup of your database to be able to recover your tables data in case of undesirable "

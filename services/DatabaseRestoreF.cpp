@@ -18,6 +18,7 @@
 #include "shell/dialogs/dnDialogs.h"
 #include "shell/controls/cxDvsEdit.h"
 #include "shell/wizards/dnWInfoPanel.h"
+#include "widgets/core/Controls.h"
 
 #include <QBoxLayout>
 #include <QButtonGroup>
@@ -204,11 +205,8 @@ QString HostCaption(TIFHost* host)
 
 TfmDatabaseRestore::TfmDatabaseRestore(QWidget* parent) : TfmIBServiceWizard(parent)
 {
-    setObjectName(QStringLiteral("fmDatabaseRestore"));
-    setWindowTitle(QStringLiteral("Restore Database"));
-    wipWizard->SetCaption(QStringLiteral("Restore Database"));
-    TemplateExtension = QStringLiteral("rmt");
-    TemplateFilter = QStringLiteral("Templates (*.rmt);;All Files (*)");
+    SetWizardNames("fmDatabaseRestore", QStringLiteral("Restore Database"), QStringLiteral("Restore Database"),
+                   QString(), QStringLiteral("rmt"));
     laWelcome->setText(QStringLiteral("Welcome to the Database Restore Wizard!\nThis wizard allows you to "
                                       "restore the specified database."));
     laWill->setText(QStringLiteral("Click \"Run\" to restore the specified database."));
@@ -223,8 +221,7 @@ TfmDatabaseRestore::TfmDatabaseRestore(QWidget* parent) : TfmIBServiceWizard(par
     if (QLayoutItem* label = firstLayout->itemAt(0); label && label->widget())
         label->widget()->hide();
 
-    rgRestoreType = new QGroupBox(QStringLiteral(" Restore type "), first);
-    rgRestoreType->setObjectName(QStringLiteral("rgRestoreType"));
+    rgRestoreType = Named("rgRestoreType", new QGroupBox(QStringLiteral(" Restore type "), first));
     auto* types = new QGridLayout(rgRestoreType);
     rgRestoreType->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
     rbRestoreFull = NewNamedRadio(rgRestoreType, "rbRestoreFull", "Restore from full backup");
@@ -243,8 +240,7 @@ TfmDatabaseRestore::TfmDatabaseRestore(QWidget* parent) : TfmIBServiceWizard(par
     types->addWidget(rbOnlineDump, 1, 1);
 
     auto* source = new QWidget(first);
-    auto* form = new QFormLayout(source);
-    form->setContentsMargins(0, 0, 0, 0);
+    auto* form = Unpadded(new QFormLayout(source));
     edSourceName = new TcxFilenameEdit(source, QStringLiteral("edSourceName"));
     edSourceName->SetKind(dkOpen);
     edSourceName->SetTitle(QStringLiteral("Browse"));
@@ -258,8 +254,7 @@ TfmDatabaseRestore::TfmDatabaseRestore(QWidget* parent) : TfmIBServiceWizard(par
     rbNewDatabase = NewNamedRadio(gbRestoreInto, "rbNewDatabase", "New database (into database file)");
     rbExistingDatabase = NewNamedRadio(gbRestoreInto, "rbExistingDatabase", "Existing database (into database)");
     rbNewDatabase->setChecked(true);
-    cbDatabase2 = new QComboBox(gbRestoreInto);
-    cbDatabase2->setObjectName(QStringLiteral("cbDatabase2"));
+    cbDatabase2 = Named("cbDatabase2", new QComboBox(gbRestoreInto));
     cbDatabase2->setEnabled(false);
     edFileName = new TcxFilenameEdit(gbRestoreInto, QStringLiteral("edFileName"));
     edFileName->SetKind(dkSave);
@@ -276,8 +271,7 @@ TfmDatabaseRestore::TfmDatabaseRestore(QWidget* parent) : TfmIBServiceWizard(par
     hostGroup->addButton(rbHostExists);
     hostGroup->addButton(rbHostNew);
     rbHostExists->setChecked(true);
-    cbHost = new QComboBox(gbRestoreInto);
-    cbHost->setObjectName(QStringLiteral("cbHost"));
+    cbHost = Named("cbHost", new QComboBox(gbRestoreInto));
     into->addRow(rbNewDatabase);
     into->addRow(QStringLiteral("&File name"), edFileName);
     auto* hosts = new QHBoxLayout;
@@ -289,10 +283,8 @@ TfmDatabaseRestore::TfmDatabaseRestore(QWidget* parent) : TfmIBServiceWizard(par
 
     gbLoginAs = new QGroupBox(QStringLiteral(" Login as "), first);
     auto* login = new QFormLayout(gbLoginAs);
-    edUserName = new QLineEdit(gbLoginAs);
-    edUserName->setObjectName(QStringLiteral("edUserName"));
-    edPassword = new QLineEdit(gbLoginAs);
-    edPassword->setObjectName(QStringLiteral("edPassword"));
+    edUserName = Named("edUserName", new QLineEdit(gbLoginAs));
+    edPassword = Named("edPassword", new QLineEdit(gbLoginAs));
     edPassword->setEchoMode(QLineEdit::Password);
     login->addRow(QStringLiteral("User name"), edUserName);
     login->addRow(QStringLiteral("Password"), edPassword);
@@ -328,8 +320,7 @@ TfmDatabaseRestore::TfmDatabaseRestore(QWidget* parent) : TfmIBServiceWizard(par
     chCommitAfterTable = NewNamedCheck(gbGeneral, "chCommitAfterTable", "Commit after each table");
     chReplaceExisting = NewNamedCheck(gbGeneral, "chReplaceExisting", "Replace existing database");
     chUseAllSpace = NewNamedCheck(gbGeneral, "chUseAllSpace", "Use all space");
-    cbPageSize = new QComboBox(gbGeneral);
-    cbPageSize->setObjectName(QStringLiteral("cbPageSize"));
+    cbPageSize = Named("cbPageSize", new QComboBox(gbGeneral));
     // Empty at first: the restored database keeps the backup's page size unless one is chosen.
     cbPageSize->addItems({QString(), QStringLiteral("1024"), QStringLiteral("2048"), QStringLiteral("4096"),
                           QStringLiteral("8192"), QStringLiteral("16384")});
@@ -449,10 +440,8 @@ void TfmDatabaseRestore::CreateJournalsPage()
         page->addLayout(top);
         auto* login = new QGroupBox(QStringLiteral(" Login information "), tsJournals);
         auto* loginForm = new QFormLayout(login);
-        edArchiveUserName = new QLineEdit(login);
-        edArchiveUserName->setObjectName(QStringLiteral("edArchiveUserName"));
-        edArchivePass = new QLineEdit(login);
-        edArchivePass->setObjectName(QStringLiteral("edArchivePass"));
+        edArchiveUserName = Named("edArchiveUserName", new QLineEdit(login));
+        edArchivePass = Named("edArchivePass", new QLineEdit(login));
         edArchivePass->setEchoMode(QLineEdit::Password);
         loginForm->addRow(QStringLiteral("User name"), edArchiveUserName);
         loginForm->addRow(QStringLiteral("Password"), edArchivePass);
@@ -462,8 +451,7 @@ void TfmDatabaseRestore::CreateJournalsPage()
         rbArchiveNewDB = NewNamedRadio(into, "rbArchiveNewDB", "New database (into database file)");
         rbArchiveExistingDB = NewNamedRadio(into, "rbArchiveExistingDB", "Existing database (into database)");
         rbArchiveNewDB->setChecked(true);
-        cbArchiveExistingDB = new QComboBox(into);
-        cbArchiveExistingDB->setObjectName(QStringLiteral("cbArchiveExistingDB"));
+        cbArchiveExistingDB = Named("cbArchiveExistingDB", new QComboBox(into));
         cbArchiveExistingDB->setEnabled(false);
         feNewDBFilename = new TcxFilenameEdit(into, QStringLiteral("feNewDBFilename"));
         feNewDBFilename->SetKind(dkSave);
@@ -473,8 +461,7 @@ void TfmDatabaseRestore::CreateJournalsPage()
         auto* targetGroup = new QButtonGroup(into);
         targetGroup->addButton(rbArchiveNewDB);
         targetGroup->addButton(rbArchiveExistingDB);
-        auto* hostBox = new QGroupBox(QStringLiteral(" Host "), into);
-        hostBox->setObjectName(QStringLiteral("gbArchiveRestoreHost"));
+        auto* hostBox = Named("gbArchiveRestoreHost", new QGroupBox(QStringLiteral(" Host "), into));
         auto* hostForm = new QFormLayout(hostBox);
         rbArchiveExistingHost = NewNamedRadio(hostBox, "rbArchiveExistingHost", "Existing host");
         rbArchiveNewHost = NewNamedRadio(hostBox, "rbArchiveNewHost", "New host");
@@ -482,8 +469,7 @@ void TfmDatabaseRestore::CreateJournalsPage()
         auto* hostGroup = new QButtonGroup(hostBox);
         hostGroup->addButton(rbArchiveExistingHost);
         hostGroup->addButton(rbArchiveNewHost);
-        cbArchiveExistingHost = new QComboBox(hostBox);
-        cbArchiveExistingHost->setObjectName(QStringLiteral("cbArchiveExistingHost"));
+        cbArchiveExistingHost = Named("cbArchiveExistingHost", new QComboBox(hostBox));
         hostForm->addRow(rbArchiveExistingHost, cbArchiveExistingHost);
         hostForm->addRow(rbArchiveNewHost);
         intoForm->addRow(rbArchiveNewDB);
@@ -493,8 +479,7 @@ void TfmDatabaseRestore::CreateJournalsPage()
         page->addWidget(into);
         auto* until = new QHBoxLayout;
         chUseUntil = NewNamedCheck(tsJournals, "chUseUntil", "Use until option");
-        deUntil = new QDateTimeEdit(tsJournals);
-        deUntil->setObjectName(QStringLiteral("deUntil"));
+        deUntil = Named("deUntil", new QDateTimeEdit(tsJournals));
         deUntil->setCalendarPopup(true);
         deUntil->setDateTime(QDateTime(QDate(2000, 1, 1), QTime(0, 0)));
         deUntil->setEnabled(false);
@@ -525,10 +510,8 @@ void TfmDatabaseRestore::CreateOnlineDumpPage()
         page->addLayout(top);
         auto* login = new QGroupBox(QStringLiteral(" Login information "), tsOnlineDump);
         auto* loginForm = new QFormLayout(login);
-        edDumpUserName = new QLineEdit(login);
-        edDumpUserName->setObjectName(QStringLiteral("edDumpUserName"));
-        edDumpPass = new QLineEdit(login);
-        edDumpPass->setObjectName(QStringLiteral("edDumpPass"));
+        edDumpUserName = Named("edDumpUserName", new QLineEdit(login));
+        edDumpPass = Named("edDumpPass", new QLineEdit(login));
         edDumpPass->setEchoMode(QLineEdit::Password);
         loginForm->addRow(QStringLiteral("User name"), edDumpUserName);
         loginForm->addRow(QStringLiteral("Password"), edDumpPass);
@@ -546,8 +529,7 @@ void TfmDatabaseRestore::CreateOnlineDumpPage()
         rest->addRow(chDumpRenameResultFile);
         rest->addRow(QStringLiteral("New database file name"), feDumpNewFileName);
         chDumpRegisterOnHost = NewNamedCheck(tsOnlineDump, "chDumpRegisterOnHost", "Register after restore");
-        auto* hostBox = new QGroupBox(QStringLiteral(" Host "), tsOnlineDump);
-        hostBox->setObjectName(QStringLiteral("gbDumpHost"));
+        auto* hostBox = Named("gbDumpHost", new QGroupBox(QStringLiteral(" Host "), tsOnlineDump));
         auto* hostForm = new QFormLayout(hostBox);
         rbDumpRegisterOnExistingHost = NewNamedRadio(hostBox, "rbDumpRegisterOnExistingHost", "Existing host");
         rbDumpNewHost = NewNamedRadio(hostBox, "rbDumpNewHost", "New host");
@@ -555,8 +537,7 @@ void TfmDatabaseRestore::CreateOnlineDumpPage()
         auto* hostGroup = new QButtonGroup(hostBox);
         hostGroup->addButton(rbDumpRegisterOnExistingHost);
         hostGroup->addButton(rbDumpNewHost);
-        cbDumpExistingHost = new QComboBox(hostBox);
-        cbDumpExistingHost->setObjectName(QStringLiteral("cbDumpExistingHost"));
+        cbDumpExistingHost = Named("cbDumpExistingHost", new QComboBox(hostBox));
         hostForm->addRow(rbDumpRegisterOnExistingHost, cbDumpExistingHost);
         hostForm->addRow(rbDumpNewHost);
         rest->addRow(chDumpRegisterOnHost);

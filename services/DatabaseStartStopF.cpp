@@ -7,6 +7,7 @@
 #include "foundation/util/Exception.h"
 #include "ibmodel/services/IFServices.h"
 #include "shell/wizards/dnWInfoPanel.h"
+#include "widgets/core/Controls.h"
 
 #include <QBoxLayout>
 #include <QCheckBox>
@@ -51,12 +52,8 @@ void TDatabaseStartStopThread::FillService()
 
 TfmDatabaseStartStop::TfmDatabaseStartStop(QWidget* parent) : TfmIBServiceWizard(parent)
 {
-    setObjectName(QStringLiteral("fmDatabaseStartStop"));
-    setWindowTitle(QStringLiteral("Start/Stop Database Wizard"));
-    wipWizard->SetCaption(QStringLiteral("Bring Online or Shutdown Database"));
-    SetWizardPicture(QStringLiteral("media-playback-start"));
-    TemplateExtension = QStringLiteral("hmt");
-    TemplateFilter = QStringLiteral("Templates (*.hmt);;All Files (*)");
+    SetWizardNames("fmDatabaseStartStop", QStringLiteral("Start/Stop Database Wizard"), QStringLiteral("Bring Online or Shutdown Database"),
+                   QStringLiteral("media-playback-start"), QStringLiteral("hmt"));
     laWill->setText(QStringLiteral("The wizard will execute the operation selected below within the database "
                                    "you've specified."));
     laWelcome->setText(QStringLiteral("Welcome to the Start/Stop Database Wizard!\nThis wizard allows you to "
@@ -68,8 +65,7 @@ TfmDatabaseStartStop::TfmDatabaseStartStop(QWidget* parent) : TfmIBServiceWizard
     chBringOnlineAfter->hide();
     chUseServiceManager->hide();
 
-    rgOperation = new QGroupBox(QStringLiteral(" Operations "), tsPrefs);
-    rgOperation->setObjectName(QStringLiteral("rgOperation"));
+    rgOperation = Named("rgOperation", new QGroupBox(QStringLiteral(" Operations "), tsPrefs));
     auto* operations = new QVBoxLayout(rgOperation);
     rbOnline = NewNamedRadio(rgOperation, "rbOnline", "Bring database online");
     rbShutdown = NewNamedRadio(rgOperation, "rbShutdown", "Shutdown database");

@@ -10,6 +10,7 @@
 #include "ibmodel/services/IFMaintenanceServices.h"
 #include "shell/controls/cxDvsEdit.h"
 #include "shell/wizards/dnWInfoPanel.h"
+#include "widgets/core/Controls.h"
 
 #include <QBoxLayout>
 #include <QButtonGroup>
@@ -65,12 +66,8 @@ void TDatabaseStatisticsThread::FillService()
 
 TfmDatabaseStatisticsService::TfmDatabaseStatisticsService(QWidget* parent) : TfmIBServiceWizard(parent)
 {
-    setObjectName(QStringLiteral("fmDatabaseStatisticsService"));
-    setWindowTitle(QStringLiteral("Database Statistics Wizard"));
-    wipWizard->SetCaption(QStringLiteral("Database Statistics"));
-    SetWizardPicture(QStringLiteral("x-office-spreadsheet"));
-    TemplateExtension = QStringLiteral("smt");
-    TemplateFilter = QStringLiteral("Templates (*.smt);;All Files (*)");
+    SetWizardNames("fmDatabaseStatisticsService", QStringLiteral("Database Statistics Wizard"), QStringLiteral("Database Statistics"),
+                   QStringLiteral("x-office-spreadsheet"), QStringLiteral("smt"));
     laWill->setText(QStringLiteral("The wizard will prepare the database statistics."));
     laWelcome->setText(QStringLiteral("Welcome to the Database Statistics Wizard!\nThis wizard allows you to "
                                       "collect statistics of the specified database."));
@@ -80,8 +77,7 @@ TfmDatabaseStatisticsService::TfmDatabaseStatisticsService(QWidget* parent) : Tf
                         QStringLiteral("Click \"Run\" to start operation")});
     chUseServiceManager->hide();
 
-    rgOptions = new QGroupBox(QStringLiteral(" Options "), tsOption);
-    rgOptions->setObjectName(QStringLiteral("rgOptions"));
+    rgOptions = Named("rgOptions", new QGroupBox(QStringLiteral(" Options "), tsOption));
     auto* options = new QVBoxLayout(rgOptions);
     FOptions = new QButtonGroup(this);
     static const char* const captions[kOptionCount] = {

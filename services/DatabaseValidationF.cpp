@@ -8,6 +8,7 @@
 #include "ibmodel/services/IFMaintenanceServices.h"
 #include "shell/controls/cxDvsEdit.h"
 #include "shell/wizards/dnWInfoPanel.h"
+#include "widgets/core/Controls.h"
 
 #include <QBoxLayout>
 #include <QCheckBox>
@@ -68,12 +69,8 @@ void TDatabaseValidationThread::FillService()
 
 TfmDatabaseValidationService::TfmDatabaseValidationService(QWidget* parent) : TfmIBServiceWizard(parent)
 {
-    setObjectName(QStringLiteral("fmDatabaseValidationService"));
-    setWindowTitle(QStringLiteral("Database Validation Wizard"));
-    wipWizard->SetCaption(QStringLiteral("Database Validation"));
-    SetWizardPicture(QStringLiteral("dialog-ok"));
-    TemplateExtension = QStringLiteral("vmt");
-    TemplateFilter = QStringLiteral("Templates (*.vmt);;All Files (*)");
+    SetWizardNames("fmDatabaseValidationService", QStringLiteral("Database Validation Wizard"), QStringLiteral("Database Validation"),
+                   QStringLiteral("dialog-ok"), QStringLiteral("vmt"));
     laWill->setText(QStringLiteral("The wizard will validate the specified database."));
     laWelcome->setText(QStringLiteral("Welcome to the Database Validation Wizard!\nThis wizard allows you to "
                                       "validate the specified database."));
@@ -83,8 +80,7 @@ TfmDatabaseValidationService::TfmDatabaseValidationService(QWidget* parent) : Tf
                         QStringLiteral("Click \"Run\" to start validation")});
     chUseServiceManager->hide();
 
-    gbOptions = new QGroupBox(QStringLiteral(" Options "), tsOption);
-    gbOptions->setObjectName(QStringLiteral("gbOptions"));
+    gbOptions = Named("gbOptions", new QGroupBox(QStringLiteral(" Options "), tsOption));
     auto* options = new QVBoxLayout(gbOptions);
     chLimbo = NewNamedCheck(gbOptions, "chLimbo", "Return a list of limbo transactions");
     chCheckDB = NewNamedCheck(gbOptions, "chCheckDB", "Validate the database, but don\u2019t repair it");
@@ -104,12 +100,11 @@ TfmDatabaseValidationService::TfmDatabaseValidationService(QWidget* parent) : Tf
     page->insertWidget(2, LogFile->gbLogFile);
 
     // The server holds the database for the whole validation.
-    laStopNote = new QLabel(LocalizeString(QStringLiteral("sValidationCannotStop"),
+    laStopNote = Named("laStopNote", new QLabel(LocalizeString(QStringLiteral("sValidationCannotStop"),
                                            QStringLiteral("A validation holds the database exclusively and the "
                                                           "server cannot stop it: Stop ends the run only once "
                                                           "the server has finished.")),
-                            tsFinish);
-    laStopNote->setObjectName(QStringLiteral("laStopNote"));
+                            tsFinish));
     laStopNote->setWordWrap(true);
     static_cast<QVBoxLayout*>(tsFinish->layout())->insertWidget(0, laStopNote);
 

@@ -21,6 +21,7 @@
 #include "shell/dialogs/dnDialogs.h"
 #include "subeditors/GrantsFm.h"
 #include "widgets/core/Actions.h"
+#include "widgets/core/Controls.h"
 #include "widgets/core/ImageLists.h"
 #include "widgets/navbar/NavBar.h"
 #include "widgets/pages/PageControl.h"
@@ -155,8 +156,7 @@ TfmGrantManager::TfmGrantManager(QWidget* parent) : TfmDBDependTool(parent)
     SetObjectName(Loc("sGrantManager", "Grant Manager"));
     gGrantManager = this;
 
-    auto* root = new QHBoxLayout(ClientPanel());
-    root->setContentsMargins(0, 0, 0, 0);
+    auto* root = Unpadded(new QHBoxLayout(ClientPanel()));
     auto* splitter = new QSplitter(Qt::Horizontal, ClientPanel());
     root->addWidget(splitter);
 
@@ -165,16 +165,14 @@ TfmGrantManager::TfmGrantManager(QWidget* parent) : TfmDBDependTool(parent)
     auto* leftBox = new QVBoxLayout(left);
     leftBox->setContentsMargins(2, 2, 2, 2);
     leftBox->addWidget(new QLabel(Loc("sPrivilegesFor", "Privileges for"), left));
-    cbGranteeType = new QComboBox(left);
-    cbGranteeType->setObjectName(QStringLiteral("cbGranteeType"));
+    cbGranteeType = Named("cbGranteeType", new QComboBox(left));
     leftBox->addWidget(cbGranteeType);
     tlGrantees = new TcxTreeList(left, QStringLiteral("tlGrantees"));
     tlGrantees->CreateColumn(Loc("sObject", "Object"), QStringLiteral("tlcGranteeName"));
     tlGrantees->SetShowHeader(false);
     tlGrantees->setRootIsDecorated(false);
     leftBox->addWidget(tlGrantees);
-    auto* legend = new QWidget(left);
-    legend->setObjectName(QStringLiteral("paLegend"));
+    auto* legend = Named("paLegend", new QWidget(left));
     auto* legendBox = new QGridLayout(legend);
     legendBox->setContentsMargins(0, 4, 0, 0);
     legendBox->addWidget(new QLabel(Loc("sLegend", "Legend"), legend), 0, 0, 1, 2);
@@ -202,30 +200,24 @@ TfmGrantManager::TfmGrantManager(QWidget* parent) : TfmDBDependTool(parent)
 
     // "Object Grants": the filter bar above the privileges frame.
     tsObjects = pcGrants->AddPage(QStringLiteral("tsObjects"), Loc("sObjectGrants", "Object Grants"));
-    auto* objectsBox = new QVBoxLayout(tsObjects);
-    objectsBox->setContentsMargins(0, 0, 0, 0);
+    auto* objectsBox = Unpadded(new QVBoxLayout(tsObjects));
     auto* filterBar = new QWidget(tsObjects);
     auto* filterBox = new QHBoxLayout(filterBar);
     filterBox->setContentsMargins(2, 2, 2, 2);
-    cbObjectType = new QComboBox(filterBar);
-    cbObjectType->setObjectName(QStringLiteral("cbObjectType"));
+    cbObjectType = Named("cbObjectType", new QComboBox(filterBar));
     filterBox->addWidget(cbObjectType);
     filterBox->addWidget(new QLabel(Loc("sFilter", "Filter"), filterBar));
-    edFilter = new QLineEdit(filterBar);
-    edFilter->setObjectName(QStringLiteral("edFilter"));
+    edFilter = Named("edFilter", new QLineEdit(filterBar));
     filterBox->addWidget(edFilter, 1);
-    cbGrantedOnly = new QCheckBox(Loc("sGrantedOnly", "&Granted only"), filterBar);
-    cbGrantedOnly->setObjectName(QStringLiteral("cbGrantedOnly"));
+    cbGrantedOnly = Named("cbGrantedOnly", new QCheckBox(Loc("sGrantedOnly", "&Granted only"), filterBar));
     filterBox->addWidget(cbGrantedOnly);
     objectsBox->addWidget(filterBar);
-    frGrants = new TGrantsFrame(tsObjects);
-    frGrants->setObjectName(QStringLiteral("frGrants"));
+    frGrants = Named("frGrants", new TGrantsFrame(tsObjects));
     objectsBox->addWidget(frGrants, 1);
 
     // "DDL Grants".
     tsDDL = pcGrants->AddPage(QStringLiteral("tsDDL"), Loc("sDDLGrants", "DDL Grants"));
-    auto* ddlBox = new QVBoxLayout(tsDDL);
-    ddlBox->setContentsMargins(0, 0, 0, 0);
+    auto* ddlBox = Unpadded(new QVBoxLayout(tsDDL));
     tlDDL = new TcxTreeList(tsDDL, QStringLiteral("tlDDL"));
     tlDDL->CreateColumn(Loc("sObjectType", "Object Type"), QStringLiteral("tlcDDLObjectType"))->SetWidth(180);
     tlDDL->CreateColumn(Loc("sCreate", "Create"), QStringLiteral("tlcDDLCreate"))->SetWidth(80);
@@ -258,8 +250,7 @@ TfmGrantManager::TfmGrantManager(QWidget* parent) : TfmDBDependTool(parent)
         accept = true;
     };
 
-    RefreshTimer = new QTimer(this);
-    RefreshTimer->setObjectName(QStringLiteral("RefreshTimer"));
+    RefreshTimer = Named("RefreshTimer", new QTimer(this));
     RefreshTimer->setSingleShot(true);
     RefreshTimer->setInterval(RefreshInterval);
     connect(RefreshTimer, &QTimer::timeout, this, &TfmGrantManager::RefreshTimerTimer);

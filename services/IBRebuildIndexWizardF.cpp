@@ -8,6 +8,7 @@
 #include "ibmodel/services/IFMaintenanceServices.h"
 #include "shell/controls/dnDualList.h"
 #include "shell/wizards/dnWInfoPanel.h"
+#include "widgets/core/Controls.h"
 #include "widgets/treelist/TreeList.h"
 
 #include <QBoxLayout>
@@ -57,12 +58,8 @@ void TIBRebuildIndexThread::FillService()
 
 TfmIBRebuildIndexWizard::TfmIBRebuildIndexWizard(QWidget* parent) : TfmIBServiceWizard(parent)
 {
-    setObjectName(QStringLiteral("fmIBRebuildIndexWizard"));
-    setWindowTitle(QStringLiteral("Rebuild Indices Wizard"));
-    wipWizard->SetCaption(QStringLiteral("Rebuild Indices"));
-    SetWizardPicture(QStringLiteral("view-refresh"));
-    TemplateExtension = QStringLiteral("imt");
-    TemplateFilter = QStringLiteral("Templates (*.imt);;All Files (*)");
+    SetWizardNames("fmIBRebuildIndexWizard", QStringLiteral("Rebuild Indices Wizard"), QStringLiteral("Rebuild Indices"),
+                   QStringLiteral("view-refresh"), QStringLiteral("imt"));
     laWill->setText(QStringLiteral("The wizard will recompute the selectivity of a specified index or "
                                    "activates/deactivates an index (reactivating a deactivated index rebuilds "
                                    "and rebalances an index)."));
@@ -71,8 +68,7 @@ TfmIBRebuildIndexWizard::TfmIBRebuildIndexWizard(QWidget* parent) : TfmIBService
     laReady->setText(QStringLiteral("Click \"Run\" to start recompute or rebuild indices"));
     chUseServiceManager->hide();
 
-    gbOptions = new QGroupBox(QStringLiteral(" Options "), tsOption);
-    gbOptions->setObjectName(QStringLiteral("gbOptions"));
+    gbOptions = Named("gbOptions", new QGroupBox(QStringLiteral(" Options "), tsOption));
     auto* options = new QVBoxLayout(gbOptions);
     rbRecompute = NewNamedRadio(gbOptions, "rbRecompute", "Recompute indices");
     rbRebuild = NewNamedRadio(gbOptions, "rbRebuild", "Rebuild indices");

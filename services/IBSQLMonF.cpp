@@ -10,6 +10,7 @@
 #include "sqleditor/control/SQLUniMemo.h"
 #include "settings/IBOptions.h"
 #include "widgets/core/Actions.h"
+#include "widgets/core/Controls.h"
 
 #include <QBoxLayout>
 #include <QCoreApplication>
@@ -44,10 +45,8 @@ TfmIBSQLMonitor::TfmIBSQLMonitor(QWidget* parent) : TfmBaseChildWithNavBar(paren
     SetObjectName(Loc("sSQLMonitor", "SQL Monitor"));
     setWindowTitle(Loc("sSQLMonitor", "SQL Monitor"));
     resize(720, 480);
-    auto* layout = new QVBoxLayout(ClientPanel());
-    layout->setContentsMargins(0, 0, 0, 0);
-    frmEdit = new TEditFrame(ClientPanel());
-    frmEdit->setObjectName(QStringLiteral("frmEdit"));
+    auto* layout = Unpadded(new QVBoxLayout(ClientPanel()));
+    frmEdit = Named("frmEdit", new TEditFrame(ClientPanel()));
     frmEdit->SetReadOnly(true);
     TSQLUniMemo* memo = frmEdit->smmEdit();
     memo->SetLogOnly(true);

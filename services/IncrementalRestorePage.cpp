@@ -10,6 +10,7 @@
 #include "shell/dialogs/WaitingFm.h"
 #include "shell/dialogs/dnDialogs.h"
 #include "shell/wizards/ThreadedWizardF.h"
+#include "widgets/core/Controls.h"
 
 #include <QBoxLayout>
 #include <QButtonGroup>
@@ -201,8 +202,7 @@ TIncrementalRestorePage::TIncrementalRestorePage(QWidget* parent) : QWidget(pare
     FReader = new TBackupHistoryReader(this);
     auto* layout = new QVBoxLayout(this);
 
-    gbRestoreFrom = new QGroupBox(QStringLiteral(" Restore source "), this);
-    gbRestoreFrom->setObjectName(QStringLiteral("gbRestoreFrom"));
+    gbRestoreFrom = Named("gbRestoreFrom", new QGroupBox(QStringLiteral(" Restore source "), this));
     auto* from = new QVBoxLayout(gbRestoreFrom);
     auto* sources = new QHBoxLayout;
     rbByTimeStamp = NewNamedRadio(gbRestoreFrom, "rbByTimeStamp", "Select entry from backup history");
@@ -213,19 +213,15 @@ TIncrementalRestorePage::TIncrementalRestorePage(QWidget* parent) : QWidget(pare
     sources->addStretch(1);
     from->addLayout(sources);
 
-    pcRestoreSource = new QStackedWidget(gbRestoreFrom);
-    pcRestoreSource->setObjectName(QStringLiteral("pcRestoreSource"));
+    pcRestoreSource = Named("pcRestoreSource", new QStackedWidget(gbRestoreFrom));
     tsHistory = new QWidget;
     tsHistory->setObjectName(QStringLiteral("tsHistory"));
-    auto* history = new QVBoxLayout(tsHistory);
-    history->setContentsMargins(0, 0, 0, 0);
+    auto* history = Unpadded(new QVBoxLayout(tsHistory));
     auto* sourceRow = new QFormLayout;
-    cbExistingLocalDatabase = new QComboBox(tsHistory);
-    cbExistingLocalDatabase->setObjectName(QStringLiteral("cbExistingLocalDatabase"));
+    cbExistingLocalDatabase = Named("cbExistingLocalDatabase", new QComboBox(tsHistory));
     sourceRow->addRow(QStringLiteral("Source database"), cbExistingLocalDatabase);
     history->addLayout(sourceRow);
-    tlBackupEntries = new QTreeWidget(tsHistory);
-    tlBackupEntries->setObjectName(QStringLiteral("tlBackupEntries"));
+    tlBackupEntries = Named("tlBackupEntries", new QTreeWidget(tsHistory));
     tlBackupEntries->setRootIsDecorated(false);
     tlBackupEntries->setHeaderLabels(
         {QString(), QStringLiteral("Lvl"), QStringLiteral("Timestamp"), QStringLiteral("Filename")});
@@ -235,16 +231,13 @@ TIncrementalRestorePage::TIncrementalRestorePage(QWidget* parent) : QWidget(pare
     tlBackupEntries->setColumnWidth(kHistoryLevelColumn, 40);
     tlBackupEntries->setColumnWidth(kTimestampColumn, 160);
     history->addWidget(tlBackupEntries, 1);
-    FWaiting = new TWaitingFrame(tlBackupEntries);
-    FWaiting->setObjectName(QStringLiteral("WaitingFrame"));
+    FWaiting = Named("WaitingFrame", new TWaitingFrame(tlBackupEntries));
     pcRestoreSource->addWidget(tsHistory);
 
     tsFiles = new QWidget;
     tsFiles->setObjectName(QStringLiteral("tsFiles"));
-    auto* files = new QHBoxLayout(tsFiles);
-    files->setContentsMargins(0, 0, 0, 0);
-    tlRestoreLevels = new QTreeWidget(tsFiles);
-    tlRestoreLevels->setObjectName(QStringLiteral("tlRestoreLevels"));
+    auto* files = Unpadded(new QHBoxLayout(tsFiles));
+    tlRestoreLevels = Named("tlRestoreLevels", new QTreeWidget(tsFiles));
     tlRestoreLevels->setRootIsDecorated(false);
     tlRestoreLevels->setHeaderLabels({QStringLiteral("Lvl"), QStringLiteral("File name")});
     tlRestoreLevels->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
@@ -252,14 +245,11 @@ TIncrementalRestorePage::TIncrementalRestorePage(QWidget* parent) : QWidget(pare
     tlRestoreLevels->setColumnWidth(kLevelColumn, 40);
     files->addWidget(tlRestoreLevels, 1);
     auto* buttons = new QVBoxLayout;
-    bnAddLvl = new QPushButton(QStringLiteral("+"), tsFiles);
-    bnAddLvl->setObjectName(QStringLiteral("bnAddLvl"));
+    bnAddLvl = Named("bnAddLvl", new QPushButton(QStringLiteral("+"), tsFiles));
     bnAddLvl->setToolTip(QStringLiteral("Add new level"));
-    bnRemoveLvl = new QPushButton(QStringLiteral("-"), tsFiles);
-    bnRemoveLvl->setObjectName(QStringLiteral("bnRemoveLvl"));
+    bnRemoveLvl = Named("bnRemoveLvl", new QPushButton(QStringLiteral("-"), tsFiles));
     bnRemoveLvl->setToolTip(QStringLiteral("Remove current and all following levels"));
-    bnBrowseLvl = new QPushButton(QStringLiteral("..."), tsFiles);
-    bnBrowseLvl->setObjectName(QStringLiteral("bnBrowseLvl"));
+    bnBrowseLvl = Named("bnBrowseLvl", new QPushButton(QStringLiteral("..."), tsFiles));
     bnBrowseLvl->setToolTip(QStringLiteral("Browse"));
     for (QPushButton* button : {bnAddLvl, bnRemoveLvl, bnBrowseLvl})
         buttons->addWidget(button);
@@ -277,8 +267,7 @@ TIncrementalRestorePage::TIncrementalRestorePage(QWidget* parent) : QWidget(pare
     FLevelBrowser->SetFilter(QStringLiteral("All files (*.*)|*.*"));
     FLevelBrowser->SetOptions(FLevelBrowser->Options() | ofFileMustExist);
 
-    auto* gbRestoreTo = new QGroupBox(QStringLiteral(" Restore into"), this);
-    gbRestoreTo->setObjectName(QStringLiteral("gbRestoreTo"));
+    auto* gbRestoreTo = Named("gbRestoreTo", new QGroupBox(QStringLiteral(" Restore into"), this));
     auto* to = new QFormLayout(gbRestoreTo);
     edNewLocalDatabase = new TcxFilenameEdit(gbRestoreTo, QStringLiteral("edNewLocalDatabase"));
     edNewLocalDatabase->SetKind(dkSave);
@@ -288,12 +277,10 @@ TIncrementalRestorePage::TIncrementalRestorePage(QWidget* parent) : QWidget(pare
     to->addRow(QStringLiteral("File name"), edNewLocalDatabase);
     layout->addWidget(gbRestoreTo);
 
-    gbHistoryHost = new QGroupBox(QStringLiteral(" Host "), this);
-    gbHistoryHost->setObjectName(QStringLiteral("gbHistoryHost"));
+    gbHistoryHost = Named("gbHistoryHost", new QGroupBox(QStringLiteral(" Host "), this));
     auto* hosts = new QHBoxLayout(gbHistoryHost);
     rbHistoryExistingHost = NewNamedRadio(gbHistoryHost, "rbHistoryExistingHost", "Existing host");
-    cbHistoryHosts = new QComboBox(gbHistoryHost);
-    cbHistoryHosts->setObjectName(QStringLiteral("cbHistoryHosts"));
+    cbHistoryHosts = Named("cbHistoryHosts", new QComboBox(gbHistoryHost));
     rbHistoryNewHost = NewNamedRadio(gbHistoryHost, "rbHistoryNewHost", "New host");
     rbHistoryExistingHost->setChecked(true);
     hosts->addWidget(rbHistoryExistingHost);
@@ -588,3 +575,4 @@ bool TIncrementalRestorePage::CanGoNext() const
 } // namespace harlock
 
 #include "IncrementalRestorePage.moc"
+#include "widgets/core/Controls.h"

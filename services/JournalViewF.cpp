@@ -17,6 +17,7 @@
 #include "shell/dialogs/WaitingFm.h"
 #include "shell/dialogs/dnDialogs.h"
 #include "widgets/core/Actions.h"
+#include "widgets/core/Controls.h"
 #include "widgets/navbar/NavBar.h"
 #include "widgets/treelist/TreeList.h"
 
@@ -164,8 +165,7 @@ QList<QPointer<TfmJournalView>>& Views()
 
 QSpinBox* NewNumber(QWidget* parent, const char* name, int minimum, int value)
 {
-    auto* box = new QSpinBox(parent);
-    box->setObjectName(QLatin1String(name));
+    auto* box = Named(name, new QSpinBox(parent));
     box->setRange(minimum, std::numeric_limits<int>::max());
     box->setValue(value);
     return box;
@@ -214,10 +214,8 @@ TfmJournalView::TfmJournalView(QWidget* parent) : TfmDBDependTool(parent)
     SetObjectName(JournalCaption());
     Views().append(this);
 
-    auto* box = new QVBoxLayout(ClientPanel());
-    box->setContentsMargins(0, 0, 0, 0);
-    pcPages = new QTabWidget(ClientPanel());
-    pcPages->setObjectName(QStringLiteral("pcPages"));
+    auto* box = Unpadded(new QVBoxLayout(ClientPanel()));
+    pcPages = Named("pcPages", new QTabWidget(ClientPanel()));
     box->addWidget(pcPages);
     tsObject = new QWidget;
     tsObject->setObjectName(QStringLiteral("tsObject"));
@@ -228,27 +226,22 @@ TfmJournalView::TfmJournalView(QWidget* parent) : TfmDBDependTool(parent)
     pcPages->addTab(tsDDL, Loc("sDDLTab", "DD&L"));
 
     auto* page = new QVBoxLayout(tsObject);
-    gbJournal = new QGroupBox(Loc("sJournalAttributes", " Journal attributes "), tsObject);
-    gbJournal->setObjectName(QStringLiteral("gbJournal"));
+    gbJournal = Named("gbJournal", new QGroupBox(Loc("sJournalAttributes", " Journal attributes "), tsObject));
     auto* form = new QFormLayout(gbJournal);
     edDirectory = new TcxDirectoryEdit(gbJournal, QStringLiteral("edDirectory"));
     edDirectory->SetTitle(QStringLiteral("Browse"));
-    edBaseName = new QLineEdit(gbJournal);
-    edBaseName->setObjectName(QStringLiteral("edBaseName"));
+    edBaseName = Named("edBaseName", new QLineEdit(gbJournal));
     edLength = NewNumber(gbJournal, "edLength", 1, 500);
     edCheckpointLength = NewNumber(gbJournal, "edCheckpointLength", 1, 500);
     edCheckpointInterval = NewNumber(gbJournal, "edCheckpointInterval", 0, 0);
     edPageSize = NewNumber(gbJournal, "edPageSize", 1024, 8192);
     edPageCache = NewNumber(gbJournal, "edPageCache", 1, 100);
-    chUseTimestampName = new QCheckBox(Loc("sUseTimestampName", "Use timestamp name"), gbJournal);
-    chUseTimestampName->setObjectName(QStringLiteral("chUseTimestampName"));
-    chPreallocate = new QCheckBox(Loc("sPreallocate", "Preallocate"), gbJournal);
-    chPreallocate->setObjectName(QStringLiteral("chPreallocate"));
+    chUseTimestampName = Named("chUseTimestampName", new QCheckBox(Loc("sUseTimestampName", "Use timestamp name"), gbJournal));
+    chPreallocate = Named("chPreallocate", new QCheckBox(Loc("sPreallocate", "Preallocate"), gbJournal));
     sePreallocate = NewNumber(gbJournal, "sePreallocate", 1, 500);
     auto withUnit = [&](QWidget* field, const char* unit) {
         auto* row = new QWidget(gbJournal);
-        auto* line = new QHBoxLayout(row);
-        line->setContentsMargins(0, 0, 0, 0);
+        auto* line = Unpadded(new QHBoxLayout(row));
         line->addWidget(field);
         line->addWidget(new QLabel(QLatin1String(unit), row));
         line->addStretch(1);
@@ -264,8 +257,7 @@ TfmJournalView::TfmJournalView(QWidget* parent) : TfmDBDependTool(parent)
     form->addRow(Loc("sPageCache", "Page cache"), withUnit(edPageCache, "(buffers)"));
     form->addRow(chUseTimestampName);
     auto* preallocate = new QWidget(gbJournal);
-    auto* preallocateLine = new QHBoxLayout(preallocate);
-    preallocateLine->setContentsMargins(0, 0, 0, 0);
+    auto* preallocateLine = Unpadded(new QHBoxLayout(preallocate));
     preallocateLine->addWidget(chPreallocate);
     preallocateLine->addWidget(sePreallocate);
     preallocateLine->addWidget(new QLabel(QStringLiteral("(pages)"), preallocate));
@@ -274,8 +266,7 @@ TfmJournalView::TfmJournalView(QWidget* parent) : TfmDBDependTool(parent)
     FCreateOnly = {interval, form->labelForField(interval), chUseTimestampName, preallocate};
     page->addWidget(gbJournal);
 
-    paArchives = new QGroupBox(Loc("sJournalArchives", " Journal archives "), tsObject);
-    paArchives->setObjectName(QStringLiteral("paArchives"));
+    paArchives = Named("paArchives", new QGroupBox(Loc("sJournalArchives", " Journal archives "), tsObject));
     auto* archives = new QVBoxLayout(paArchives);
     tlArchives = new TcxTreeList(paArchives, QStringLiteral("tlArchives"));
     tlArchives->CreateColumn(Loc("sSequence", "Sequence"), QStringLiteral("tlcSecNo"))->SetWidth(90);
@@ -286,10 +277,8 @@ TfmJournalView::TfmJournalView(QWidget* parent) : TfmDBDependTool(parent)
     archives->addWidget(tlArchives);
     page->addWidget(paArchives, 1);
 
-    auto* ddl = new QVBoxLayout(tsDDL);
-    ddl->setContentsMargins(0, 0, 0, 0);
-    meDDL = new QPlainTextEdit(tsDDL);
-    meDDL->setObjectName(QStringLiteral("meDDL"));
+    auto* ddl = Unpadded(new QVBoxLayout(tsDDL));
+    meDDL = Named("meDDL", new QPlainTextEdit(tsDDL));
     meDDL->setReadOnly(true);
     meDDL->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
     ddl->addWidget(meDDL);

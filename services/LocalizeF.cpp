@@ -6,6 +6,7 @@
 #include "shell/dialogs/dnDialogs.h"
 #include "widgets/bars/BarManager.h"
 #include "widgets/core/Actions.h"
+#include "widgets/core/Controls.h"
 #include "widgets/navbar/NavBar.h"
 #include "widgets/treelist/TreeList.h"
 
@@ -88,8 +89,7 @@ TfmLocalize::TfmLocalize(QWidget* parent) : TfmBaseChildWithNavBar(parent)
     SetObjectName(Loc("sIBMessagesEditor", "InterBase Messages Editor"));
     gEditor = this;
     resize(820, 560);
-    auto* box = new QVBoxLayout(ClientPanel());
-    box->setContentsMargins(0, 0, 0, 0);
+    auto* box = Unpadded(new QVBoxLayout(ClientPanel()));
     tlMessages = new TcxTreeList(ClientPanel(), QStringLiteral("tlMessages"));
     tlMessages->CreateColumn(Loc("sDECNumbers", "Number (DEC)"), QStringLiteral("tlMessagesLine"))->SetWidth(110);
     tlMessages->CreateColumn(Loc("sText", "Text"), QStringLiteral("tlMessagesText"))->SetWidth(330);
@@ -98,8 +98,7 @@ TfmLocalize::TfmLocalize(QWidget* parent) : TfmBaseChildWithNavBar(parent)
     tlMessages->setUniformRowHeights(true);
     tlMessages->setSelectionBehavior(QAbstractItemView::SelectItems);
     box->addWidget(tlMessages, 1);
-    FStatus = new QLabel(ClientPanel());
-    FStatus->setObjectName(QStringLiteral("lbStatus"));
+    FStatus = Named("lbStatus", new QLabel(ClientPanel()));
     box->addWidget(FStatus);
 
     tlMessages->OnCustomDrawCell = [this](TcxTreeList*, QPainter*, TcxTreeListCustomDrawInfo& info) {
@@ -441,22 +440,19 @@ TfmLocalizeEdit::TfmLocalizeEdit(QWidget* parent) : TfmDialog(parent)
     auto* splitter = new QSplitter(Qt::Vertical, this);
     auto* newBox = new QGroupBox(Loc("sNewText", " New text"), splitter);
     auto* newLayout = new QVBoxLayout(newBox);
-    meNew = new QPlainTextEdit(newBox);
-    meNew->setObjectName(QStringLiteral("meNew"));
+    meNew = Named("meNew", new QPlainTextEdit(newBox));
     meNew->setLineWrapMode(QPlainTextEdit::NoWrap);
     meNew->setTabChangesFocus(false);
     newLayout->addWidget(meNew);
     auto* originalBox = new QGroupBox(Loc("sOriginalTextBox", " Original text"), splitter);
     auto* originalLayout = new QVBoxLayout(originalBox);
-    meOriginal = new QPlainTextEdit(originalBox);
-    meOriginal->setObjectName(QStringLiteral("meOriginal"));
+    meOriginal = Named("meOriginal", new QPlainTextEdit(originalBox));
     meOriginal->setReadOnly(true);
     meOriginal->setLineWrapMode(QPlainTextEdit::NoWrap);
     originalLayout->addWidget(meOriginal);
     box->addWidget(splitter, 1);
     auto* bottom = new QHBoxLayout;
-    lbCount = new QLabel(this);
-    lbCount->setObjectName(QStringLiteral("lbCount"));
+    lbCount = Named("lbCount", new QLabel(this));
     bottom->addWidget(lbCount, 1);
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
@@ -502,8 +498,7 @@ TfmGoToMessage::TfmGoToMessage(QWidget* parent) : QDialog(parent)
     setWindowTitle(Loc("sGoToMessageNumber", "Go to Message Number"));
     auto* box = new QVBoxLayout(this);
     box->addWidget(new QLabel(Loc("sMessageNumberLabel", "Message number"), this));
-    cbNumber = new QComboBox(this);
-    cbNumber->setObjectName(QStringLiteral("cbNumber"));
+    cbNumber = Named("cbNumber", new QComboBox(this));
     cbNumber->setEditable(true);
     box->addWidget(cbNumber);
     auto* group = new QGroupBox(Loc("sSearchType", " Search type "), this);

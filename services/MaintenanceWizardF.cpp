@@ -8,6 +8,7 @@
 #include "ibmodel/IBMeta.h"
 #include "ibmodel/services/IFServices.h"
 #include "shell/controls/cxDvsEdit.h"
+#include "widgets/core/Controls.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -21,8 +22,7 @@ namespace harlock {
 
 TLogFileGroup::TLogFileGroup(QWidget* parent, const QString& title) : QObject(parent)
 {
-    gbLogFile = new QGroupBox(title, parent);
-    gbLogFile->setObjectName(QStringLiteral("gbLogFile"));
+    gbLogFile = Named("gbLogFile", new QGroupBox(title, parent));
     auto* grid = new QGridLayout(gbLogFile);
     chWriteLog = NewNamedCheck(gbLogFile, "chWriteLog", "Write log information to file");
     laFileName = new QLabel(QStringLiteral("File name"), gbLogFile);

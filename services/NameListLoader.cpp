@@ -8,6 +8,7 @@
 #include "shell/controls/dnDualList.h"
 #include "shell/dialogs/WaitingFm.h"
 #include "shell/wizards/WizardF.h"
+#include "widgets/core/Controls.h"
 #include "widgets/treelist/TreeList.h"
 
 #include <QVBoxLayout>
@@ -101,8 +102,7 @@ private:
 
 TNameListLoader::TNameListLoader(QWidget* cover, QObject* parent) : QObject(parent)
 {
-    FWaiting = new TWaitingFrame(cover);
-    FWaiting->setObjectName(QStringLiteral("WaitingFrame"));
+    FWaiting = Named("WaitingFrame", new TWaitingFrame(cover));
     FWaiting->SetCancelVisible(true);
     FWaiting->OnCancel = [this](TWaitingFrame*) { Cancel(); };
 }

@@ -17,6 +17,7 @@
 #include "shell/dialogs/dnDialogs.h"
 #include "sqlparse/script/IFCompileStatements.h"
 #include "widgets/core/Actions.h"
+#include "widgets/core/Controls.h"
 #include "widgets/navbar/NavBar.h"
 #include "widgets/treelist/TreeList.h"
 
@@ -115,8 +116,7 @@ TfmRoleManager::TfmRoleManager(QWidget* parent) : TfmDBDependTool(parent)
     SetObjectName(Loc("sRoleManager", "Role Manager"));
     gRoleManager = this;
 
-    auto* box = new QVBoxLayout(ClientPanel());
-    box->setContentsMargins(0, 0, 0, 0);
+    auto* box = Unpadded(new QVBoxLayout(ClientPanel()));
     auto* splitter = new QSplitter(Qt::Vertical, ClientPanel());
     box->addWidget(splitter);
     tlList = new TcxTreeList(splitter, QStringLiteral("tlList"));
@@ -124,15 +124,11 @@ TfmRoleManager::TfmRoleManager(QWidget* parent) : TfmDBDependTool(parent)
     tlList->CreateColumn(Loc("sOwner", "Owner"), QStringLiteral("tlListOwner"))->SetWidth(140);
     tlList->CreateColumn(Loc("sMembers", "Members"), QStringLiteral("tlListMembers"))->SetWidth(360);
     tlList->setRootIsDecorated(false);
-    paDescription = new QWidget(splitter);
-    paDescription->setObjectName(QStringLiteral("paDescription"));
-    auto* descriptionBox = new QVBoxLayout(paDescription);
-    descriptionBox->setContentsMargins(0, 0, 0, 0);
-    lbDescription = new QLabel(paDescription);
-    lbDescription->setObjectName(QStringLiteral("lbDescription"));
+    paDescription = Named("paDescription", new QWidget(splitter));
+    auto* descriptionBox = Unpadded(new QVBoxLayout(paDescription));
+    lbDescription = Named("lbDescription", new QLabel(paDescription));
     descriptionBox->addWidget(lbDescription);
-    meDescription = new QPlainTextEdit(paDescription);
-    meDescription->setObjectName(QStringLiteral("meDescription"));
+    meDescription = Named("meDescription", new QPlainTextEdit(paDescription));
     descriptionBox->addWidget(meDescription);
     splitter->setStretchFactor(0, 3);
     splitter->setStretchFactor(1, 1);

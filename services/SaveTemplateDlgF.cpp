@@ -4,6 +4,7 @@
 #include "shell/TolvBaseF.h"
 #include "shell/dialogs/OkCancelFr.h"
 #include "shell/dialogs/dnDialogs.h"
+#include "widgets/core/Controls.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -36,12 +37,9 @@ TfmSaveTemplateDlg::TfmSaveTemplateDlg(QWidget* parent) : TfmDialog(parent)
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(8, 8, 8, 8);
     auto* grid = new QGridLayout;
-    laFileName = new QLabel(QStringLiteral("&File name"), this);
-    laFileName->setObjectName(QStringLiteral("laFileName"));
-    edFileName = new QLineEdit(this);
-    edFileName->setObjectName(QStringLiteral("edFileName"));
-    btBrowse = new QToolButton(this);
-    btBrowse->setObjectName(QStringLiteral("btBrowse"));
+    laFileName = Named("laFileName", new QLabel(QStringLiteral("&File name"), this));
+    edFileName = Named("edFileName", new QLineEdit(this));
+    btBrowse = Named("btBrowse", new QToolButton(this));
     btBrowse->setText(QStringLiteral("..."));
     btBrowse->setIcon(QIcon::fromTheme(QStringLiteral("document-save-as")));
     connect(btBrowse, &QToolButton::clicked, this, &TfmSaveTemplateDlg::Browse);
@@ -49,10 +47,8 @@ TfmSaveTemplateDlg::TfmSaveTemplateDlg(QWidget* parent) : TfmDialog(parent)
     auto* nameRow = new QHBoxLayout;
     nameRow->addWidget(edFileName, 1);
     nameRow->addWidget(btBrowse);
-    laComment = new QLabel(QStringLiteral("&Comment"), this);
-    laComment->setObjectName(QStringLiteral("laComment"));
-    mmComment = new QPlainTextEdit(this);
-    mmComment->setObjectName(QStringLiteral("mmComment"));
+    laComment = Named("laComment", new QLabel(QStringLiteral("&Comment"), this));
+    mmComment = Named("mmComment", new QPlainTextEdit(this));
     laComment->setBuddy(mmComment);
     grid->addWidget(laFileName, 0, 0);
     grid->addLayout(nameRow, 1, 0);
@@ -60,8 +56,7 @@ TfmSaveTemplateDlg::TfmSaveTemplateDlg(QWidget* parent) : TfmDialog(parent)
     grid->addWidget(mmComment, 3, 0);
     grid->setRowStretch(3, 1);
     outer->addLayout(grid, 1);
-    frmOkCancel = CreateForm<TOkCancelFrame>(this);
-    frmOkCancel->setObjectName(QStringLiteral("frmOkCancel"));
+    frmOkCancel = Named("frmOkCancel", CreateForm<TOkCancelFrame>(this));
     frmOkCancel->buOK->setText(QStringLiteral("Save"));
     frmOkCancel->buOK->setDefault(true);
     outer->addWidget(frmOkCancel);

@@ -16,6 +16,8 @@
 #include "shell/CommonFunx.h"
 #include "shell/GlobalDm.h"
 #include "shell/dialogs/dnDialogs.h"
+#include "shell/wizards/dnWInfoPanel.h"
+#include "widgets/core/Controls.h"
 
 #include <QBoxLayout>
 #include <QCheckBox>
@@ -47,8 +49,7 @@ namespace harlock {
 TServiceProgressFrame::TServiceProgressFrame(QWidget* parent) : TProgressFrame(parent)
 {
     setObjectName(QStringLiteral("ServiceProgressFrame"));
-    tlResult = new QTreeWidget(this);
-    tlResult->setObjectName(QStringLiteral("tlResult"));
+    tlResult = Named("tlResult", new QTreeWidget(this));
     tlResult->setHeaderLabels({QStringLiteral("Table name"), QStringLiteral("Operation"),
                                QStringLiteral("Message type"), QStringLiteral("Message text")});
     tlResult->setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -304,6 +305,18 @@ TfmServiceWizard::TfmServiceWizard(QWidget* parent) : TfmThreadedWizard(parent)
 
 TfmServiceWizard::~TfmServiceWizard() = default;
 
+void TfmServiceWizard::SetWizardNames(const char* objectName, const QString& title, const QString& caption,
+                                      const QString& picture, const QString& templateExtension)
+{
+    setObjectName(QLatin1String(objectName));
+    setWindowTitle(title);
+    wipWizard->SetCaption(caption);
+    if (!picture.isEmpty())
+        SetWizardPicture(picture);
+    TemplateExtension = templateExtension;
+    TemplateFilter = QStringLiteral("Templates (*.%1);;All Files (*)").arg(templateExtension);
+}
+
 void TfmServiceWizard::AfterConstruction()
 {
     if (IsConstructed())
@@ -388,15 +401,13 @@ void TfmServiceWizard::ProcessFinished()
 
 QRadioButton* NewNamedRadio(QWidget* parent, const char* name, const char* caption)
 {
-    auto* radio = new QRadioButton(QString::fromUtf8(caption), parent);
-    radio->setObjectName(QString::fromLatin1(name));
+    auto* radio = Named(name, new QRadioButton(QString::fromUtf8(caption), parent));
     return radio;
 }
 
 QCheckBox* NewNamedCheck(QWidget* parent, const char* name, const char* caption)
 {
-    auto* box = new QCheckBox(QString::fromUtf8(caption), parent);
-    box->setObjectName(QString::fromLatin1(name));
+    auto* box = Named(name, new QCheckBox(QString::fromUtf8(caption), parent));
     return box;
 }
 
@@ -418,21 +429,17 @@ TfmIBServiceWizard::TfmIBServiceWizard(QWidget* parent) : TfmServiceWizard(paren
     first->setObjectName(QStringLiteral("tsDatabase"));
     auto* firstLayout = new QVBoxLayout(first);
     auto* laDatabase = new QLabel(QStringLiteral("Database"), first);
-    cbDatabase = new QComboBox(first);
-    cbDatabase->setObjectName(QStringLiteral("cbDatabase"));
+    cbDatabase = Named("cbDatabase", new QComboBox(first));
     laDatabase->setBuddy(cbDatabase);
     firstLayout->addWidget(laDatabase);
     firstLayout->addWidget(cbDatabase);
-    pcPrefs = new QStackedWidget(first);
-    pcPrefs->setObjectName(QStringLiteral("pcPrefs"));
+    pcPrefs = Named("pcPrefs", new QStackedWidget(first));
     tsPrefs = new QWidget;
     tsPrefs->setObjectName(QStringLiteral("tsPrefs"));
-    auto* prefs = new QVBoxLayout(tsPrefs);
-    prefs->setContentsMargins(0, 0, 0, 0);
+    auto* prefs = Unpadded(new QVBoxLayout(tsPrefs));
     chShutdownBefore = NewNamedCheck(tsPrefs, "chShutdownBefore", "Shutdown database before service start");
     chBringOnlineAfter = NewNamedCheck(tsPrefs, "chBringOnlineAfter", "Bring database online after service finished");
-    gbExecutionMode = new QGroupBox(QStringLiteral(" Execution mode "), tsPrefs);
-    gbExecutionMode->setObjectName(QStringLiteral("gbExecutionMode"));
+    gbExecutionMode = Named("gbExecutionMode", new QGroupBox(QStringLiteral(" Execution mode "), tsPrefs));
     auto* modes = new QVBoxLayout(gbExecutionMode);
     rbUseLocal = NewNamedRadio(gbExecutionMode, "rbUseLocal", "Use local utilities");
     chUseServiceManager = NewNamedCheck(gbExecutionMode, "chUseServiceManager", "Use service manager (use files on server)");
@@ -453,8 +460,7 @@ TfmIBServiceWizard::TfmIBServiceWizard(QWidget* parent) : TfmServiceWizard(paren
     tsOption = new QWidget;
     tsOption->setObjectName(QStringLiteral("tsOption"));
     auto* options = new QVBoxLayout(tsOption);
-    paShutdown = new QGroupBox(QStringLiteral(" Shutdown Mode "), tsOption);
-    paShutdown->setObjectName(QStringLiteral("paShutdown"));
+    paShutdown = Named("paShutdown", new QGroupBox(QStringLiteral(" Shutdown Mode "), tsOption));
     auto* shutdown = new QVBoxLayout(paShutdown);
     rbShForced = NewNamedRadio(paShutdown, "rbShForced", "&Forced");
     rbShDenyTransactions = NewNamedRadio(paShutdown, "rbShDenyTransactions", "Deny new &transactions");
@@ -462,8 +468,7 @@ TfmIBServiceWizard::TfmIBServiceWizard(QWidget* parent) : TfmServiceWizard(paren
     rbShForced->setChecked(true);
     auto* waitRow = new QHBoxLayout;
     auto* laShWait = new QLabel(QStringLiteral("Wait (seconds)"), paShutdown);
-    edShWait = new QSpinBox(paShutdown);
-    edShWait->setObjectName(QStringLiteral("edShWait"));
+    edShWait = Named("edShWait", new QSpinBox(paShutdown));
     edShWait->setRange(0, 32767);
     laShWait->setBuddy(edShWait);
     waitRow->addWidget(laShWait);

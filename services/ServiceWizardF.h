@@ -119,6 +119,13 @@ public:
     TServiceProgressFrame* ProgressFrame = nullptr;
     // Called once a run has ended (after the frame's end message).
     std::function<void(bool succeeded)> OnRunEnded;
+
+protected:
+    // The names the wizard shows itself under: object name, window title, the caption over
+    // its pages, its picture (none when empty) and the extension of its templates, whose
+    // file filter follows from it.
+    void SetWizardNames(const char* objectName, const QString& title, const QString& caption,
+                        const QString& picture, const QString& templateExtension);
 };
 
 // The base's name; this class stands for it.

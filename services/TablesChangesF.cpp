@@ -11,6 +11,7 @@
 #include "platform/fib/FibQuery.h"
 #include "platform/fib/FibTransaction.h"
 #include "widgets/core/Actions.h"
+#include "widgets/core/Controls.h"
 
 #include <QApplication>
 #include <QBoxLayout>
@@ -177,10 +178,8 @@ TfmTableChanges::TfmTableChanges(QWidget* parent) : TfmBaseDBDependTool(parent)
     setObjectName(QStringLiteral("fmTableChanges"));
     SetObjectName(Loc("sTableChanges", "Table Altering Monitor"));
     resize(520, 560);
-    auto* layout = new QVBoxLayout(ClientPanel());
-    layout->setContentsMargins(0, 0, 0, 0);
-    tlTables = new QTreeWidget(ClientPanel());
-    tlTables->setObjectName(QStringLiteral("tlTables"));
+    auto* layout = Unpadded(new QVBoxLayout(ClientPanel()));
+    tlTables = Named("tlTables", new QTreeWidget(ClientPanel()));
     tlTables->setHeaderLabels({QStringLiteral("Table Name"), QStringLiteral("Changes")});
     tlTables->setRootIsDecorated(false);
     tlTables->setUniformRowHeights(true);
@@ -188,13 +187,10 @@ TfmTableChanges::TfmTableChanges(QWidget* parent) : TfmBaseDBDependTool(parent)
     tlTables->header()->setStretchLastSection(false);
     layout->addWidget(tlTables);
     auto* status = new QHBoxLayout;
-    lbStatus = new QLabel(ClientPanel());
-    lbStatus->setObjectName(QStringLiteral("lbStatus"));
-    pbProgress = new QProgressBar(ClientPanel());
-    pbProgress->setObjectName(QStringLiteral("pbProgress"));
+    lbStatus = Named("lbStatus", new QLabel(ClientPanel()));
+    pbProgress = Named("pbProgress", new QProgressBar(ClientPanel()));
     pbProgress->hide();
-    btCancel = new QPushButton(QStringLiteral("Cancel"), ClientPanel());
-    btCancel->setObjectName(QStringLiteral("btCancel"));
+    btCancel = Named("btCancel", new QPushButton(QStringLiteral("Cancel"), ClientPanel()));
     btCancel->hide();
     connect(btCancel, &QPushButton::clicked, this, [this] { StopRefresh(false); });
     status->addWidget(lbStatus, 1);

@@ -5,6 +5,7 @@
 #include "settings/IBOptions.h"
 #include "shell/TolvBaseF.h"
 #include "shell/dialogs/OkCancelFr.h"
+#include "widgets/core/Controls.h"
 #include "widgets/editors/Editors.h"
 
 #include <QEvent>
@@ -43,15 +44,13 @@ TfmAddLang::TfmAddLang(QWidget* parent) : TfmDialog(parent)
     setObjectName(QStringLiteral("fmAddLang"));
     auto* outer = new QVBoxLayout(this);
     auto* form = new QFormLayout;
-    edLangName = new QLineEdit(this);
-    edLangName->setObjectName(QStringLiteral("edLangName"));
+    edLangName = Named("edLangName", new QLineEdit(this));
     edLangFile = new TcxButtonEdit(this, QStringLiteral("edLangFile"));
     edLangFile->AddButton(style()->standardIcon(QStyle::SP_DialogOpenButton), Loc("sBrowse", "Browse"));
     form->addRow(Loc("sLanguageName", "Language Name"), edLangName);
     form->addRow(Loc("sLanguageFile", "Language File"), edLangFile);
     outer->addLayout(form);
-    frmOkCancel = CreateForm<TOkCancelFrame>(this);
-    frmOkCancel->setObjectName(QStringLiteral("frmOkCancel"));
+    frmOkCancel = Named("frmOkCancel", CreateForm<TOkCancelFrame>(this));
     outer->addWidget(frmOkCancel);
     if (TIBAppSettings* settings = GetAppSettings())
         FFolder = QString::fromUtf8(settings->GetLocalization()->GetDefaultDir());

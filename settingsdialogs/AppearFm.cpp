@@ -6,6 +6,7 @@
 #include "shell/BaseMainF.h"
 #include "shell/dialogs/dnDialogs.h"
 #include "widgets/bars/BarManager.h"
+#include "widgets/core/Controls.h"
 #include "widgets/core/LookMapping.h"
 #include "widgets/core/Splitter.h"
 #include "widgets/editors/Editors.h"
@@ -119,8 +120,7 @@ TControlLook ControlLookOf(const TAppearanceScheme& scheme)
 
 TOptionsFrame::TOptionsFrame(QWidget* parent) : TLocalizedFrame(parent)
 {
-    auto* row = new QHBoxLayout(this);
-    row->setContentsMargins(0, 0, 0, 0);
+    auto* row = Unpadded(new QHBoxLayout(this));
     tlCategories = new TcxTreeList(this, QStringLiteral("tlCategories"));
     tlCategories->CreateColumn();
     tlCategories->SetShowHeader(false);
@@ -182,15 +182,11 @@ TAppearFrame::TAppearFrame(QWidget* parent) : TOptionsFrame(parent), FWorking(st
     row->removeWidget(pcOptions);
     auto* right = new QVBoxLayout;
     auto* schemeRow = new QHBoxLayout;
-    auto* laScheme = new QLabel(Loc("sSchemeName", "Scheme name"), this);
-    laScheme->setObjectName(QStringLiteral("laScheme"));
-    cbScheme = new QComboBox(this);
-    cbScheme->setObjectName(QStringLiteral("cbScheme"));
+    auto* laScheme = Named("laScheme", new QLabel(Loc("sSchemeName", "Scheme name"), this));
+    cbScheme = Named("cbScheme", new QComboBox(this));
     laScheme->setBuddy(cbScheme);
-    buSave = new QPushButton(Loc("sSaveAs", "Save As..."), this);
-    buSave->setObjectName(QStringLiteral("buSave"));
-    buDelete = new QPushButton(Loc("sDelete", "Delete"), this);
-    buDelete->setObjectName(QStringLiteral("buDelete"));
+    buSave = Named("buSave", new QPushButton(Loc("sSaveAs", "Save As..."), this));
+    buDelete = Named("buDelete", new QPushButton(Loc("sDelete", "Delete"), this));
     schemeRow->addWidget(laScheme);
     schemeRow->addWidget(cbScheme, 1);
     schemeRow->addWidget(buSave);
@@ -233,8 +229,7 @@ void TAppearFrame::BuildPages()
     };
     auto combo = [this](const TPageParts& parts, QComboBox*& box, const char* name, const QString& caption,
                         const QStringList& items) {
-        box = new QComboBox(parts.OptionsHost);
-        box->setObjectName(QString::fromLatin1(name));
+        box = Named(name, new QComboBox(parts.OptionsHost));
         box->addItems(items);
         auto* label = new QLabel(caption, parts.OptionsHost);
         label->setObjectName(QStringLiteral("la") + QString::fromLatin1(name).mid(2));
@@ -243,8 +238,7 @@ void TAppearFrame::BuildPages()
         connect(box, &QComboBox::currentIndexChanged, this, [this] { ControlChanged(); });
     };
     auto check = [this](QWidget* host, QFormLayout* form, QCheckBox*& box, const char* name, const QString& caption) {
-        box = new QCheckBox(caption, host);
-        box->setObjectName(QString::fromLatin1(name));
+        box = Named(name, new QCheckBox(caption, host));
         if (form)
             form->addRow(box);
         connect(box, &QCheckBox::toggled, this, [this] { ControlChanged(); });
@@ -267,8 +261,7 @@ void TAppearFrame::BuildPages()
           Loc("sFlatCloseButton", "&Flat close buttons"));
     check(bars.OptionsHost, bars.Options, chFadedImages, "chFadedImages",
           Loc("sFadedImages", "&Gray-scale disabled images"));
-    auto* sampleBar = new QToolBar(bars.Preview->parentWidget());
-    sampleBar->setObjectName(QStringLiteral("tbSample"));
+    auto* sampleBar = Named("tbSample", new QToolBar(bars.Preview->parentWidget()));
     sampleBar->addAction(QIcon::fromTheme(QStringLiteral("document-new")), Loc("sNew", "New"));
     sampleBar->addAction(QIcon::fromTheme(QStringLiteral("document-open")), Loc("sOpen", "Open"));
     sampleBar->addAction(QIcon::fromTheme(QStringLiteral("document-save")), Loc("sSave", "Save"))->setEnabled(false);
@@ -303,8 +296,7 @@ void TAppearFrame::BuildPages()
            Loc("sHideInactive", "Hide inactive"), Loc("sHideUnselected", "Hide unselected")});
     check(edits.OptionsHost, edits.Options, chEditHotTrack, "chEditHotTrack", Loc("sHotTrack", "&Hot track"));
     check(edits.OptionsHost, edits.Options, chEditShadow, "chEditShadow", Loc("sShadow", "S&hadow"));
-    auto* gbEdges = new QGroupBox(Loc("sEdges", " Edges "), edits.OptionsHost);
-    gbEdges->setObjectName(QStringLiteral("gbEdges"));
+    auto* gbEdges = Named("gbEdges", new QGroupBox(Loc("sEdges", " Edges "), edits.OptionsHost));
     auto* edgeRow = new QHBoxLayout(gbEdges);
     check(gbEdges, nullptr, chEditLeft, "chEditLeft", Loc("sLeft", "&Left"));
     check(gbEdges, nullptr, chEditTop, "chEditTop", Loc("sTop", "T&op"));
@@ -315,13 +307,10 @@ void TAppearFrame::BuildPages()
     edits.Options->addRow(gbEdges);
     check(edits.OptionsHost, edits.Options, chEditNative, "chEditNative", Loc("sNativeStyle", "&Native style"));
     check(edits.OptionsHost, edits.Options, chEditAutoSize, "chEditAutoSize", Loc("sAutosize", "&Autosize"));
-    auto* sampleEdit = new QLineEdit(Loc("sSampleText", "Sample text"), edits.Preview->parentWidget());
-    sampleEdit->setObjectName(QStringLiteral("edSample"));
-    auto* sampleCombo = new QComboBox(edits.Preview->parentWidget());
-    sampleCombo->setObjectName(QStringLiteral("cbSample"));
+    auto* sampleEdit = Named("edSample", new QLineEdit(Loc("sSampleText", "Sample text"), edits.Preview->parentWidget()));
+    auto* sampleCombo = Named("cbSample", new QComboBox(edits.Preview->parentWidget()));
     sampleCombo->addItems({Loc("sSampleText", "Sample text")});
-    auto* sampleSpin = new QSpinBox(edits.Preview->parentWidget());
-    sampleSpin->setObjectName(QStringLiteral("seSample"));
+    auto* sampleSpin = Named("seSample", new QSpinBox(edits.Preview->parentWidget()));
     for (QWidget* widget : std::initializer_list<QWidget*>{sampleEdit, sampleCombo, sampleSpin})
         edits.Preview->addWidget(widget);
     edits.Preview->addStretch(1);
@@ -367,8 +356,7 @@ void TAppearFrame::BuildPages()
     rgSlantsKind->SetItems({Loc("sCutCorner", "Cut corner"), Loc("sSlant", "Slant")});
     rgSlantsKind->OnChange = [this](TcxRadioGroup*) { ControlChanged(); };
     tabs.Options->addRow(rgSlantsKind);
-    auto* gbSlants = new QGroupBox(Loc("sSlantsPosition", " Slants position "), tabs.OptionsHost);
-    gbSlants->setObjectName(QStringLiteral("gbSlantsPosition"));
+    auto* gbSlants = Named("gbSlantsPosition", new QGroupBox(Loc("sSlantsPosition", " Slants position "), tabs.OptionsHost));
     auto* slantRow = new QHBoxLayout(gbSlants);
     check(gbSlants, nullptr, chSlantLeft, "chSlantLeft", Loc("sLeftSlant", "Left"));
     check(gbSlants, nullptr, chSlantRight, "chSlantRight", Loc("sRightSlant", "Right"));
@@ -387,8 +375,7 @@ void TAppearFrame::BuildPages()
     check(groups.OptionsHost, groups.Options, chGroupNative, "chGroupNative", Loc("sNativeStyle", "&Native style"));
     combo(groups, cbGroupBorderStyle, "cbGroupBorderStyle", Loc("sBorderStyle", "&Border style"), BorderItems());
     check(groups.OptionsHost, groups.Options, chGroupShadow, "chGroupShadow", Loc("sShadow", "S&hadow"));
-    auto* sampleBox = new QGroupBox(Loc("sGroupBox", " Group box "), groups.Preview->parentWidget());
-    sampleBox->setObjectName(QStringLiteral("gbSample"));
+    auto* sampleBox = Named("gbSample", new QGroupBox(Loc("sGroupBox", " Group box "), groups.Preview->parentWidget()));
     auto* sampleBoxRows = new QVBoxLayout(sampleBox);
     for (int i = 1; i <= 3; ++i)
         sampleBoxRows->addWidget(new QCheckBox(

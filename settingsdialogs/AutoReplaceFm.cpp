@@ -4,6 +4,7 @@
 #include "foundation/storing/AnsiText.h"
 #include "foundation/storing/PropStorage.h"
 #include "shell/dialogs/dnDialogs.h"
+#include "widgets/core/Controls.h"
 #include "widgets/editors/Editors.h"
 
 #include <QCheckBox>
@@ -59,8 +60,7 @@ TAutoReplaceFrame::TAutoReplaceFrame(QWidget* parent)
     : TLocalizedFrame(parent), FWorking(std::make_unique<TEditorAutoCorrection>())
 {
     setObjectName(QStringLiteral("AutoReplaceFrame"));
-    auto* layout = new QGridLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
+    auto* layout = Unpadded(new QGridLayout(this));
 
     auto* substBox = new QGroupBox(Loc("sSubstitutions", "Substitutions"), this);
     auto* substLayout = new QVBoxLayout(substBox);
@@ -76,8 +76,7 @@ TAutoReplaceFrame::TAutoReplaceFrame(QWidget* parent)
                            Loc("sDeleteSubstitution", "Delete Substitution"));
     layout->addWidget(substBox, 0, 0, 2, 1);
 
-    auto* misprints = new QGroupBox(Loc("sMisprints", " Misprints"), this);
-    misprints->setObjectName(QStringLiteral("gbMisprints"));
+    auto* misprints = Named("gbMisprints", new QGroupBox(Loc("sMisprints", " Misprints"), this));
     auto* misprintLayout = new QGridLayout(misprints);
     lbMisprints = List(misprints, QStringLiteral("lbMisprints"));
     lbIgnored = List(misprints, QStringLiteral("lbIgnored"));
@@ -107,8 +106,7 @@ TAutoReplaceFrame::TAutoReplaceFrame(QWidget* parent)
     auto* cases = new QGroupBox(Loc("sCaseSensitivity", " Case sensitivity "), this);
     auto* caseLayout = new QVBoxLayout(cases);
     auto check = [cases, caseLayout](const char* name, const QString& caption) {
-        auto* box = new QCheckBox(caption, cases);
-        box->setObjectName(QString::fromLatin1(name));
+        auto* box = Named(name, new QCheckBox(caption, cases));
         caseLayout->addWidget(box);
         return box;
     };

@@ -82,8 +82,7 @@ QGroupBox* Group(QWidget* host, const QString& name, const QString& caption)
 QWidget* Row(QWidget* host)
 {
     auto* row = new QWidget(host);
-    auto* layout = new QHBoxLayout(row);
-    layout->setContentsMargins(0, 0, 0, 0);
+    Unpadded(new QHBoxLayout(row));
     HostLayout(host)->addWidget(row);
     return row;
 }
@@ -356,8 +355,7 @@ void TfmBaseEditorOptions::BuildGeneralPage()
 
     QWidget* fields = new QWidget(tsGeneral);
     HostLayout(tsGeneral)->addWidget(fields);
-    auto* fieldGrid = new QGridLayout(fields);
-    fieldGrid->setContentsMargins(0, 0, 0, 0);
+    auto* fieldGrid = Unpadded(new QGridLayout(fields));
     auto addField = [&](int row, int column, const QString& caption, QWidget* control) {
         auto* label = new QLabel(caption, fields);
         label->setBuddy(control);
@@ -365,8 +363,7 @@ void TfmBaseEditorOptions::BuildGeneralPage()
         fieldGrid->addWidget(control, row, column * 2 + 1);
     };
     auto spin = [&](const char* name, int minimum, int maximum, std::function<int32_t&()> option) {
-        auto* box = new QSpinBox(fields);
-        box->setObjectName(QString::fromLatin1(name));
+        auto* box = Named(name, new QSpinBox(fields));
         box->setRange(minimum, maximum);
         Bind([box, option] { box->setValue(option()); }, [box, option] { option() = box->value(); });
         return box;
@@ -374,8 +371,7 @@ void TfmBaseEditorOptions::BuildGeneralPage()
     edCollapseLevel = spin("edCollapseLevel", 0, 10000, [g]() -> int32_t& { return g->CollapseLevel; });
     edUndoLimit = spin("edUndoLimit", 0, 10000, [g]() -> int32_t& { return g->UndoLimit; });
     edBlockIndent = spin("edBlockIndent", 1, 2147483647, [g]() -> int32_t& { return g->BlockIndent; });
-    cbTabMode = new QComboBox(fields);
-    cbTabMode->setObjectName(QStringLiteral("cbTabMode"));
+    cbTabMode = Named("cbTabMode", new QComboBox(fields));
     cbTabMode->addItems({Loc("sUseTabCharacter", "Use Tab character"), Loc("sInsertSpaces", "Insert spaces"),
                          Loc("sDialogBehaviour", "Dialog behaviour"), Loc("sSmartTab", "Smart Tab")});
     Bind([this, g] { cbTabMode->setCurrentIndex(int(g->TabMode)); },
@@ -383,13 +379,11 @@ void TfmBaseEditorOptions::BuildGeneralPage()
              if (cbTabMode->currentIndex() >= 0)
                  g->TabMode = TEditorGeneral::TTabMode(cbTabMode->currentIndex());
          });
-    edTabStops = new QLineEdit(fields);
-    edTabStops->setObjectName(QStringLiteral("edTabStops"));
+    edTabStops = Named("edTabStops", new QLineEdit(fields));
     edTabStops->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), edTabStops));
     Bind([this, g] { edTabStops->setText(AnsiToWide(g->TabStops)); },
          [this, g] { g->TabStops = WideToAnsi(edTabStops->text()); });
-    cbCommentSymbols = new QComboBox(fields);
-    cbCommentSymbols->setObjectName(QStringLiteral("cbCommentSymbols"));
+    cbCommentSymbols = Named("cbCommentSymbols", new QComboBox(fields));
     if (IServerKind* kind = GetServerKind())
         for (int32_t i = 0; i < kind->GetCommentStyleCount(); ++i) {
             QString opening, closing;
@@ -458,8 +452,7 @@ void TfmBaseEditorOptions::BuildDisplayPage()
     auto setOptions = [g](uint32_t v) { g->Options = TEditorGeneral::TSyntaxMemoOptions::fromInt(int(v)); };
 
     auto* columns = new QWidget(tsDisplay);
-    auto* columnLayout = new QHBoxLayout(columns);
-    columnLayout->setContentsMargins(0, 0, 0, 0);
+    auto* columnLayout = Unpadded(new QHBoxLayout(columns));
     HostLayout(tsDisplay)->addWidget(columns);
     auto* left = new QWidget(columns);
     auto* right = new QWidget(columns);
@@ -492,14 +485,11 @@ void TfmBaseEditorOptions::BuildDisplayPage()
                           TEditorGeneral::soBreakOnRightMargin);
 
     QGroupBox* fonts = Group(right, QStringLiteral("gbFonts"), Loc("sDefaultEditorFonts", " Default editor fonts "));
-    buEditorFont = new QPushButton(Loc("sSetEditorFont", "Set Editor Font..."), fonts);
-    buEditorFont->setObjectName(QStringLiteral("buEditorFont"));
+    buEditorFont = Named("buEditorFont", new QPushButton(Loc("sSetEditorFont", "Set Editor Font..."), fonts));
     HostLayout(fonts)->addWidget(buEditorFont);
-    buNumberFont = new QPushButton(Loc("sSetLineNumbersFont", "Set Line Numbers Font..."), fonts);
-    buNumberFont->setObjectName(QStringLiteral("buNumberFont"));
+    buNumberFont = Named("buNumberFont", new QPushButton(Loc("sSetLineNumbersFont", "Set Line Numbers Font..."), fonts));
     HostLayout(fonts)->addWidget(buNumberFont);
-    chFixedFonts = new QCheckBox(Loc("sShowOnlyFixedFonts", "Show only fixed-width fonts"), fonts);
-    chFixedFonts->setObjectName(QStringLiteral("chFixedFonts"));
+    chFixedFonts = Named("chFixedFonts", new QCheckBox(Loc("sShowOnlyFixedFonts", "Show only fixed-width fonts"), fonts));
     HostLayout(fonts)->addWidget(chFixedFonts);
     cbBGColor = AddColor(fonts, QStringLiteral("cbBGColor"), Loc("sBackgroundColor", "Background color"),
                          [d]() -> int32_t& { return d->BGColor; });
@@ -575,15 +565,12 @@ void TfmBaseEditorOptions::BuildHighlightPage()
     auto* top = Row(tsHighlight);
     auto* listColumn = new QWidget(top);
     top->layout()->addWidget(listColumn);
-    lbElements = new QListWidget(listColumn);
-    lbElements->setObjectName(QStringLiteral("lbElements"));
+    lbElements = Named("lbElements", new QListWidget(listColumn));
     lbElements->setContextMenuPolicy(Qt::CustomContextMenu);
     HostLayout(listColumn)->addWidget(lbElements);
-    buToggleElement = new QPushButton(Loc("sDisableElement", "Disable element"), listColumn);
-    buToggleElement->setObjectName(QStringLiteral("buToggleElement"));
+    buToggleElement = Named("buToggleElement", new QPushButton(Loc("sDisableElement", "Disable element"), listColumn));
     HostLayout(listColumn)->addWidget(buToggleElement);
-    frHighlightStyle = CreateForm<TStyleEditFrame>(top);
-    frHighlightStyle->setObjectName(QStringLiteral("frHighlightStyle"));
+    frHighlightStyle = Named("frHighlightStyle", CreateForm<TStyleEditFrame>(top));
     top->layout()->addWidget(frHighlightStyle);
     smmHighlightSample = NewSample(tsHighlight, QStringLiteral("smmHighlightSample"));
     smmHighlightSample->SetDebugMode(true);
@@ -648,16 +635,14 @@ void TfmBaseEditorOptions::BuildQuickCodePage()
                            [q]() -> bool& { return q->ShowInfoHint; }, 4, 0);
     chAcceptBySpace = check("chAcceptBySpace", Loc("sAcceptBySpace", "Accept by Space key too"),
                             [q]() -> bool& { return q->AcceptBySpace; }, 5, 0);
-    edCodeDelay = new QDoubleSpinBox(features);
-    edCodeDelay->setObjectName(QStringLiteral("edCodeDelay"));
+    edCodeDelay = Named("edCodeDelay", new QDoubleSpinBox(features));
     edCodeDelay->setRange(0.1, 5.0);
     edCodeDelay->setSingleStep(0.1);
     edCodeDelay->setDecimals(1);
     // Seconds shown, milliseconds stored (truncated, without the binary fraction's error).
     Bind([this, q] { edCodeDelay->setValue(q->CodeDelay / 1000.0); },
          [this, q] { q->CodeDelay = int32_t(edCodeDelay->value() * 1000.0 + 1e-6); });
-    edCodeSensitivity = new QSpinBox(features);
-    edCodeSensitivity->setObjectName(QStringLiteral("edCodeSensitivity"));
+    edCodeSensitivity = Named("edCodeSensitivity", new QSpinBox(features));
     edCodeSensitivity->setRange(1, 100);
     Bind([this, q] { edCodeSensitivity->setValue(q->CodeSensitivity); },
          [this, q] { q->CodeSensitivity = edCodeSensitivity->value(); });
@@ -683,18 +668,14 @@ void TfmBaseEditorOptions::BuildQuickCodePage()
     auto* middle = Row(tsQuickCode);
     auto* listColumn = new QGroupBox(Loc("sCompletionListObject", " Completion list object"), middle);
     middle->layout()->addWidget(listColumn);
-    lbQuickCodeElements = new QListWidget(listColumn);
-    lbQuickCodeElements->setObjectName(QStringLiteral("lbQuickCodeElements"));
+    lbQuickCodeElements = Named("lbQuickCodeElements", new QListWidget(listColumn));
     lbQuickCodeElements->setContextMenuPolicy(Qt::CustomContextMenu);
     HostLayout(listColumn)->addWidget(lbQuickCodeElements);
-    buToggleQuickCode = new QPushButton(Loc("sDisableElement", "Disable element"), listColumn);
-    buToggleQuickCode->setObjectName(QStringLiteral("buToggleQuickCode"));
+    buToggleQuickCode = Named("buToggleQuickCode", new QPushButton(Loc("sDisableElement", "Disable element"), listColumn));
     HostLayout(listColumn)->addWidget(buToggleQuickCode);
-    frQuickCodeStyle = CreateForm<TStyleEditFrame>(middle);
-    frQuickCodeStyle->setObjectName(QStringLiteral("frQuickCodeStyle"));
+    frQuickCodeStyle = Named("frQuickCodeStyle", CreateForm<TStyleEditFrame>(middle));
     middle->layout()->addWidget(frQuickCodeStyle);
-    smmQuickCodeSample = new TSQLUniMemo(nullptr, tsQuickCode);
-    smmQuickCodeSample->setObjectName(QStringLiteral("smmQuickCodeSample"));
+    smmQuickCodeSample = Named("smmQuickCodeSample", new TSQLUniMemo(nullptr, tsQuickCode));
     smmQuickCodeSample->SetReadOnly(true);
     smmQuickCodeSample->setCaretWidth(0);
     smmQuickCodeSample->setMinimumHeight(70);
@@ -727,8 +708,7 @@ void TfmBaseEditorOptions::BuildFormatterPages()
     chFormatSubQuery = AddFlag(tsFormatter, QStringLiteral("chFormatSubQuery"), Loc("sFormatSubquery", "Format subquery"),
                                option, setOption, F::opFormatSubQuery);
     // Kept hidden; neither read nor written.
-    chFormatBeginEnd = new QCheckBox(Loc("sFormatBeginEnd", "Format BEGIN, END "), tsFormatter);
-    chFormatBeginEnd->setObjectName(QStringLiteral("chFormatBeginEnd"));
+    chFormatBeginEnd = Named("chFormatBeginEnd", new QCheckBox(Loc("sFormatBeginEnd", "Format BEGIN, END "), tsFormatter));
     chFormatBeginEnd->hide();
     HostLayout(tsFormatter)->addStretch(1);
 
@@ -747,8 +727,7 @@ void TfmBaseEditorOptions::BuildFormatterPages()
     auto* groups = Row(tsSQLWords);
     auto checkGroup = [&](const char* name, const QString& caption, const uint32_t* flags,
                           std::function<uint32_t()> get, std::function<void(uint32_t)> set, QList<QCheckBox*>& boxes) {
-        auto* group = new QGroupBox(caption, groups);
-        group->setObjectName(QString::fromLatin1(name));
+        auto* group = Named(name, new QGroupBox(caption, groups));
         auto* grid = new QGridLayout(group);
         groups->layout()->addWidget(group);
         for (int i = 0; i < words.size(); ++i) {

@@ -18,6 +18,7 @@
 #include "shell/CommonFunx.h"
 #include "shell/dialogs/OkCancelFr.h"
 #include "shell/dialogs/dnDialogs.h"
+#include "widgets/core/Controls.h"
 #include "widgets/editors/Editors.h"
 #include "widgets/pages/PageControl.h"
 #include "widgets/treelist/TreeList.h"
@@ -180,8 +181,7 @@ QSpinBox* TfmBaseOptions::AddSpin(QWidget* host, const QString& name, const QStr
                                   int maximum, std::function<int32_t&()> option)
 {
     auto* row = new QWidget(host);
-    auto* layout = new QHBoxLayout(row);
-    layout->setContentsMargins(0, 0, 0, 0);
+    auto* layout = Unpadded(new QHBoxLayout(row));
     auto* label = new QLabel(caption, row);
     label->setObjectName(QStringLiteral("la") + name.mid(2));
     auto* spin = new QSpinBox(row);
@@ -250,14 +250,12 @@ void TfmBaseOptions::BuildPages()
     chShowDesktopPanel = AddCheck(tsPreferences, QStringLiteral("chShowDesktopPanel"),
                                   Loc("sShowDesktopPanel", "Show desktop panel (for MDI environment only)"),
                                   [prefs]() -> bool& { return prefs().ShowDesktopPanel; });
-    buResetToolBars = new QPushButton(Loc("sResetToolBars", "Reset all toolbars and menus"), tsPreferences);
-    buResetToolBars->setObjectName(QStringLiteral("buResetToolBars"));
+    buResetToolBars = Named("buResetToolBars", new QPushButton(Loc("sResetToolBars", "Reset all toolbars and menus"), tsPreferences));
     buResetToolBars->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
     AddWidget(tsPreferences, buResetToolBars);
     connect(buResetToolBars, &QPushButton::clicked, this, &TfmBaseOptions::ResetToolBarsClick);
     // Kept for the layout of the page; the passwords are always kept encrypted.
-    chEncPasswords = new QCheckBox(Loc("sEncPasswords", "Encrypted passwords"), tsPreferences);
-    chEncPasswords->setObjectName(QStringLiteral("chEncPasswords"));
+    chEncPasswords = Named("chEncPasswords", new QCheckBox(Loc("sEncPasswords", "Encrypted passwords"), tsPreferences));
     chEncPasswords->hide();
     connect(chSaveDesktop, &QCheckBox::toggled, this, [this] { UpdateEnabling(); });
 
@@ -276,11 +274,9 @@ void TfmBaseOptions::BuildPages()
                          Loc("sConfirmSuccess", "Confirm s&uccessful compilation"),
                          [conf]() -> bool& { return conf().SuccessCompile; });
     chSuccess->hide();
-    chTranCommit = new QCheckBox(Loc("sConfirmTranCommit", "Confirm transaction commit"), tsConfirmations);
-    chTranCommit->setObjectName(QStringLiteral("chTranCommit"));
+    chTranCommit = Named("chTranCommit", new QCheckBox(Loc("sConfirmTranCommit", "Confirm transaction commit"), tsConfirmations));
     AddWidget(tsConfirmations, chTranCommit);
-    chTranRollback = new QCheckBox(Loc("sConfirmTranRollback", "Confirm transaction rollback"), tsConfirmations);
-    chTranRollback->setObjectName(QStringLiteral("chTranRollback"));
+    chTranRollback = Named("chTranRollback", new QCheckBox(Loc("sConfirmTranRollback", "Confirm transaction rollback"), tsConfirmations));
     AddWidget(tsConfirmations, chTranRollback);
     Bind(
         [this, conf] {
@@ -340,10 +336,8 @@ void TfmBaseOptions::BuildPages()
     auto* numberRow = new QWidget(restrictions);
     auto* numberLayout = new QHBoxLayout(numberRow);
     numberLayout->setContentsMargins(16, 0, 0, 0);
-    auto* laNumber = new QLabel(Loc("sNumber", "Number"), numberRow);
-    laNumber->setObjectName(QStringLiteral("laOpenNumber"));
-    edOpenNumber = new QSpinBox(numberRow);
-    edOpenNumber->setObjectName(QStringLiteral("edOpenNumber"));
+    auto* laNumber = Named("laOpenNumber", new QLabel(Loc("sNumber", "Number"), numberRow));
+    edOpenNumber = Named("edOpenNumber", new QSpinBox(numberRow));
     edOpenNumber->setRange(1, 1000);
     laNumber->setBuddy(edOpenNumber);
     numberLayout->addWidget(laNumber);
@@ -356,8 +350,7 @@ void TfmBaseOptions::BuildPages()
     QGroupBox* bars =
         AddGroup(tsWindows, QStringLiteral("gbBarStyle"), Loc("sBarStyle", " Bar style for child forms "));
     auto radio = [bars, this](const char* name, const QString& caption) {
-        auto* button = new QRadioButton(caption, bars);
-        button->setObjectName(QString::fromLatin1(name));
+        auto* button = Named(name, new QRadioButton(caption, bars));
         AddWidget(bars, button);
         return button;
     };
@@ -534,8 +527,7 @@ void TfmBaseOptions::BuildSQLMonitorPage()
     chClearSQLLog = AddCheck(log, QStringLiteral("chClearSQLLog"),
                              Loc("sClearSQLLog", "Clear log file when it is greater than (KB)"),
                              [monitor]() -> bool& { return monitor().ClearSQLLog; });
-    edSQLLogLimit = new QSpinBox(log);
-    edSQLLogLimit->setObjectName(QStringLiteral("edSQLLogLimit"));
+    edSQLLogLimit = Named("edSQLLogLimit", new QSpinBox(log));
     edSQLLogLimit->setRange(1, std::numeric_limits<int32_t>::max());
     edSQLLogLimit->setSingleStep(10);
     AddWidget(log, edSQLLogLimit);
@@ -578,8 +570,7 @@ void TfmBaseOptions::BuildFontsPage()
                           const QString& sizeCaption, const QStringList& sizes, int largest, QFontComboBox** combo,
                           QComboBox** size) {
         auto* row = new QWidget(tsFonts);
-        auto* grid = new QHBoxLayout(row);
-        grid->setContentsMargins(0, 0, 0, 0);
+        auto* grid = Unpadded(new QHBoxLayout(row));
         auto* nameLabel = new QLabel(comboCaption, row);
         nameLabel->setObjectName(QStringLiteral("la") + comboName.mid(2));
         *combo = new QFontComboBox(row);
@@ -610,8 +601,7 @@ void TfmBaseOptions::BuildFontsPage()
     fontRow(QStringLiteral("cbFonts"), Loc("sSysFontName", "System font name"), QStringLiteral("cbFontSize"),
             Loc("sSysFontSize", "System font size"), {"8", "10", "11", "12", "14", "16", "18"}, 18, &cbFonts,
             &cbFontSize);
-    paSample = new QLabel(Loc("sSampleText", "Sample Text 12345"), tsFonts);
-    paSample->setObjectName(QStringLiteral("paSample"));
+    paSample = Named("paSample", new QLabel(Loc("sSampleText", "Sample Text 12345"), tsFonts));
     paSample->setFrameShape(QFrame::StyledPanel);
     paSample->setAlignment(Qt::AlignCenter);
     paSample->setMinimumHeight(48);
@@ -620,8 +610,7 @@ void TfmBaseOptions::BuildFontsPage()
             Loc("sGridFontSize", "Grid font size"),
             {"8", "10", "11", "12", "14", "16", "18", "19", "20", "21", "22", "23", "24"}, 24, &cbGridFonts,
             &cbGridFontSize);
-    grSample = new QTableWidget(3, 7, tsFonts);
-    grSample->setObjectName(QStringLiteral("grSample"));
+    grSample = Named("grSample", new QTableWidget(3, 7, tsFonts));
     grSample->setHorizontalHeaderLabels(
         {"ID", "FIRST_NAME", "LAST_NAME", "GENDER", "IS_ACTIVE", "SALARY", "BIRTH_DATE"});
     const QStringList rows[] = {{"1", "Robert", "Nelson", "M", "True", "105900.00", "1958-12-28"},
@@ -729,12 +718,9 @@ void TfmBaseOptions::BuildGridPages()
                              [grid]() -> bool& { return grid().DontRestoreSorting; }, true);
     connect(rbSaveLayout, &QAbstractButton::toggled, this, [this] { UpdateEnabling(); });
     auto* levels = new QWidget(tsGrid);
-    auto* levelsRow = new QHBoxLayout(levels);
-    levelsRow->setContentsMargins(0, 0, 0, 0);
-    auto* root = new QGroupBox(Loc("sRootLevelOptions", " Root level options "), levels);
-    root->setObjectName(QStringLiteral("gbRootLevel"));
-    auto* detail = new QGroupBox(Loc("sDetailLevelOptions", " Detail level options "), levels);
-    detail->setObjectName(QStringLiteral("gbDetailLevel"));
+    auto* levelsRow = Unpadded(new QHBoxLayout(levels));
+    auto* root = Named("gbRootLevel", new QGroupBox(Loc("sRootLevelOptions", " Root level options "), levels));
+    auto* detail = Named("gbDetailLevel", new QGroupBox(Loc("sDetailLevelOptions", " Detail level options "), levels));
     levelsRow->addWidget(root);
     levelsRow->addWidget(detail);
     AddWidget(tsGrid, levels);
@@ -773,8 +759,7 @@ void TfmBaseOptions::BuildGridPages()
     // The layout and selection groups side by side, so that the page keeps the dialog's height.
     if (auto* box = qobject_cast<QVBoxLayout*>(tsGrid->layout())) {
         auto* pair = new QWidget(tsGrid);
-        auto* pairRow = new QHBoxLayout(pair);
-        pairRow->setContentsMargins(0, 0, 0, 0);
+        auto* pairRow = Unpadded(new QHBoxLayout(pair));
         const int at = box->indexOf(layout);
         box->removeWidget(layout);
         box->removeWidget(selection);
@@ -802,10 +787,8 @@ void TfmBaseOptions::BuildGridPages()
     auto* latencyRow = new QWidget(count);
     auto* latency = new QHBoxLayout(latencyRow);
     latency->setContentsMargins(18, 0, 0, 0);
-    auto* laLatency = new QLabel(Loc("sQuickQueryLatency", "Quick query latency"), latencyRow);
-    laLatency->setObjectName(QStringLiteral("laQuickQueryLatency"));
-    seQuickQueryLatency = new QSpinBox(latencyRow);
-    seQuickQueryLatency->setObjectName(QStringLiteral("seQuickQueryLatency"));
+    auto* laLatency = Named("laQuickQueryLatency", new QLabel(Loc("sQuickQueryLatency", "Quick query latency"), latencyRow));
+    seQuickQueryLatency = Named("seQuickQueryLatency", new QSpinBox(latencyRow));
     seQuickQueryLatency->setRange(10, 100000);
     seQuickQueryLatency->setSingleStep(10);
     laLatency->setBuddy(seQuickQueryLatency);
@@ -864,8 +847,7 @@ void TfmBaseOptions::BuildGridPages()
     cbSQLFilter = AddCheck(advanced, QStringLiteral("cbSQLFilter"),
                            Loc("sSQLFilter", "Perform data filtration on client in data view *"),
                            [grid]() -> bool& { return grid().SQLFilter; }, true);
-    chAsyncExecution = new QCheckBox(Loc("sAsyncExecution", "Asynchronous query execution"), advanced);
-    chAsyncExecution->setObjectName(QStringLiteral("chAsyncExecution"));
+    chAsyncExecution = Named("chAsyncExecution", new QCheckBox(Loc("sAsyncExecution", "Asynchronous query execution"), advanced));
     AddWidget(advanced, chAsyncExecution);
     // One connection for all data views runs no query asynchronously: loaded that way, the
     // box is disabled and clear, and the stored value passes through.
@@ -906,8 +888,7 @@ void TfmBaseOptions::BuildGridPages()
         {"sPdoReportTitle", "Report title"},
     };
     auto* partsGrid = new QWidget(parts);
-    auto* partsLayout = new QGridLayout(partsGrid);
-    partsLayout->setContentsMargins(0, 0, 0, 0);
+    auto* partsLayout = Unpadded(new QGridLayout(partsGrid));
     int tag = 0;
     for (const auto& [id, text] : captions) {
         auto* box = new QCheckBox(Loc(id, text), partsGrid);
@@ -932,14 +913,13 @@ void TfmBaseOptions::BuildGridPages()
                 TBaseReportOptions::TPrintDataParts(TBaseReportOptions::kAllPrintDataParts & ~saved);
         });
 
-    auto* note = new QLabel(
+    auto* note = Named("laDataOptionsNote", new QLabel(
         Loc("sDataOptionsNote",
             "Note: Changing the options marked with the asterisk (*) symbol does not influence the way data are "
             "viewed in currently opened windows. These options are used as default values for Data Options "
             "parameters for newly registered databases. To change the options for registered databases please use "
             "Database Registration Info dialog."),
-        tsDataOptions);
-    note->setObjectName(QStringLiteral("laDataOptionsNote"));
+        tsDataOptions));
     note->setWordWrap(true);
     AddWidget(tsDataOptions, note);
 }
@@ -988,8 +968,7 @@ void TfmBaseOptions::LoadShortcuts()
         row->SetTexts(1, ShortCutToText(TShortCut(shortcut->GetShortCut())));
         row->setData(0, ShortcutRole, i);
         auto* cell = new QWidget(tlGlobalShortcuts);
-        auto* cellRow = new QHBoxLayout(cell);
-        cellRow->setContentsMargins(0, 0, 0, 0);
+        auto* cellRow = Unpadded(new QHBoxLayout(cell));
         cellRow->addStretch(1);
         auto* ellipsis = new QToolButton(cell);
         ellipsis->setObjectName(QStringLiteral("buShortcut%1").arg(i));

@@ -8,6 +8,7 @@
 #include "settingsdialogs/AddLangF.h"
 #include "shell/BaseF.h"
 #include "shell/dialogs/dnDialogs.h"
+#include "widgets/core/Controls.h"
 #include "widgets/editors/Editors.h"
 #include "widgets/pages/PageControl.h"
 #include "widgets/treelist/TreeList.h"
@@ -39,8 +40,7 @@ void TfmBaseOptions::BuildLocalizationPage()
 {
     tsLocalization = AddOptionsPage(QStringLiteral("tsLocalization"), Loc("sLocalization", "Localization"), 7000,
                                     ciLocalization, 11117);
-    auto* languages = new QGroupBox(Loc("sAvailableLanguages", " Available Languages"), tsLocalization);
-    languages->setObjectName(QStringLiteral("paAvailLangs"));
+    auto* languages = Named("paAvailLangs", new QGroupBox(Loc("sAvailableLanguages", " Available Languages"), tsLocalization));
     auto* languagesRow = new QHBoxLayout(languages);
     tlAvailLangs = new TcxTreeList(languages, QStringLiteral("tlAvailLangs"));
     tlAvailLangs->CreateColumn(Loc("sLanguageName", "Language Name"));
@@ -52,8 +52,7 @@ void TfmBaseOptions::BuildLocalizationPage()
     languagesRow->addWidget(tlAvailLangs, 1);
     auto* buttons = new QVBoxLayout;
     auto button = [languages, buttons](const char* name, const QString& caption) {
-        auto* b = new QPushButton(caption, languages);
-        b->setObjectName(QString::fromLatin1(name));
+        auto* b = Named(name, new QPushButton(caption, languages));
         buttons->addWidget(b);
         return b;
     };
@@ -66,8 +65,7 @@ void TfmBaseOptions::BuildLocalizationPage()
     AddWidget(tsLocalization, languages);
     static_cast<QVBoxLayout*>(tsLocalization->layout())->setStretchFactor(languages, 1);
 
-    cbActiveLanguage = new QComboBox(tsLocalization);
-    cbActiveLanguage->setObjectName(QStringLiteral("cbActiveLanguage"));
+    cbActiveLanguage = Named("cbActiveLanguage", new QComboBox(tsLocalization));
     cbActiveLanguage->setMinimumContentsLength(20);
     AddLabelled(tsLocalization, QStringLiteral("laActiveLanguage"), Loc("sChooseLanguage", "Choose program language"),
                 cbActiveLanguage);
@@ -79,8 +77,7 @@ void TfmBaseOptions::BuildLocalizationPage()
         if (!chosen.isEmpty())
             edit->setText(chosen);
     };
-    auto* dirLabel = new QLabel(Loc("sDefaultDirectory", "Default directory"), tsLocalization);
-    dirLabel->setObjectName(QStringLiteral("laLangDefDir"));
+    auto* dirLabel = Named("laLangDefDir", new QLabel(Loc("sDefaultDirectory", "Default directory"), tsLocalization));
     dirLabel->setBuddy(edLangDefDir);
     AddWidget(tsLocalization, dirLabel);
     AddWidget(tsLocalization, edLangDefDir);

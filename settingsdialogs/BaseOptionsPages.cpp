@@ -11,6 +11,7 @@
 #include "settingsdialogs/OptionsControls.h"
 #include "settingsdialogs/VDBDOptionsFm.h"
 #include "metamodel/servers/ServerKind.h"
+#include "widgets/core/Controls.h"
 #include "widgets/editors/Editors.h"
 #include "widgets/pages/PageControl.h"
 
@@ -38,8 +39,7 @@ namespace {
 QWidget* Row(QWidget* host, const QList<QWidget*>& widgets)
 {
     auto* row = new QWidget(host);
-    auto* layout = new QHBoxLayout(row);
-    layout->setContentsMargins(0, 0, 0, 0);
+    auto* layout = Unpadded(new QHBoxLayout(row));
     for (QWidget* widget : widgets) {
         widget->setParent(row);
         layout->addWidget(widget, 1);
@@ -104,8 +104,7 @@ QWidget* TfmBaseOptions::AddLabelled(QWidget* host, const QString& labelName, co
                                      QWidget* control)
 {
     auto* row = new QWidget(host);
-    auto* layout = new QHBoxLayout(row);
-    layout->setContentsMargins(0, 0, 0, 0);
+    auto* layout = Unpadded(new QHBoxLayout(row));
     auto* label = new QLabel(caption, row);
     label->setObjectName(labelName);
     label->setBuddy(control);
@@ -163,9 +162,8 @@ void TfmBaseOptions::BuildSQLEditorPage()
         AddCheck(tsSQLEditor, QStringLiteral("chDontLogQueriesWithError"),
                  Loc("sDontLogQueriesWithError", "Write only successfully executed queries to database SQL log file"),
                  [editor]() -> bool& { return editor().DontLogQueriesWithError; });
-    chDontSaveSQLEditor = new QCheckBox(
-        Loc("sDontSaveSQLEditor", "Don't save queries automatically for the next session"), tsSQLEditor);
-    chDontSaveSQLEditor->setObjectName(QStringLiteral("chDontSaveSQLEditor"));
+    chDontSaveSQLEditor = Named("chDontSaveSQLEditor", new QCheckBox(
+        Loc("sDontSaveSQLEditor", "Don't save queries automatically for the next session"), tsSQLEditor));
     AddWidget(tsSQLEditor, chDontSaveSQLEditor);
     // Turning the automatic saving off also turns off the question about saving queries.
     Bind([this, editor] { chDontSaveSQLEditor->setChecked(!editor().SQLEditorKeepContents); },
@@ -315,8 +313,7 @@ void TfmBaseOptions::BuildQBStylePage()
     QGroupBox* palette =
         AddGroup(tsQBStyle, QStringLiteral("gbColorPalette"), Loc("sColorPalette", " Color palette "));
     auto* boxes = new QWidget(palette);
-    auto* grid = new QGridLayout(boxes);
-    grid->setContentsMargins(0, 0, 0, 0);
+    auto* grid = Unpadded(new QGridLayout(boxes));
     AddWidget(palette, boxes);
     const std::tuple<const char*, const char*, const char*, const char*> colors[] = {
         {"pxActiveCondition", "ActiveCondition", "sActiveCondition", "Active condition row"},
@@ -354,11 +351,10 @@ void TfmBaseOptions::BuildQBStylePage()
     }
     grid->setColumnStretch(1, 1);
     grid->setColumnStretch(3, 1);
-    auto* note = new QLabel(Loc("sQBPaletteNote",
+    auto* note = Named("laPaletteNote", new QLabel(Loc("sQBPaletteNote",
                                 "Note: If the option 'Windows style of tables' is turned on, values of the options "
                                 "marked with the asterisk (*) symbol are ignored."),
-                            palette);
-    note->setObjectName(QStringLiteral("laPaletteNote"));
+                            palette));
     note->setWordWrap(true);
     AddWidget(palette, note);
 
@@ -373,12 +369,9 @@ void TfmBaseOptions::BuildQBStylePage()
         {Loc("sBump", "Bump"), Loc("sEtched", "Etched"), Loc("sRaised", "Raised"), Loc("sSunken", "Sunken")},
         [qb] { return int(qb().GetStyle()->GetObjectStyle()->GetBorderKind()); },
         [qb](int index) { qb().GetStyle()->GetObjectStyle()->SetBorderKind(TQBObjectStyle::TQBBorderKind(index)); });
-    chFlatObjects = new QCheckBox(Loc("sFlatObjects", "Flat objects"), style);
-    chFlatObjects->setObjectName(QStringLiteral("chFlatObjects"));
-    chFlatObjectButtons = new QCheckBox(Loc("sFlatObjectButtons", "Flat object's buttons"), style);
-    chFlatObjectButtons->setObjectName(QStringLiteral("chFlatObjectButtons"));
-    cbXPTablesStyle = new QCheckBox(Loc("sXPTablesStyle", "Windows style of tables"), style);
-    cbXPTablesStyle->setObjectName(QStringLiteral("cbXPTablesStyle"));
+    chFlatObjects = Named("chFlatObjects", new QCheckBox(Loc("sFlatObjects", "Flat objects"), style));
+    chFlatObjectButtons = Named("chFlatObjectButtons", new QCheckBox(Loc("sFlatObjectButtons", "Flat object's buttons"), style));
+    cbXPTablesStyle = Named("cbXPTablesStyle", new QCheckBox(Loc("sXPTablesStyle", "Windows style of tables"), style));
     for (QCheckBox* box : {chFlatObjects, chFlatObjectButtons, cbXPTablesStyle})
         AddWidget(style, box);
     Bind(
@@ -487,15 +480,13 @@ void TfmBaseOptions::BuildGridFormatPages()
     QGroupBox* formats =
         AddGroup(tsColorFormats, QStringLiteral("gbDisplayFormats"), Loc("sDisplayFormats", " Display formats "));
     auto* formatGrid = new QWidget(formats);
-    auto* formatLayout = new QGridLayout(formatGrid);
-    formatLayout->setContentsMargins(0, 0, 0, 0);
+    auto* formatLayout = Unpadded(new QGridLayout(formatGrid));
     formatLayout->setColumnStretch(1, 1);
     AddWidget(formats, formatGrid);
     auto mask = [this, formatGrid, formatLayout](const char* name, const QString& caption,
                                                   std::function<QStringList()> list, std::function<QByteArray()> get,
                                                   std::function<void(const QByteArray&)> set) {
-        auto* combo = new QComboBox(formatGrid);
-        combo->setObjectName(QString::fromLatin1(name));
+        auto* combo = Named(name, new QComboBox(formatGrid));
         combo->setEditable(true);
         combo->setInsertPolicy(QComboBox::NoInsert);
         auto* label = new QLabel(caption, formatGrid);
@@ -544,8 +535,7 @@ void TfmBaseOptions::BuildGridFormatPages()
     cbStripyColor = color(colors, "cbStripyColor", Loc("sStripColor", "Strip"), &TBaseGridOptions::StripyColor, grid);
 
     QGroupBox* nulls = AddGroup(tsColorFormats, QStringLiteral("gbNullValues"), Loc("sNullValues", " NULL values "));
-    edNullText = new QLineEdit(nulls);
-    edNullText->setObjectName(QStringLiteral("edNullText"));
+    edNullText = Named("edNullText", new QLineEdit(nulls));
     AddLabelled(nulls, QStringLiteral("laNullText"), Loc("sNullText", "Text"), edNullText);
     Bind([this, grid] { edNullText->setText(QString::fromUtf8(grid().NullText)); },
          [this, grid] { grid().NullText = edNullText->text().toUtf8(); });
@@ -571,10 +561,8 @@ void TfmBaseOptions::BuildGridAdvancedPages()
         [grid](int tag) { grid().ShowEditButtons = G::TGridShowEditButtons(tag); });
     rgShowEditButtons->SetColumns(3);
     QGroupBox* lines = AddGroup(tsGridAdvanced, QStringLiteral("gbGridLines"), Loc("sGridLines", " Grid lines "));
-    chHorzLines = new QCheckBox(Loc("sHorizontal", "Horizontal"), lines);
-    chHorzLines->setObjectName(QStringLiteral("chHorzLines"));
-    chVertLines = new QCheckBox(Loc("sVertical", "Vertical"), lines);
-    chVertLines->setObjectName(QStringLiteral("chVertLines"));
+    chHorzLines = Named("chHorzLines", new QCheckBox(Loc("sHorizontal", "Horizontal"), lines));
+    chVertLines = Named("chVertLines", new QCheckBox(Loc("sVertical", "Vertical"), lines));
     AddWidget(lines, Row(lines, {chHorzLines, chVertLines}));
     Bind(
         [this, grid] {
@@ -605,13 +593,11 @@ void TfmBaseOptions::BuildGridAdvancedPages()
     QGroupBox* advanced = AddGroup(tsGridAdvanced, QStringLiteral("gbGridAdvancedOptions"),
                                    Loc("sAdvancedOptions", " Advanced options "));
     auto* advancedGrid = new QWidget(advanced);
-    auto* advancedLayout = new QGridLayout(advancedGrid);
-    advancedLayout->setContentsMargins(0, 0, 0, 0);
+    auto* advancedLayout = Unpadded(new QGridLayout(advancedGrid));
     AddWidget(advanced, advancedGrid);
     int placed = 0;
     auto advancedCheck = [&](const char* name, const QString& caption, bool G::*option) {
-        auto* box = new QCheckBox(caption, advancedGrid);
-        box->setObjectName(QString::fromLatin1(name));
+        auto* box = Named(name, new QCheckBox(caption, advancedGrid));
         Bind([box, grid, option] { box->setChecked(grid().*option); },
              [box, grid, option] { grid().*option = box->isChecked(); });
         advancedLayout->addWidget(box, placed / 2, placed % 2);
@@ -688,8 +674,7 @@ void TfmBaseOptions::BuildGridAdvancedPages()
                                         [grid]() -> bool& { return grid().GridColSpinFastButtons; });
     // Whole steps; a stored fraction stays unless the step is changed.
     auto step = [this, spin, grid](const char* name, const QString& caption, int maximum, double G::*option) {
-        auto* box = new QSpinBox(spin);
-        box->setObjectName(QString::fromLatin1(name));
+        auto* box = Named(name, new QSpinBox(spin));
         box->setRange(1, maximum);
         AddLabelled(spin, QStringLiteral("la") + QString::fromLatin1(name).mid(2), caption, box);
         Bind([box, grid, option] { box->setValue(int(std::lround(grid().*option))); },

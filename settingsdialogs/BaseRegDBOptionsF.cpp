@@ -13,6 +13,7 @@
 #include "shell/GlobalDm.h"
 #include "shell/dialogs/OkCancelFr.h"
 #include "shell/dialogs/dnDialogs.h"
+#include "widgets/core/Controls.h"
 #include "widgets/pages/PageControl.h"
 
 #include <QCheckBox>
@@ -43,8 +44,7 @@ namespace {
 
 QSpinBox* MakeSpin(QWidget* parent, const char* name, int low, int high, int step = 1)
 {
-    auto* spin = new QSpinBox(parent);
-    spin->setObjectName(QLatin1String(name));
+    auto* spin = Named(name, new QSpinBox(parent));
     spin->setRange(low, high);
     spin->setSingleStep(step);
     return spin;
@@ -52,8 +52,7 @@ QSpinBox* MakeSpin(QWidget* parent, const char* name, int low, int high, int ste
 
 QRadioButton* MakeRadio(QWidget* parent, const char* name, const QString& text)
 {
-    auto* radio = new QRadioButton(text, parent);
-    radio->setObjectName(QLatin1String(name));
+    auto* radio = Named(name, new QRadioButton(text, parent));
     return radio;
 }
 
@@ -129,8 +128,7 @@ TfmBaseRegDBOptions::TfmBaseRegDBOptions(QWidget* parent) : TfmDialogTree(parent
 
     // Connection
     auto* connection = new QFormLayout(tsConnection);
-    cbDBName = new QComboBox(tsConnection);
-    cbDBName->setObjectName(QStringLiteral("cbDBName"));
+    cbDBName = Named("cbDBName", new QComboBox(tsConnection));
     cbDBName->setEditable(true);
     cbDBName->setInsertPolicy(QComboBox::NoInsert);
     cbDBName->setMaxVisibleItems(14);
@@ -140,13 +138,11 @@ TfmBaseRegDBOptions::TfmBaseRegDBOptions(QWidget* parent) : TfmDialogTree(parent
     nameRow->setObjectName(QStringLiteral("loDBNameRow"));
     nameRow->addWidget(cbDBName, 1);
     connection->addRow(laDBName, nameRow);
-    edAlias = new QLineEdit(tsConnection);
-    edAlias->setObjectName(QStringLiteral("edAlias"));
+    edAlias = Named("edAlias", new QLineEdit(tsConnection));
     auto* laAlias = new QLabel(QStringLiteral("Database &alias"), tsConnection);
     laAlias->setBuddy(edAlias);
     connection->addRow(laAlias, edAlias);
-    cbCharset = new QComboBox(tsConnection);
-    cbCharset->setObjectName(QStringLiteral("cbCharset"));
+    cbCharset = Named("cbCharset", new QComboBox(tsConnection));
     cbCharset->setMaxVisibleItems(16);
     auto* laCharset = new QLabel(QStringLiteral("&Font charset"), tsConnection);
     laCharset->setBuddy(cbCharset);
@@ -160,8 +156,7 @@ TfmBaseRegDBOptions::TfmBaseRegDBOptions(QWidget* parent) : TfmDialogTree(parent
     chTreeBySchemas->hide();
 
     // Display Options
-    gbKinds = new QGroupBox(QStringLiteral(" Objects to display in DB Explorer "), tsDisplayOptions);
-    gbKinds->setObjectName(QStringLiteral("gbKinds"));
+    gbKinds = Named("gbKinds", new QGroupBox(QStringLiteral(" Objects to display in DB Explorer "), tsDisplayOptions));
     new QGridLayout(gbKinds);
     gbKinds->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(gbKinds, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
@@ -199,8 +194,7 @@ TfmBaseRegDBOptions::TfmBaseRegDBOptions(QWidget* parent) : TfmDialogTree(parent
 
     // Data Options
     auto* data = static_cast<QVBoxLayout*>(tsDataOptions->layout());
-    gbSelectRecords = new QGroupBox(tsDataOptions);
-    gbSelectRecords->setObjectName(QStringLiteral("gbSelectRecords"));
+    gbSelectRecords = Named("gbSelectRecords", new QGroupBox(tsDataOptions));
     auto* select = new QHBoxLayout(gbSelectRecords);
     rbSelectAll = MakeRadio(gbSelectRecords, "rbSelectAll", QStringLiteral("Select all records from a table"));
     rbSelectOnly = MakeRadio(gbSelectRecords, "rbSelectOnly", QStringLiteral("Select only"));
@@ -221,8 +215,7 @@ TfmBaseRegDBOptions::TfmBaseRegDBOptions(QWidget* parent) : TfmDialogTree(parent
     rbLoadVisible = MakeRadio(tsDataOptions, "rbLoadVisible", QStringLiteral("Load visible records"));
     rbLoadAll = MakeRadio(tsDataOptions, "rbLoadAll", QStringLiteral("Load all records"));
     auto* loadGroup = new QWidget(tsDataOptions);
-    auto* loadLayout = new QHBoxLayout(loadGroup);
-    loadLayout->setContentsMargins(0, 0, 0, 0);
+    auto* loadLayout = Unpadded(new QHBoxLayout(loadGroup));
     rbLoadVisible->setParent(loadGroup);
     rbLoadAll->setParent(loadGroup);
     loadLayout->addWidget(rbLoadVisible);
@@ -237,10 +230,8 @@ TfmBaseRegDBOptions::TfmBaseRegDBOptions(QWidget* parent) : TfmDialogTree(parent
     switchRow->addWidget(laSwitch);
     switchRow->addWidget(seSwitchToGridMode);
     data->addLayout(switchRow);
-    auto* countGroup = new QWidget(tsDataOptions);
-    countGroup->setObjectName(QStringLiteral("paRecordCount"));
-    auto* countRow = new QHBoxLayout(countGroup);
-    countRow->setContentsMargins(0, 0, 0, 0);
+    auto* countGroup = Named("paRecordCount", new QWidget(tsDataOptions));
+    auto* countRow = Unpadded(new QHBoxLayout(countGroup));
     rbAlwaysRetrieve = MakeRadio(countGroup, "rbAlwaysRetrieve", QStringLiteral("Always retrieve"));
     rbNeverRetrieve = MakeRadio(countGroup, "rbNeverRetrieve", QStringLiteral("Never retrieve"));
     rbRetrieveSometimes = MakeRadio(countGroup, "rbRetrieveSometimes", QStringLiteral("Retrieve for quick queries"));
@@ -258,10 +249,9 @@ TfmBaseRegDBOptions::TfmBaseRegDBOptions(QWidget* parent) : TfmDialogTree(parent
     latencyRow->addWidget(new QLabel(QStringLiteral("msec"), tsDataOptions));
     latencyRow->addStretch();
     data->addLayout(latencyRow);
-    auto* note = new QLabel(QStringLiteral("Note: Changes of these options do not influence the way data are "
+    auto* note = Named("laDataNote", new QLabel(QStringLiteral("Note: Changes of these options do not influence the way data are "
                                            "viewed in currently opened windows."),
-                            tsDataOptions);
-    note->setObjectName(QStringLiteral("laDataNote"));
+                            tsDataOptions));
     note->setWordWrap(true);
     data->addWidget(note);
     data->addStretch();
@@ -281,8 +271,7 @@ TfmBaseRegDBOptions::TfmBaseRegDBOptions(QWidget* parent) : TfmDialogTree(parent
     auto* buttons = static_cast<QHBoxLayout*>(paButtons->layout());
     frmLoadConnectInfo = CreateForm<TLoadConnectInfoFrame>(paButtons);
     buttons->insertWidget(0, frmLoadConnectInfo);
-    buTestConnect = new QPushButton(QStringLiteral("Test Connection"), paButtons);
-    buTestConnect->setObjectName(QStringLiteral("buTestConnect"));
+    buTestConnect = Named("buTestConnect", new QPushButton(QStringLiteral("Test Connection"), paButtons));
     buTestConnect->setShortcut(QKeySequence(QStringLiteral("Ctrl+Shift+T")));
     buttons->insertWidget(1, buTestConnect);
     buOK = frmOkCancel->buOK;
@@ -307,8 +296,7 @@ QLineEdit* TfmBaseRegDBOptions::AddChooserRow(QWidget* page, const char* name, c
 {
     auto* label = new QLabel(caption, page);
     auto* row = new QHBoxLayout;
-    auto* edit = new QLineEdit(page);
-    edit->setObjectName(QLatin1String(name));
+    auto* edit = Named(name, new QLineEdit(page));
     label->setBuddy(edit);
     auto* browse = new QToolButton(page);
     browse->setText(QStringLiteral("..."));

@@ -2,6 +2,7 @@
 
 #include "foundation/locale/LanguageSource.h"
 #include "settings/ToolGroupOptions.h"
+#include "widgets/core/Controls.h"
 
 #include <QFormLayout>
 #include <QGroupBox>
@@ -13,15 +14,12 @@ namespace harlock {
 TDataFormatsFrame::TDataFormatsFrame(QWidget* parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("frDataFormats"));
-    auto* outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    auto* group = new QGroupBox(Loc("sDataFormats", " Data formats "), this);
-    group->setObjectName(QStringLiteral("gbDataFormats"));
+    auto* outer = Unpadded(new QVBoxLayout(this));
+    auto* group = Named("gbDataFormats", new QGroupBox(Loc("sDataFormats", " Data formats "), this));
     outer->addWidget(group);
     auto* form = new QFormLayout(group);
     auto edit = [group, form](const char* name, const QString& caption) {
-        auto* box = new QLineEdit(group);
-        box->setObjectName(QString::fromLatin1(name));
+        auto* box = Named(name, new QLineEdit(group));
         form->addRow(caption, box);
         return box;
     };

@@ -9,6 +9,7 @@
 #include "shell/ExtToolButton.h"
 #include "shell/dialogs/OkCancelFr.h"
 #include "shell/dialogs/dnDialogs.h"
+#include "widgets/core/Controls.h"
 #include "widgets/core/ImageLists.h"
 #include "widgets/editors/Editors.h"
 #include "widgets/treelist/TreeList.h"
@@ -57,8 +58,7 @@ TExternalToolInfo InfoOfRow(const TcxTreeListNode* row)
 TSingleListFrame::TSingleListFrame(QWidget* parent) : TLocalizedFrame(parent)
 {
     setObjectName(QStringLiteral("SingleListFrame"));
-    auto* outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
+    auto* outer = Unpadded(new QVBoxLayout(this));
     tlItems = new TcxTreeList(this, QStringLiteral("tlItems"));
     tlItems->CreateColumn(Loc("sTools", "Tools"), QStringLiteral("tlItemsNames"));
     tlItems->SetShowHeader(true);
@@ -72,22 +72,18 @@ TSingleListFrame::TSingleListFrame(QWidget* parent) : TLocalizedFrame(parent)
     outer->addWidget(tlItems, 1);
 
     auto* bottom = new QHBoxLayout;
-    laInfo = new QLabel(Loc("sDragToReorder", "Drag-N-Drop to reorder items\nor use Ctrl+Shift+Up/Ctrl+Shift+Down"), this);
-    laInfo->setObjectName(QStringLiteral("laInfo"));
+    laInfo = Named("laInfo", new QLabel(Loc("sDragToReorder", "Drag-N-Drop to reorder items\nor use Ctrl+Shift+Up/Ctrl+Shift+Down"), this));
     bottom->addWidget(laInfo, 1);
-    aMoveItemUp = new QAction(style()->standardIcon(QStyle::SP_ArrowUp), Loc("sMoveUp", "Move Up"), this);
-    aMoveItemUp->setObjectName(QStringLiteral("aMoveItemUp"));
+    aMoveItemUp = Named("aMoveItemUp", new QAction(style()->standardIcon(QStyle::SP_ArrowUp), Loc("sMoveUp", "Move Up"), this));
     aMoveItemUp->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Up));
     aMoveItemUp->setShortcutContext(Qt::WidgetWithChildrenShortcut);
-    aMoveItemDown = new QAction(style()->standardIcon(QStyle::SP_ArrowDown), Loc("sMoveDown", "Move Down"), this);
-    aMoveItemDown->setObjectName(QStringLiteral("aMoveItemDown"));
+    aMoveItemDown = Named("aMoveItemDown", new QAction(style()->standardIcon(QStyle::SP_ArrowDown), Loc("sMoveDown", "Move Down"), this));
     aMoveItemDown->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Down));
     aMoveItemDown->setShortcutContext(Qt::WidgetWithChildrenShortcut);
     addAction(aMoveItemUp);
     addAction(aMoveItemDown);
     const auto actionButton = [this, bottom](QAction* action, const char* name) {
-        auto* button = new QPushButton(action->icon(), QString(), this);
-        button->setObjectName(QString::fromLatin1(name));
+        auto* button = Named(name, new QPushButton(action->icon(), QString(), this));
         button->setToolTip(action->text());
         connect(button, &QPushButton::clicked, action, &QAction::trigger);
         bottom->addWidget(button);
@@ -160,16 +156,12 @@ TfmAddExtTool::TfmAddExtTool(QWidget* parent) : TfmDialog(parent)
     setWindowTitle(Loc("sAddExtTool", "Add External Tool"));
     auto* outer = new QVBoxLayout(this);
     auto* form = new QFormLayout;
-    edTitle = new QLineEdit(this);
-    edTitle->setObjectName(QStringLiteral("edTitle"));
+    edTitle = Named("edTitle", new QLineEdit(this));
     edProgram = new TcxButtonEdit(this, QStringLiteral("edProgram"));
     edProgram->AddButton(style()->standardIcon(QStyle::SP_DialogOpenButton), Loc("sBrowse", "Browse"));
-    edWorkDir = new QLineEdit(this);
-    edWorkDir->setObjectName(QStringLiteral("edWorkDir"));
-    edParams = new QLineEdit(this);
-    edParams->setObjectName(QStringLiteral("edParams"));
-    edShortCut = new QLineEdit(this);
-    edShortCut->setObjectName(QStringLiteral("edShortCut"));
+    edWorkDir = Named("edWorkDir", new QLineEdit(this));
+    edParams = Named("edParams", new QLineEdit(this));
+    edShortCut = Named("edShortCut", new QLineEdit(this));
     edShortCut->setReadOnly(true);
     edShortCut->installEventFilter(this);
     form->addRow(Loc("sTitle", "Title"), edTitle);
@@ -178,8 +170,7 @@ TfmAddExtTool::TfmAddExtTool(QWidget* parent) : TfmDialog(parent)
     form->addRow(Loc("sParameters", "Parameters"), edParams);
     form->addRow(Loc("sHotKey", "Hot Key"), edShortCut);
     outer->addLayout(form);
-    frmOkCancel = CreateForm<TOkCancelFrame>(this);
-    frmOkCancel->setObjectName(QStringLiteral("frmOkCancel"));
+    frmOkCancel = Named("frmOkCancel", CreateForm<TOkCancelFrame>(this));
     outer->addWidget(frmOkCancel);
     FileChooser = [this](QString& fileName) {
         const QString chosen = QFileDialog::getOpenFileName(this, Loc("sBrowse", "Browse"), fileName,
@@ -308,19 +299,16 @@ TfmExternalTools::TfmExternalTools(QWidget* parent) : TfmDialog(parent)
     setWindowTitle(Loc("sExternalTools", "External Tools"));
     auto* outer = new QVBoxLayout(this);
     auto* middle = new QHBoxLayout;
-    frmTools = CreateForm<TSingleListFrame>(this);
-    frmTools->setObjectName(QStringLiteral("frmTools"));
+    frmTools = Named("frmTools", CreateForm<TSingleListFrame>(this));
     middle->addWidget(frmTools, 1);
     auto* buttons = new QVBoxLayout;
     const auto action = [this, buttons](const char* name, const QString& caption, const QKeySequence& key,
                                         const char* buttonName, QPushButton*& button) {
-        auto* a = new QAction(caption, this);
-        a->setObjectName(QString::fromLatin1(name));
+        auto* a = Named(name, new QAction(caption, this));
         a->setShortcut(key);
         a->setShortcutContext(Qt::WidgetWithChildrenShortcut);
         frmTools->tlItems->addAction(a);
-        button = new QPushButton(caption, this);
-        button->setObjectName(QString::fromLatin1(buttonName));
+        button = Named(buttonName, new QPushButton(caption, this));
         button->setAutoDefault(false);
         connect(button, &QPushButton::clicked, a, &QAction::trigger);
         buttons->addWidget(button);
@@ -332,8 +320,7 @@ TfmExternalTools::TfmExternalTools(QWidget* parent) : TfmDialog(parent)
     buttons->addStretch(1);
     middle->addLayout(buttons);
     outer->addLayout(middle, 1);
-    frmOkCancel = CreateForm<TOkCancelFrame>(this);
-    frmOkCancel->setObjectName(QStringLiteral("frmOkCancel"));
+    frmOkCancel = Named("frmOkCancel", CreateForm<TOkCancelFrame>(this));
     outer->addWidget(frmOkCancel);
 
     connect(aAddTool, &QAction::triggered, this, &TfmExternalTools::AddTool);

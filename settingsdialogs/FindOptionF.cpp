@@ -7,6 +7,7 @@
 #include "shell/dialogs/DialogTreeF.h"
 #include "widgets/bars/BarManager.h"
 #include "widgets/core/Actions.h"
+#include "widgets/core/Controls.h"
 #include "widgets/navbar/NavBar.h"
 #include "widgets/treelist/TreeList.h"
 
@@ -38,8 +39,7 @@ TfmFindOption::TfmFindOption(QWidget* parent) : TfmBaseChildWithNavBar(parent)
     setAttribute(Qt::WA_DeleteOnClose, true);
     OpenWindow() = this;
     resize(760, 460);
-    auto* box = new QVBoxLayout(ClientPanel());
-    box->setContentsMargins(0, 0, 0, 0);
+    auto* box = Unpadded(new QVBoxLayout(ClientPanel()));
 
     aFind = ObjectActions()->Add(QStringLiteral("aFind"), Loc("sShowOption", "Show Option"));
     aFind->setEnabled(false);

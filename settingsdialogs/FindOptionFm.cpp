@@ -12,6 +12,7 @@
 #include "shell/dialogs/DialogTreeF.h"
 #include "shell/dialogs/OkCancelFr.h"
 #include "widgets/core/Actions.h"
+#include "widgets/core/Controls.h"
 #include "widgets/editors/Editors.h"
 #include "widgets/pages/PageControl.h"
 #include "widgets/treelist/TreeList.h"
@@ -454,10 +455,8 @@ TFindOptionFrame::TFindOptionFrame(QWidget* parent, bool standalone, QWidget* ow
     auto* box = new QVBoxLayout(this);
     box->setContentsMargins(8, 8, 8, 8);
     auto* top = new QHBoxLayout;
-    laOption = new QLabel(Loc("sOption", "Option"), this);
-    laOption->setObjectName(QStringLiteral("laOption"));
-    edOption = new QLineEdit(this);
-    edOption->setObjectName(QStringLiteral("edOption"));
+    laOption = Named("laOption", new QLabel(Loc("sOption", "Option"), this));
+    edOption = Named("edOption", new QLineEdit(this));
     laOption->setBuddy(edOption);
     top->addWidget(laOption);
     top->addWidget(edOption, 1);
@@ -472,13 +471,10 @@ TFindOptionFrame::TFindOptionFrame(QWidget* parent, bool standalone, QWidget* ow
     tlAvailableOptions->setSortingEnabled(false);
     tlAvailableOptions->setUniformRowHeights(true);
     box->addWidget(tlAvailableOptions, 1);
-    paBottom = new QWidget(this);
-    paBottom->setObjectName(QStringLiteral("paBottom"));
-    auto* bottom = new QHBoxLayout(paBottom);
-    bottom->setContentsMargins(0, 0, 0, 0);
+    paBottom = Named("paBottom", new QWidget(this));
+    auto* bottom = Unpadded(new QHBoxLayout(paBottom));
     bottom->addStretch(1);
-    buShowOption = new QPushButton(Loc("sShowOption", "Show Option"), paBottom);
-    buShowOption->setObjectName(QStringLiteral("buShowOption"));
+    buShowOption = Named("buShowOption", new QPushButton(Loc("sShowOption", "Show Option"), paBottom));
     bottom->addWidget(buShowOption);
     box->addWidget(paBottom);
 

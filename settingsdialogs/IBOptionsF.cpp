@@ -7,6 +7,7 @@
 #include "settings/GlobalShortcuts.h"
 #include "settings/IBOptions.h"
 #include "settingsdialogs/OptionsControls.h"
+#include "widgets/core/Controls.h"
 #include "widgets/editors/Editors.h"
 #include "shell/BaseF.h"
 #include "widgets/core/Actions.h"
@@ -122,8 +123,7 @@ void TfmIBOptions::BuildExplorerPages()
     insertAfter(chShowProcSubobjs, chShowUDFSubobjs);
     auto colorRow = [this](const QString& name, const QString& caption, QLabel** label) {
         auto* row = new QWidget(gbGeneralOptions);
-        auto* layout = new QHBoxLayout(row);
-        layout->setContentsMargins(0, 0, 0, 0);
+        auto* layout = Unpadded(new QHBoxLayout(row));
         auto* text = new QLabel(caption, row);
         text->setObjectName(QStringLiteral("la") + name.mid(3));
         auto* combo = new TColorComboBox(row, name);
@@ -289,9 +289,8 @@ void TfmIBOptions::BuildEditorPages()
     tsVisualModeEditors = AddOptionsPage(QStringLiteral("tsVisualModeEditors"),
                                          Loc("sVisualModeEditors", "Visual Mode Editors"), 4922, ciVisualModeEditors,
                                          11114022);
-    chVisualMode = new QCheckBox(Loc("sVisualMode", "Force applying of visual mode for all editors"),
-                                 tsVisualModeEditors);
-    chVisualMode->setObjectName(QStringLiteral("chVisualMode"));
+    chVisualMode = Named("chVisualMode", new QCheckBox(Loc("sVisualMode", "Force applying of visual mode for all editors"),
+                                 tsVisualModeEditors));
     AddWidget(tsVisualModeEditors, chVisualMode);
     // Only while the layouts are not kept per editor: ticking that box clears it and saves
     // False; left disabled all along, the stored value passes through.
@@ -385,7 +384,7 @@ void TfmIBOptions::BuildToolPages()
          });
     chAutoDDL = AddFlagCheck(tsSQLScript, QStringLiteral("chAutoDDL"), Loc("sAutoDDLOff", "Toggle AutoDDL off by default"),
                              getAdv, setAdv, I::ibsoAutoDDL, true);
-    auto* notes = new QLabel(QStringList{Loc("sNotes", "Notes:"),
+    auto* notes = Named("laSQLScriptNote", new QLabel(QStringList{Loc("sNotes", "Notes:"),
                                          Loc("sScriptNote1",
                                              "* Errors of CONNECT and CREATE DATABASE statements abort script "
                                              "execution anyway."),
@@ -393,8 +392,7 @@ void TfmIBOptions::BuildToolPages()
                                              "** Unregistered databases mentioned in CONNECT and CREATE DATABASE "
                                              "statements will be prompted for registration.")}
                                  .join(QLatin1Char('\n')),
-                             tsSQLScript);
-    notes->setObjectName(QStringLiteral("laSQLScriptNote"));
+                             tsSQLScript));
     notes->setWordWrap(true);
     AddWidget(tsSQLScript, notes);
 

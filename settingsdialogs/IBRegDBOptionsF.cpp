@@ -18,6 +18,7 @@
 #include "metamodel/servers/TolvServerIdent.h"
 #include "shell/GlobalDm.h"
 #include "shell/dialogs/dnDialogs.h"
+#include "widgets/core/Controls.h"
 #include "widgets/pages/PageControl.h"
 
 #include <QCheckBox>
@@ -77,8 +78,7 @@ public:
 
 QCheckBox* AddBox(QWidget* parent, QLayout* layout, const char* name, const QString& text)
 {
-    auto* box = new QCheckBox(text, parent);
-    box->setObjectName(QLatin1String(name));
+    auto* box = Named(name, new QCheckBox(text, parent));
     layout->addWidget(box);
     return box;
 }
@@ -186,28 +186,23 @@ TfmIBRegDBOptions::TfmIBRegDBOptions(QWidget* parent) : TfmBaseRegDBOptions(pare
 
     // Connection: the file's browse button, the connect frame and the connection charset.
     auto* connection = static_cast<QFormLayout*>(tsConnection->layout());
-    bBrowse = new QPushButton(QStringLiteral("Browse"), tsConnection);
-    bBrowse->setObjectName(QStringLiteral("bBrowse"));
+    bBrowse = Named("bBrowse", new QPushButton(QStringLiteral("Browse"), tsConnection));
     if (auto* nameRow = tsConnection->findChild<QHBoxLayout*>(QStringLiteral("loDBNameRow")))
         nameRow->addWidget(bBrowse);
     frmDBConnect = new TIFDBConnectFrame(tsConnection);
     connection->insertRow(2, frmDBConnect);
     auto* charsetRow = new QHBoxLayout;
-    cbDBCharset = new QComboBox(tsConnection);
-    cbDBCharset->setObjectName(QStringLiteral("cbDBCharset"));
+    cbDBCharset = Named("cbDBCharset", new QComboBox(tsConnection));
     cbDBCharset->addItem(QStringLiteral("NONE"));
-    buDefCharSet = new QPushButton(QStringLiteral("Get &Default"), tsConnection);
-    buDefCharSet->setObjectName(QStringLiteral("buDefCharSet"));
+    buDefCharSet = Named("buDefCharSet", new QPushButton(QStringLiteral("Get &Default"), tsConnection));
     charsetRow->addWidget(cbDBCharset, 1);
     charsetRow->addWidget(buDefCharSet);
     auto* laDBCharset = new QLabel(QStringLiteral("C&harset"), tsConnection);
     laDBCharset->setBuddy(cbDBCharset);
     connection->addRow(laDBCharset, charsetRow);
-    edEncryptionPassword = new QLineEdit(tsConnection);
-    edEncryptionPassword->setObjectName(QStringLiteral("edEncryptionPassword"));
+    edEncryptionPassword = Named("edEncryptionPassword", new QLineEdit(tsConnection));
     edEncryptionPassword->setEchoMode(QLineEdit::Password);
-    laEncryptionPassword = new QLabel(QStringLiteral("Encryption password"), tsConnection);
-    laEncryptionPassword->setObjectName(QStringLiteral("laEncryptionPassword"));
+    laEncryptionPassword = Named("laEncryptionPassword", new QLabel(QStringLiteral("Encryption password"), tsConnection));
     laEncryptionPassword->setBuddy(edEncryptionPassword);
     connection->addRow(laEncryptionPassword, edEncryptionPassword);
 
@@ -215,8 +210,7 @@ TfmIBRegDBOptions::TfmIBRegDBOptions(QWidget* parent) : TfmBaseRegDBOptions(pare
     QVBoxLayout* options = PageLayout(tsOptions);
     const int at = options->count() - 1;
     auto* optionBox = new QWidget(tsOptions);
-    auto* optionLayout = new QVBoxLayout(optionBox);
-    optionLayout->setContentsMargins(0, 0, 0, 0);
+    auto* optionLayout = Unpadded(new QVBoxLayout(optionBox));
     chCapitalizeNames = AddBox(optionBox, optionLayout, "chCapitalizeNames",
                                QStringLiteral("Always c&apitalize database objects names"));
     chQuoteReserved = AddBox(optionBox, optionLayout, "chQuoteReserved",
@@ -227,16 +221,14 @@ TfmIBRegDBOptions::TfmIBRegDBOptions(QWidget* parent) : TfmBaseRegDBOptions(pare
     options->insertWidget(at, optionBox);
 
     // Display Options
-    chDetectErroneousObjects = new QCheckBox(QStringLiteral("Detect erroneous objects"), tsDisplayOptions);
-    chDetectErroneousObjects->setObjectName(QStringLiteral("chDetectErroneousObjects"));
+    chDetectErroneousObjects = Named("chDetectErroneousObjects", new QCheckBox(QStringLiteral("Detect erroneous objects"), tsDisplayOptions));
     InsertBeforeStretch(tsDisplayOptions, chDetectErroneousObjects);
 
     // System Objects
     auto* system = new QVBoxLayout(tsSystemObjects);
     chEditTrSystemTables = AddBox(tsSystemObjects, system, "chEditTrSystemTables",
                                   QStringLiteral("Allow editing system objects"));
-    gbSystemObjects = new QGroupBox(QStringLiteral(" System objects to display in DB Explorer "), tsSystemObjects);
-    gbSystemObjects->setObjectName(QStringLiteral("gbSystemObjects"));
+    gbSystemObjects = Named("gbSystemObjects", new QGroupBox(QStringLiteral(" System objects to display in DB Explorer "), tsSystemObjects));
     auto* sysLayout = new QVBoxLayout(gbSystemObjects);
     chSysTables = AddBox(gbSystemObjects, sysLayout, "chSysTables", QStringLiteral("Show system &tables"));
     chSysGenerators = AddBox(gbSystemObjects, sysLayout, "chSysGenerators",
@@ -265,8 +257,7 @@ TfmIBRegDBOptions::TfmIBRegDBOptions(QWidget* parent) : TfmBaseRegDBOptions(pare
 
     // Grid
     auto* grid = new QVBoxLayout(tsGrid);
-    auto* gbGrid = new QGroupBox(QStringLiteral(" Data Options "), tsGrid);
-    gbGrid->setObjectName(QStringLiteral("gbDataOptions"));
+    auto* gbGrid = Named("gbDataOptions", new QGroupBox(QStringLiteral(" Data Options "), tsGrid));
     auto* gridLayout = new QVBoxLayout(gbGrid);
     chUseBoolean = AddBox(gbGrid, gridLayout, "chUseBoolean", QStringLiteral("Enable boolean fields support"));
     chSetRequired = AddBox(gbGrid, gridLayout, "chSetRequired", QStringLiteral("Set required fields in grids"));
@@ -283,19 +274,16 @@ TfmIBRegDBOptions::TfmIBRegDBOptions(QWidget* parent) : TfmBaseRegDBOptions(pare
     // Data Options: the record limit stays as loaded.
     gbSelectRecords->hide();
     auto* widthRow = new QWidget(tsDataOptions);
-    auto* widthLayout = new QHBoxLayout(widthRow);
-    widthLayout->setContentsMargins(0, 0, 0, 0);
+    auto* widthLayout = Unpadded(new QHBoxLayout(widthRow));
     auto* laWidth = new QLabel(QStringLiteral("String fields width (chars)"), widthRow);
-    seStrFldsWidth = new QSpinBox(widthRow);
-    seStrFldsWidth->setObjectName(QStringLiteral("seStrFldsWidth"));
+    seStrFldsWidth = Named("seStrFldsWidth", new QSpinBox(widthRow));
     seStrFldsWidth->setRange(0, 5000);
     laWidth->setBuddy(seStrFldsWidth);
     widthLayout->addWidget(laWidth);
     widthLayout->addWidget(seStrFldsWidth);
     widthLayout->addStretch();
     PageLayout(tsDataOptions)->insertWidget(0, widthRow);
-    chSortByPrimaryKey = new QCheckBox(QStringLiteral("Sort by primary key"), tsDataOptions);
-    chSortByPrimaryKey->setObjectName(QStringLiteral("chSortByPrimaryKey"));
+    chSortByPrimaryKey = Named("chSortByPrimaryKey", new QCheckBox(QStringLiteral("Sort by primary key"), tsDataOptions));
     chSortByPrimaryKey->setToolTip(QStringLiteral("Use primary key sorting as default sorting for table datagrid"));
     PageLayout(tsDataOptions)->insertWidget(1, chSortByPrimaryKey);
 
@@ -306,8 +294,7 @@ TfmIBRegDBOptions::TfmIBRegDBOptions(QWidget* parent) : TfmBaseRegDBOptions(pare
         auto* row = new QHBoxLayout;
         group = new TTaggedRadioGroup(tsTransactions, QLatin1String(groupName), caption);
         group->SetTaggedItems(kTransactKinds);
-        memo = new QPlainTextEdit(tsTransactions);
-        memo->setObjectName(QLatin1String(memoName));
+        memo = Named(memoName, new QPlainTextEdit(tsTransactions));
         memo->installEventFilter(this);
         row->addWidget(group, 1);
         row->addWidget(memo, 1);
@@ -329,25 +316,20 @@ TfmIBRegDBOptions::TfmIBRegDBOptions(QWidget* parent) : TfmBaseRegDBOptions(pare
                 rgDataTransact, meDataTransact);
     transactRow("rgMetaTransact", QStringLiteral("  Metadata Transactions Properties  "), "meMetaTransact",
                 rgMetaTransact, meMetaTransact);
-    auto* transactNote = new QLabel(QStringLiteral("Note: Wrong parameters will be deleted automatically!"),
-                                    tsTransactions);
-    transactNote->setObjectName(QStringLiteral("laTransactNote"));
+    auto* transactNote = Named("laTransactNote", new QLabel(QStringLiteral("Note: Wrong parameters will be deleted automatically!"),
+                                    tsTransactions));
     transactions->addWidget(transactNote);
     transactions->addStretch();
 
     // Events
     auto* events = new QVBoxLayout(tsEvents);
-    lvEvents = new QListWidget(tsEvents);
-    lvEvents->setObjectName(QStringLiteral("lvEvents"));
+    lvEvents = Named("lvEvents", new QListWidget(tsEvents));
     lvEvents->setItemDelegate(new TEventNameDelegate(lvEvents));
     events->addWidget(lvEvents, 1);
     auto* eventButtons = new QHBoxLayout;
-    buAddEvent = new QPushButton(QStringLiteral("&Add"), tsEvents);
-    buAddEvent->setObjectName(QStringLiteral("buAddEvent"));
-    buRemoveEvent = new QPushButton(QStringLiteral("R&emove"), tsEvents);
-    buRemoveEvent->setObjectName(QStringLiteral("buRemoveEvent"));
-    chEventsRegistered = new QCheckBox(QStringLiteral("&Registered"), tsEvents);
-    chEventsRegistered->setObjectName(QStringLiteral("chEventsRegistered"));
+    buAddEvent = Named("buAddEvent", new QPushButton(QStringLiteral("&Add"), tsEvents));
+    buRemoveEvent = Named("buRemoveEvent", new QPushButton(QStringLiteral("R&emove"), tsEvents));
+    chEventsRegistered = Named("chEventsRegistered", new QCheckBox(QStringLiteral("&Registered"), tsEvents));
     eventButtons->addWidget(buAddEvent);
     eventButtons->addWidget(buRemoveEvent);
     eventButtons->addStretch();
@@ -366,14 +348,11 @@ TfmIBRegDBOptions::TfmIBRegDBOptions(QWidget* parent) : TfmBaseRegDBOptions(pare
     connect(buRemoveEvent, &QPushButton::clicked, this, [this] { delete lvEvents->currentItem(); });
 
     // Logs: quick save.
-    auto* gbQuickSave = new QGroupBox(QStringLiteral(" QuickSave options"), tsLogs);
-    gbQuickSave->setObjectName(QStringLiteral("gbQuickSave"));
+    auto* gbQuickSave = Named("gbQuickSave", new QGroupBox(QStringLiteral(" QuickSave options"), tsLogs));
     auto* quick = new QVBoxLayout(gbQuickSave);
     auto* quickRow = new QHBoxLayout;
-    chQuickSave = new QCheckBox(QStringLiteral("Enable QuickSave every "), gbQuickSave);
-    chQuickSave->setObjectName(QStringLiteral("chQuickSave"));
-    seQuickSavePeriod = new QSpinBox(gbQuickSave);
-    seQuickSavePeriod->setObjectName(QStringLiteral("seQuickSavePeriod"));
+    chQuickSave = Named("chQuickSave", new QCheckBox(QStringLiteral("Enable QuickSave every "), gbQuickSave));
+    seQuickSavePeriod = Named("seQuickSavePeriod", new QSpinBox(gbQuickSave));
     seQuickSavePeriod->setRange(1, 4000);
     quickRow->addWidget(chQuickSave);
     quickRow->addWidget(seQuickSavePeriod);
@@ -396,8 +375,7 @@ TfmIBRegDBOptions::TfmIBRegDBOptions(QWidget* parent) : TfmBaseRegDBOptions(pare
     });
 
     // The charset fetch after the database name was left.
-    CharsetTimer = new QTimer(this);
-    CharsetTimer->setObjectName(QStringLiteral("tmCharset"));
+    CharsetTimer = Named("tmCharset", new QTimer(this));
     CharsetTimer->setSingleShot(true);
     CharsetTimer->setInterval(1500);
     connect(CharsetTimer, &QTimer::timeout, this, [this] {

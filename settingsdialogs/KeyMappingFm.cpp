@@ -6,6 +6,7 @@
 #include "settingsdialogs/ShortCutEditF.h"
 #include "shell/CommonFunx.h"
 #include "shell/dialogs/dnDialogs.h"
+#include "widgets/core/Controls.h"
 
 #include <QComboBox>
 #include <QDesktopServices>
@@ -56,15 +57,12 @@ QTreeWidget* List(QWidget* parent, const QString& name, const QString& caption)
 TKeyMappingFrame::TKeyMappingFrame(QWidget* parent) : TLocalizedFrame(parent), FWorking(std::make_unique<TKeyMapping>())
 {
     setObjectName(QStringLiteral("KeyMappingFrame"));
-    auto* layout = new QGridLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
+    auto* layout = Unpadded(new QGridLayout(this));
 
     auto* schemes = new QWidget(this);
-    auto* schemeRow = new QHBoxLayout(schemes);
-    schemeRow->setContentsMargins(0, 0, 0, 0);
+    auto* schemeRow = Unpadded(new QHBoxLayout(schemes));
     auto* laScheme = new QLabel(Loc("sSchemeName", "Scheme name"), schemes);
-    cbSchemeName = new QComboBox(schemes);
-    cbSchemeName->setObjectName(QStringLiteral("cbSchemeName"));
+    cbSchemeName = Named("cbSchemeName", new QComboBox(schemes));
     cbSchemeName->setEditable(true);
     cbSchemeName->setInsertPolicy(QComboBox::NoInsert);
     laScheme->setBuddy(cbSchemeName);
@@ -82,12 +80,9 @@ TKeyMappingFrame::TKeyMappingFrame(QWidget* parent) : TLocalizedFrame(parent), F
     layout->addWidget(tlKeys, 1, 1);
 
     auto* keyBox = new QWidget(this);
-    auto* keyRow = new QGridLayout(keyBox);
-    keyRow->setContentsMargins(0, 0, 0, 0);
-    laKey = new QLabel(Loc("sKey", "Key"), keyBox);
-    laKey->setObjectName(QStringLiteral("laKey"));
-    edKey = new QLineEdit(keyBox);
-    edKey->setObjectName(QStringLiteral("edKey"));
+    auto* keyRow = Unpadded(new QGridLayout(keyBox));
+    laKey = Named("laKey", new QLabel(Loc("sKey", "Key"), keyBox));
+    edKey = Named("edKey", new QLineEdit(keyBox));
     edKey->setReadOnly(true);
     laKey->setBuddy(edKey);
     buNew = Button(keyBox, QStringLiteral("buNew"), Loc("sNew", "New"), Loc("sNewKeyCombination", "New Key Combination"));

@@ -12,6 +12,7 @@
 #include "shell/dialogs/dnDialogs.h"
 #include "sqleditor/EditFm.h"
 #include "sqleditor/control/SQLUniMemo.h"
+#include "widgets/core/Controls.h"
 #include "widgets/editors/Editors.h"
 
 #include <QApplication>
@@ -80,8 +81,7 @@ TfmKeyTemplate::TfmKeyTemplate(QWidget* parent) : TBaseForm(parent), FSyn(std::m
     auto* layout = new QVBoxLayout(this);
     auto* upper = new QHBoxLayout;
     layout->addLayout(upper, 1);
-    tlTemplates = new QTreeWidget(this);
-    tlTemplates->setObjectName(QStringLiteral("tlTemplates"));
+    tlTemplates = Named("tlTemplates", new QTreeWidget(this));
     tlTemplates->setColumnCount(2);
     tlTemplates->setHeaderLabels({Loc("sActive", "Active"), Loc("sTemplate", "Template")});
     tlTemplates->setRootIsDecorated(false);
@@ -92,8 +92,7 @@ TfmKeyTemplate::TfmKeyTemplate(QWidget* parent) : TBaseForm(parent), FSyn(std::m
     auto* actions = new QVBoxLayout;
     upper->addLayout(actions);
     auto button = [this, actions](const char* name, const QString& caption) {
-        auto* b = new QPushButton(caption, this);
-        b->setObjectName(QString::fromLatin1(name));
+        auto* b = Named(name, new QPushButton(caption, this));
         actions->addWidget(b);
         return b;
     };
@@ -112,8 +111,7 @@ TfmKeyTemplate::TfmKeyTemplate(QWidget* parent) : TBaseForm(parent), FSyn(std::m
         tlTemplates->addAction(action);
     }
 
-    smmValue = new TSQLUniMemo(FSyn.get(), this);
-    smmValue->setObjectName(QStringLiteral("smmValue"));
+    smmValue = Named("smmValue", new TSQLUniMemo(FSyn.get(), this));
     smmValue->setMinimumHeight(120);
     layout->addWidget(smmValue, 1);
     auto* markers = new QHBoxLayout;
@@ -128,12 +126,10 @@ TfmKeyTemplate::TfmKeyTemplate(QWidget* parent) : TBaseForm(parent), FSyn(std::m
         markers->addWidget(buMarkers[i]);
         connect(buMarkers[i], &QPushButton::clicked, this, [this, i] { InsertMarker(i); });
     }
-    chOldStyle = new QCheckBox(Loc("sOldStyle", "Old style"), this);
-    chOldStyle->setObjectName(QStringLiteral("chOldStyle"));
+    chOldStyle = Named("chOldStyle", new QCheckBox(Loc("sOldStyle", "Old style"), this));
     markers->addWidget(chOldStyle);
     markers->addStretch(1);
-    frmOkCancel = CreateForm<TOkCancelFrame>(this);
-    frmOkCancel->setObjectName(QStringLiteral("frmOkCancel"));
+    frmOkCancel = Named("frmOkCancel", CreateForm<TOkCancelFrame>(this));
     layout->addWidget(frmOkCancel);
 
     connect(tlTemplates, &QTreeWidget::currentItemChanged, this, &TfmKeyTemplate::RowChanged);

@@ -7,6 +7,7 @@
 #include "shell/dialogs/LocFm.h"
 #include "shell/dialogs/dnDialogs.h"
 #include "sqleditor/control/SQLUniMemo.h"
+#include "widgets/core/Controls.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -48,15 +49,12 @@ TfmFormLocalize::TfmFormLocalize(QWidget* parent) : TBaseForm(parent)
     HelpContext = 11210;
     setSizeGripEnabled(true);
     resize(640, 480);
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
+    auto* layout = Unpadded(new QVBoxLayout(this));
     layout->setSpacing(0);
-    tbMain = new QToolBar(this);
-    tbMain->setObjectName(QStringLiteral("tbMain"));
+    tbMain = Named("tbMain", new QToolBar(this));
     tbMain->setToolButtonStyle(Qt::ToolButtonTextOnly);
     auto action = [this](const char* name, const QString& caption) {
-        auto* a = new QAction(caption, this);
-        a->setObjectName(QString::fromLatin1(name));
+        auto* a = Named(name, new QAction(caption, this));
         a->setToolTip(caption);
         tbMain->addAction(a);
         return a;
@@ -67,13 +65,11 @@ TfmFormLocalize::TfmFormLocalize(QWidget* parent) : TBaseForm(parent)
     aReplace = action("aReplace", Loc("sReplace", "Replace"));
     aSearchAgain = action("aSearchAgain", Loc("sSearchAgain", "Search Again"));
     tbMain->addSeparator();
-    bcObjList = new QComboBox(this);
-    bcObjList->setObjectName(QStringLiteral("bcObjList"));
+    bcObjList = Named("bcObjList", new QComboBox(this));
     bcObjList->setMinimumWidth(200);
     tbMain->addWidget(bcObjList);
     layout->addWidget(tbMain);
-    frmMemo = CreateForm<TMemoEditFrame>(this);
-    frmMemo->setObjectName(QStringLiteral("frmMemo"));
+    frmMemo = Named("frmMemo", CreateForm<TMemoEditFrame>(this));
     layout->addWidget(frmMemo, 1);
 
     Ask = [](const QString& text, bool withCancel) {

@@ -1,6 +1,7 @@
 #include "settingsdialogs/SelDictValueF.h"
 
 #include "shell/dialogs/OkCancelFr.h"
+#include "widgets/core/Controls.h"
 #include "widgets/treelist/TreeList.h"
 
 #include <QHBoxLayout>
@@ -17,8 +18,7 @@ TfmSelDictValue::TfmSelDictValue(QWidget* parent) : TfmDialog(parent)
     setObjectName(QStringLiteral("fmSelDictValue"));
     resize(300, 320);
     auto* box = new QVBoxLayout(this);
-    laValues = new QLabel(this);
-    laValues->setObjectName(QStringLiteral("laValues"));
+    laValues = Named("laValues", new QLabel(this));
     box->addWidget(laValues);
     tlValues = new TcxTreeList(this, QStringLiteral("tlValues"));
     tlValues->CreateColumn();

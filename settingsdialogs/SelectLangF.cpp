@@ -9,6 +9,7 @@
 #include "shell/TolvBaseF.h"
 #include "shell/dialogs/OkCancelFr.h"
 #include "shell/dialogs/dnDialogs.h"
+#include "widgets/core/Controls.h"
 
 #include <QListWidget>
 #include <QVBoxLayout>
@@ -22,11 +23,9 @@ TfmSelectLanguage::TfmSelectLanguage(QWidget* parent) : TfmDialog(parent)
     setObjectName(QStringLiteral("fmSelectLanguage"));
     setWindowTitle(Loc("sSelectLanguage", "Select Language"));
     auto* outer = new QVBoxLayout(this);
-    lbLangs = new QListWidget(this);
-    lbLangs->setObjectName(QStringLiteral("lbLangs"));
+    lbLangs = Named("lbLangs", new QListWidget(this));
     outer->addWidget(lbLangs, 1);
-    frmOkCancel = CreateForm<TOkCancelFrame>(this);
-    frmOkCancel->setObjectName(QStringLiteral("frmOkCancel"));
+    frmOkCancel = Named("frmOkCancel", CreateForm<TOkCancelFrame>(this));
     outer->addWidget(frmOkCancel);
     connect(lbLangs, &QListWidget::itemDoubleClicked, this, [this] { done(QDialog::Accepted); });
     resize(300, 260);

@@ -3,6 +3,7 @@
 #include "foundation/locale/LanguageSource.h"
 #include "shell/TolvBaseF.h"
 #include "shell/dialogs/OkCancelFr.h"
+#include "widgets/core/Controls.h"
 
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -18,13 +19,11 @@ TfmShortCutEdit::TfmShortCutEdit(QWidget* parent) : TfmDialog(parent)
     setObjectName(QStringLiteral("fmShortCutEdit"));
     setWindowTitle(LocalizeMessage(QStringLiteral("sEditShortcut"), QStringLiteral("Edit Shortcut")));
     auto* outer = new QVBoxLayout(this);
-    edShortCut = new QLineEdit(this);
-    edShortCut->setObjectName(QStringLiteral("edShortCut"));
+    edShortCut = Named("edShortCut", new QLineEdit(this));
     edShortCut->setReadOnly(true);
     edShortCut->installEventFilter(this);
     outer->addWidget(edShortCut);
-    frmOkCancel = CreateForm<TOkCancelFrame>(this);
-    frmOkCancel->setObjectName(QStringLiteral("frmOkCancel"));
+    frmOkCancel = Named("frmOkCancel", CreateForm<TOkCancelFrame>(this));
     // The focus stays in the field.
     for (QPushButton* button : {frmOkCancel->buOK, frmOkCancel->buCancel, frmOkCancel->buHelp})
         if (button)

@@ -3,6 +3,7 @@
 #include "foundation/locale/LanguageSource.h"
 #include "foundation/util/CommonClasses.h"
 #include "settingsdialogs/OptionsControls.h"
+#include "widgets/core/Controls.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -103,11 +104,9 @@ QCheckBox* Check(QWidget* parent, const QString& name, const QString& caption, b
 TStyleEditFrame::TStyleEditFrame(QWidget* parent) : TLocalizedFrame(parent)
 {
     setObjectName(QStringLiteral("StyleEditFrame"));
-    auto* layout = new QGridLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
+    auto* layout = Unpadded(new QGridLayout(this));
 
-    laStyle = new QLabel(Loc("sStyle", "Style"), this);
-    laStyle->setObjectName(QStringLiteral("laStyle"));
+    laStyle = Named("laStyle", new QLabel(Loc("sStyle", "Style"), this));
     cbStyle = ItemList(this, QStringLiteral("cbStyle"),
                        {Loc("sDefaultSettings", "Default settings"), Loc("sCustomFont", "Custom font"),
                         Loc("sFontStyleAndColors", "Font style and colors"),
@@ -119,8 +118,7 @@ TStyleEditFrame::TStyleEditFrame(QWidget* parent) : TLocalizedFrame(parent)
                                 {Loc("sUnchanged", "Unchanged"), Loc("sUpperCase", "Upper case"),
                                  Loc("sLowerCase", "Lower case"), Loc("sToggleCase", "Toggle case"),
                                  Loc("sInitialCaps", "Initial caps")});
-    buCustomFont = new QPushButton(Loc("sSetCustomFont", "Set Custom Font ..."), this);
-    buCustomFont->setObjectName(QStringLiteral("buCustomFont"));
+    buCustomFont = Named("buCustomFont", new QPushButton(Loc("sSetCustomFont", "Set Custom Font ..."), this));
     layout->addWidget(laStyle, 0, 0);
     layout->addWidget(cbStyle, 0, 1);
     layout->addWidget(new QLabel(Loc("sVerticalAlignment", "Vertical alignment"), this), 1, 0);
@@ -129,8 +127,7 @@ TStyleEditFrame::TStyleEditFrame(QWidget* parent) : TLocalizedFrame(parent)
     layout->addWidget(cbCapitalization, 2, 1);
     layout->addWidget(buCustomFont, 3, 0, 1, 2);
 
-    auto* fontStyle = new QGroupBox(Loc("sFontStyle", " Font style "), this);
-    fontStyle->setObjectName(QStringLiteral("gbFontStyle"));
+    auto* fontStyle = Named("gbFontStyle", new QGroupBox(Loc("sFontStyle", " Font style "), this));
     auto* fontLayout = new QGridLayout(fontStyle);
     chBold = Check(fontStyle, QStringLiteral("chBold"), Loc("sBold", "Bold"), true);
     chItalic = Check(fontStyle, QStringLiteral("chItalic"), Loc("sItalic", "Italic"), true);
@@ -146,8 +143,7 @@ TStyleEditFrame::TStyleEditFrame(QWidget* parent) : TLocalizedFrame(parent)
     layout->addWidget(chHidden, 5, 0);
     layout->addWidget(chReadOnly, 5, 1);
 
-    auto* borders = new QGroupBox(Loc("sBorders", " Borders "), this);
-    borders->setObjectName(QStringLiteral("gbBorders"));
+    auto* borders = Named("gbBorders", new QGroupBox(Loc("sBorders", " Borders "), this));
     auto* borderLayout = new QGridLayout(borders);
     const QString sides[4] = {Loc("sLeft", "Left"), Loc("sTop", "Top"), Loc("sRight", "Right"),
                               Loc("sBottom", "Bottom")};

@@ -4,6 +4,7 @@
 #include "settings/DesignerAttrs.h"
 #include "settings/ToolGroupOptions.h"
 #include "settingsdialogs/OptionsControls.h"
+#include "widgets/core/Controls.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -42,8 +43,7 @@ const TElement Elements[] = {
 
 QCheckBox* Check(QWidget* host, QLayout* layout, const char* name, const QString& caption)
 {
-    auto* box = new QCheckBox(caption, host);
-    box->setObjectName(QString::fromLatin1(name));
+    auto* box = Named(name, new QCheckBox(caption, host));
     layout->addWidget(box);
     return box;
 }
@@ -53,18 +53,15 @@ QCheckBox* Check(QWidget* host, QLayout* layout, const char* name, const QString
 TVDBDOptionsFrame::TVDBDOptionsFrame(QWidget* parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("frVDBDOptions"));
-    auto* outer = new QHBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
+    auto* outer = Unpadded(new QHBoxLayout(this));
     auto* left = new QVBoxLayout;
     outer->addLayout(left, 1);
 
-    FVisual = new QGroupBox(Loc("sVisualSettings", " Visual settings "), this);
-    FVisual->setObjectName(QStringLiteral("gbVisualSettings"));
+    FVisual = Named("gbVisualSettings", new QGroupBox(Loc("sVisualSettings", " Visual settings "), this));
     auto* visual = new QVBoxLayout(FVisual);
     auto* notationRow = new QHBoxLayout;
     auto* notationLabel = new QLabel(Loc("sModelNotation", "Model notation"), FVisual);
-    cbNotation = new QComboBox(FVisual);
-    cbNotation->setObjectName(QStringLiteral("cbNotation"));
+    cbNotation = Named("cbNotation", new QComboBox(FVisual));
     cbNotation->addItems({Loc("sNotationIDEF1x", "IDEF1x (Integration DEFinition for information modeling)"),
                           Loc("sNotationIE", "IE (Information Engineering)")});
     // The long notation names do not widen the page.
@@ -83,16 +80,12 @@ TVDBDOptionsFrame::TVDBDOptionsFrame(QWidget* parent) : QWidget(parent)
     chShowPageBorders = Check(FVisual, visual, "chShowPageBorders", Loc("sShowPageBorders", "Draw page borders"));
     left->addWidget(FVisual);
 
-    auto* gridGroup = new QGroupBox(Loc("sGridOptions", " Grid options "), this);
-    gridGroup->setObjectName(QStringLiteral("gbGridOptions"));
+    auto* gridGroup = Named("gbGridOptions", new QGroupBox(Loc("sGridOptions", " Grid options "), this));
     auto* grid = new QGridLayout(gridGroup);
-    chShowGrid = new QCheckBox(Loc("sShowGrid", "Show grid"), gridGroup);
-    chShowGrid->setObjectName(QStringLiteral("chShowGrid"));
-    chSnapToGrid = new QCheckBox(Loc("sSnapToGrid", "Snap to grid"), gridGroup);
-    chSnapToGrid->setObjectName(QStringLiteral("chSnapToGrid"));
+    chShowGrid = Named("chShowGrid", new QCheckBox(Loc("sShowGrid", "Show grid"), gridGroup));
+    chSnapToGrid = Named("chSnapToGrid", new QCheckBox(Loc("sSnapToGrid", "Snap to grid"), gridGroup));
     auto spin = [gridGroup](const char* name) {
-        auto* box = new QSpinBox(gridGroup);
-        box->setObjectName(QString::fromLatin1(name));
+        auto* box = Named(name, new QSpinBox(gridGroup));
         box->setRange(2, 200);
         box->setValue(3);
         return box;
@@ -107,24 +100,19 @@ TVDBDOptionsFrame::TVDBDOptionsFrame(QWidget* parent) : QWidget(parent)
     grid->addWidget(new QLabel(QStringLiteral("Y"), gridGroup), 1, 3);
     grid->addWidget(seGridYSize, 1, 4);
     left->addWidget(gridGroup);
-    chOpenLastFile = new QCheckBox(Loc("sOpenLastFile", "Automatically open last diagram file"), this);
-    chOpenLastFile->setObjectName(QStringLiteral("chOpenLastFile"));
+    chOpenLastFile = Named("chOpenLastFile", new QCheckBox(Loc("sOpenLastFile", "Automatically open last diagram file"), this));
     left->addWidget(chOpenLastFile);
     left->addStretch(1);
 
-    auto* style = new QGroupBox(Loc("sStyleColor", " Style && Color "), this);
-    style->setObjectName(QStringLiteral("gbStyleColor"));
+    auto* style = Named("gbStyleColor", new QGroupBox(Loc("sStyleColor", " Style && Color "), this));
     auto* styleLayout = new QVBoxLayout(style);
-    lstElements = new QListWidget(style);
-    lstElements->setObjectName(QStringLiteral("lstElements"));
+    lstElements = Named("lstElements", new QListWidget(style));
     styleLayout->addWidget(lstElements, 1);
     auto* fontRow = new QHBoxLayout;
-    cbFontName = new QFontComboBox(style);
-    cbFontName->setObjectName(QStringLiteral("cbFontName"));
+    cbFontName = Named("cbFontName", new QFontComboBox(style));
     cbFontName->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
     cbFontName->setMinimumContentsLength(10);
-    cbVDDFontSize = new QComboBox(style);
-    cbVDDFontSize->setObjectName(QStringLiteral("cbVDDFontSize"));
+    cbVDDFontSize = Named("cbVDDFontSize", new QComboBox(style));
     cbVDDFontSize->setEditable(true);
     cbVDDFontSize->setInsertPolicy(QComboBox::NoInsert);
     cbVDDFontSize->addItems({"8", "9", "10", "11", "12", "14", "16", "18", "20", "22", "24", "26", "28", "36", "48",
@@ -134,8 +122,7 @@ TVDBDOptionsFrame::TVDBDOptionsFrame(QWidget* parent) : QWidget(parent)
     fontRow->addWidget(cbFontName, 1);
     fontRow->addWidget(cbVDDFontSize);
     styleLayout->addLayout(fontRow);
-    auto* fontStyle = new QGroupBox(Loc("sFontStyle", " Font style "), style);
-    fontStyle->setObjectName(QStringLiteral("gbFontStyle"));
+    auto* fontStyle = Named("gbFontStyle", new QGroupBox(Loc("sFontStyle", " Font style "), style));
     auto* fontStyleRow = new QHBoxLayout(fontStyle);
     chBold = Check(fontStyle, fontStyleRow, "chBold", Loc("sBold", "Bold"));
     chItalic = Check(fontStyle, fontStyleRow, "chItalic", Loc("sItalic", "Italic"));
@@ -156,8 +143,7 @@ TVDBDOptionsFrame::TVDBDOptionsFrame(QWidget* parent) : QWidget(parent)
     edBrushColor = color("edBrushColor", Loc("sBrushColor", "Brush color"));
     edPenColor = color("edPenColor", Loc("sPenColor", "Pen color"));
     styleLayout->addLayout(colors);
-    buApplyToAll = new QPushButton(Loc("sApplyToAll", "Apply to All"), style);
-    buApplyToAll->setObjectName(QStringLiteral("buApplyToAll"));
+    buApplyToAll = Named("buApplyToAll", new QPushButton(Loc("sApplyToAll", "Apply to All"), style));
     buApplyToAll->setToolTip(Loc("sApplyToAllHint", "Apply Style & Color to All Elements"));
     styleLayout->addWidget(buApplyToAll);
     outer->addWidget(style, 1);

@@ -7,6 +7,7 @@
 #include "settingsdialogs/AppearFm.h"
 #include "settingsdialogs/FindOptionFm.h"
 #include "shell/dialogs/OkCancelFr.h"
+#include "widgets/core/Controls.h"
 #include "widgets/core/LookMapping.h"
 #include "widgets/pages/PageControl.h"
 #include "widgets/treelist/TreeList.h"
@@ -31,8 +32,7 @@ TfmVisualOpts::TfmVisualOpts(QWidget* parent) : TfmDialog(parent)
     frmAppear = CreateForm<TAppearFrame>(this);
     box->addWidget(frmAppear, 1);
     auto* row = new QHBoxLayout;
-    buDefaults = new QToolButton(this);
-    buDefaults->setObjectName(QStringLiteral("buDefaults"));
+    buDefaults = Named("buDefaults", new QToolButton(this));
     buDefaults->setText(Loc("sResetToDefaults", "&Reset to Defaults"));
     buDefaults->setPopupMode(QToolButton::MenuButtonPopup);
     pmDefaults = new QMenu(buDefaults);
@@ -52,8 +52,7 @@ TfmVisualOpts::TfmVisualOpts(QWidget* parent) : TfmDialog(parent)
     row->addStretch(1);
     frmOkCancel = CreateForm<TOkCancelFrame>(this);
     row->addWidget(frmOkCancel);
-    buApply = new QPushButton(Loc("sApplyButton", "&Apply"), this);
-    buApply->setObjectName(QStringLiteral("buApply"));
+    buApply = Named("buApply", new QPushButton(Loc("sApplyButton", "&Apply"), this));
     row->addWidget(buApply);
     box->addLayout(row);
     connect(frmOkCancel->buOK, &QPushButton::clicked, this, [this] {

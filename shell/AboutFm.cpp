@@ -6,6 +6,7 @@
 #include "shell/BaseF.h"
 #include "shell/CommonFunx.h"
 #include "shell/SplashFm.h"
+#include "widgets/core/Controls.h"
 
 #include <QCoreApplication>
 #include <QDesktopServices>
@@ -44,8 +45,7 @@ namespace {
 
 QLabel* MakeLink(QWidget* parent, const char* name)
 {
-    auto* label = new QLabel(parent);
-    label->setObjectName(QString::fromLatin1(name));
+    auto* label = Named(name, new QLabel(parent));
     label->setCursor(Qt::PointingHandCursor);
     label->setStyleSheet(QStringLiteral("color: #1a55b0; text-decoration: underline;"));
     return label;
@@ -54,11 +54,9 @@ QLabel* MakeLink(QWidget* parent, const char* name)
 QWidget* MakeHomePanel(QWidget* parent, const char* name, QLabel*& caption, const char* captionName,
                        QLabel*& value, const char* valueName, const QRect& rect)
 {
-    auto* panel = new QWidget(parent);
-    panel->setObjectName(QString::fromLatin1(name));
+    auto* panel = Named(name, new QWidget(parent));
     panel->setGeometry(rect);
-    caption = new QLabel(panel);
-    caption->setObjectName(QString::fromLatin1(captionName));
+    caption = Named(captionName, new QLabel(panel));
     caption->setGeometry(0, 0, 130, rect.height());
     value = MakeLink(panel, valueName);
     value->setGeometry(132, 0, rect.width() - 132, rect.height());
@@ -95,28 +93,22 @@ TfmAbout::TfmAbout(QWidget* parent) : TTolvBaseForm(parent)
 {
     setObjectName(QStringLiteral("fmAbout"));
     setFixedSize(503, 369);
-    imAbout = new QLabel(this);
-    imAbout->setObjectName(QStringLiteral("imAbout"));
+    imAbout = Named("imAbout", new QLabel(this));
     imAbout->setGeometry(12, 12, 77, 276);
-    pcVersion = new QStackedWidget(this);
-    pcVersion->setObjectName(QStringLiteral("pcVersion"));
+    pcVersion = Named("pcVersion", new QStackedWidget(this));
     pcVersion->setGeometry(104, 12, 387, 48);
-    laVersion = new QLabel(pcVersion);
-    laVersion->setObjectName(QStringLiteral("laVersion"));
+    laVersion = Named("laVersion", new QLabel(pcVersion));
     laVersion->setWordWrap(true);
     QFont bold = laVersion->font();
     bold.setBold(true);
     laVersion->setFont(bold);
     pcVersion->addWidget(laVersion);
-    laTolv = new QLabel(this);
-    laTolv->setObjectName(QStringLiteral("laTolv"));
+    laTolv = Named("laTolv", new QLabel(this));
     laTolv->setGeometry(104, 64, 387, 18);
-    laDevelopers = new QLabel(this);
-    laDevelopers->setObjectName(QStringLiteral("laDevelopers"));
+    laDevelopers = Named("laDevelopers", new QLabel(this));
     laDevelopers->setGeometry(104, 86, 387, 18);
     laDevelopers->setWordWrap(true);
-    laTranslator = new QLabel(this);
-    laTranslator->setObjectName(QStringLiteral("laTranslator"));
+    laTranslator = Named("laTranslator", new QLabel(this));
     laTranslator->setGeometry(104, 108, 387, 18);
     paHome = MakeHomePanel(this, "paHome", laHome, "laHome", laHomeVal, "laHomeVal",
                            QRect(104, 134, 387, 18));
@@ -130,8 +122,7 @@ TfmAbout::TfmAbout(QWidget* parent) : TTolvBaseForm(parent)
     laLicense->setGeometry(104, 184, 387, 18);
     laLicense->setText(QStringLiteral("License agreement"));
     OpenOnClick(laLicense, [this] { laLicenseClick(); });
-    laWarn = new QLabel(this);
-    laWarn->setObjectName(QStringLiteral("laWarn"));
+    laWarn = Named("laWarn", new QLabel(this));
     laWarn->setGeometry(104, 212, 374, 96);
     laWarn->setWordWrap(true);
     laWarn->setAlignment(Qt::AlignLeft | Qt::AlignTop);
@@ -140,8 +131,7 @@ TfmAbout::TfmAbout(QWidget* parent) : TTolvBaseForm(parent)
         "treaties. Unauthorized reproduction or distribution of this program, or any portion "
         "of it, may result in severe civil and criminal penalties, and will be prosecuted to "
         "the maximum extent possible under the law."));
-    buOK = new QPushButton(QStringLiteral("OK"), this);
-    buOK->setObjectName(QStringLiteral("buOK"));
+    buOK = Named("buOK", new QPushButton(QStringLiteral("OK"), this));
     buOK->setGeometry(416, 330, 75, 25);
     buOK->setDefault(true);
     connect(buOK, &QPushButton::clicked, this, &QDialog::accept);

@@ -15,6 +15,7 @@
 #include "widgets/bars/BarManager.h"
 #include "widgets/core/Actions.h"
 #include "widgets/core/ChildHost.h"
+#include "widgets/core/Controls.h"
 #include "widgets/core/FormStorage.h"
 #include "widgets/core/ImageLists.h"
 #include "widgets/core/Splitter.h"
@@ -111,10 +112,8 @@ TfmBaseChild::TfmBaseChild(QWidget* parent) : TBaseForm(parent)
 {
     setAttribute(Qt::WA_DeleteOnClose);
     resize(526, 330);
-    FClientPanel = new QWidget(this);
-    FClientPanel->setObjectName(QStringLiteral("ClientPanel"));
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
+    FClientPanel = Named("ClientPanel", new QWidget(this));
+    auto* layout = Unpadded(new QVBoxLayout(this));
     layout->setSpacing(0);
     layout->addWidget(FClientPanel);
 
@@ -139,8 +138,7 @@ TfmBaseChild::TfmBaseChild(QWidget* parent) : TBaseForm(parent)
     };
     TShortcutRouter::ForForm(this)->AddActionList(FObjectActions);
 
-    FFormStorage = new TFormStorage(this, this);
-    FFormStorage->setObjectName(QStringLiteral("FormStorage"));
+    FFormStorage = Named("FormStorage", new TFormStorage(this, this));
     FFormStorage->SetActive(false);
     FFormStorage->SetVersion(2);
     FFormStorage->AddStoredValue(QStringLiteral("WinState"), 0);
@@ -983,16 +981,8 @@ void TWindowsManager::NormalizeBounds()
         if (w->WindowStateValue() == wsMinimized)
             continue;
         w->SetWindowStateValue(wsNormal);
-        QRect r = w->FrameBounds();
         const QRect limit = FHost && FHost->IsMDI() ? QRect(QPoint(0, 0), area.size()) : area;
-        if (r.right() > limit.right())
-            r.moveRight(limit.right());
-        if (r.bottom() > limit.bottom())
-            r.moveBottom(limit.bottom());
-        if (r.left() < limit.left())
-            r.moveLeft(limit.left());
-        if (r.top() < limit.top())
-            r.moveTop(limit.top());
+        QRect r = MoveIntoArea(w->FrameBounds(), limit);
         if (r.width() < w->minimumWidth())
             r.setLeft(r.right() - w->minimumWidth() + 1);
         if (r.height() < w->minimumHeight())

@@ -5,12 +5,15 @@
 #include "settings/EnvOptions.h"
 #include "settings/IBOptions.h"
 #include "shell/CommonFunx.h"
+#include "widgets/bars/BarManager.h"
 #include "widgets/core/Actions.h"
 #include "widgets/core/AlignLayout.h"
+#include "widgets/core/Controls.h"
 #include "widgets/core/FormStorage.h"
 #include "widgets/core/Splitter.h"
 #include "widgets/navbar/NavBar.h"
 
+#include <QBoxLayout>
 #include <QLayout>
 
 namespace harlock {
@@ -18,8 +21,7 @@ namespace harlock {
 TfmBaseChildWithNavBar::TfmBaseChildWithNavBar(QWidget* parent) : TfmBaseChild(parent)
 {
     // The bar, its splitter and the client panel share one row of the form.
-    auto* row = new QWidget(this);
-    row->setObjectName(QStringLiteral("paNavBarRow"));
+    auto* row = Named("paNavBarRow", new QWidget(this));
     row->setProperty(kFormFrameProperty, true);
     auto* align = new TAlignLayout(row);
     nbNavBar = new TNavBar(row, QStringLiteral("nbNavBar"));
@@ -274,6 +276,18 @@ void TfmBaseChildWithNavBar::ClearNavBarGroup(TNavBarGroup* group, bool freeItem
         if (freeItems)
             delete item;
     }
+}
+
+TBar* TfmBaseChildWithNavBar::AddTopIconBar(TBarManager* bars, const QString& name, const QString& caption)
+{
+    auto* dock = new TBarDockControl(bars, this, QStringLiteral("dcTop"), dsTop);
+    dock->setProperty(kFormFrameProperty, true);
+    if (auto* box = qobject_cast<QBoxLayout*>(layout()))
+        box->insertWidget(0, dock);
+    TBar* bar = bars->AddBar(name, caption, dock, 0, 0);
+    bar->SetWholeRow(true);
+    bar->setToolButtonStyle(Qt::ToolButtonIconOnly);
+    return bar;
 }
 
 } // namespace harlock

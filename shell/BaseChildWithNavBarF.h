@@ -60,6 +60,9 @@ protected:
     void FormCreate() override;
     void FormShow() override;
     virtual void ObjectActionsUpdate();
+    // A top dock of bars, part of the window's frame, first in the layout, holding one
+    // whole-row bar of icon buttons; answers the bar.
+    TBar* AddTopIconBar(TBarManager* bars, const QString& name, const QString& caption);
 
     TNavBar* nbNavBar = nullptr;
     TNavBarGroup* ngDatabase = nullptr;

@@ -20,6 +20,7 @@
 #include "platform/SanitizerSync.h"
 #include "settings/EnvOptions.h"
 #include "settings/IBOptions.h"
+#include "widgets/core/Controls.h"
 #include "widgets/core/FormStorage.h"
 #include "widgets/core/Splitter.h"
 #include "widgets/bars/BarManager.h"
@@ -92,8 +93,7 @@ TfmBaseDBDepend::TfmBaseDBDepend(QWidget* parent) : TfmBaseChildWithNavBar(paren
     FDatabases->setObjectName(QStringLiteral("icbDatabases"));
     holderLayout->addWidget(FDatabases);
     ngDatabaseList->SetControl(holder, 32);
-    pmDBList = new QMenu(this);
-    pmDBList->setObjectName(QStringLiteral("pmDBList"));
+    pmDBList = Named("pmDBList", new QMenu(this));
     connect(pmDBList, &QMenu::aboutToShow, this, &TfmBaseDBDepend::FillDatabaseListMenu);
     connect(FDatabases, &QComboBox::activated, this, &TfmBaseDBDepend::DatabaseSelected);
 
@@ -917,8 +917,7 @@ bool RunServerWork(const std::function<void()>& work, const std::function<void()
             standalone->resize(320, 160);
             place = standalone.get();
         }
-        frame = new TWaitingFrame(place);
-        frame->setObjectName(QStringLiteral("frmServerWorkWaiting"));
+        frame = Named("frmServerWorkWaiting", new TWaitingFrame(place));
         frame->OnCancel = [&](TWaitingFrame* sender) {
             if (cancelled)
                 return;

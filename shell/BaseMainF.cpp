@@ -32,6 +32,7 @@
 #include "widgets/core/Actions.h"
 #include "widgets/core/AlignLayout.h"
 #include "widgets/core/ChildHost.h"
+#include "widgets/core/Controls.h"
 #include "widgets/core/FormStorage.h"
 #include "widgets/core/ImageLists.h"
 #include "widgets/core/Splitter.h"
@@ -374,8 +375,7 @@ TfmBaseMain::TfmBaseMain(QWidget* parent) : TBaseForm(parent)
     resize(770, 100);
     ResetSearchState();
 
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
+    auto* layout = Unpadded(new QVBoxLayout(this));
     layout->setSpacing(0);
     bmMain = new TBarManager(this, QStringLiteral("bmMain"));
     dcMenu = new TBarDockControl(bmMain, this, QStringLiteral("dcMenu"), dsTop);
@@ -387,8 +387,7 @@ TfmBaseMain::TfmBaseMain(QWidget* parent) : TBaseForm(parent)
     middle->setSpacing(0);
     dcLeft = new TBarDockControl(bmMain, this, QStringLiteral("dcLeft"), dsLeft);
     dcRight = new TBarDockControl(bmMain, this, QStringLiteral("dcRight"), dsRight);
-    FCentral = new QWidget(this);
-    FCentral->setObjectName(QStringLiteral("paClient"));
+    FCentral = Named("paClient", new QWidget(this));
     middle->addWidget(dcLeft);
     middle->addWidget(FCentral, 1);
     middle->addWidget(dcRight);
@@ -401,15 +400,13 @@ TfmBaseMain::TfmBaseMain(QWidget* parent) : TBaseForm(parent)
     CreateMainActions();
     CreateBars();
 
-    FFormStorage = new TFormStorage(this, this);
-    FFormStorage->setObjectName(QStringLiteral("FormStorage"));
+    FFormStorage = Named("FormStorage", new TFormStorage(this, this));
     FFormStorage->SetVersion(1);
     FFormStorage->AddStoredValue(QStringLiteral("DBExplorerWidth"), 0);
     FFormStorage->AddStoredValue(QStringLiteral("DBExplorerVisible"), true);
     FFormStorage->AddStoredValue(QStringLiteral("MDISQLAssistantHeight"), 0);
 
-    tmHideSplash = new QTimer(this);
-    tmHideSplash->setObjectName(QStringLiteral("tmHideSplash"));
+    tmHideSplash = Named("tmHideSplash", new QTimer(this));
     tmHideSplash->setInterval(500);
     tmHideSplash->setSingleShot(true);
     connect(tmHideSplash, &QTimer::timeout, this, [this] { RunStartupStep(); });
@@ -1159,10 +1156,8 @@ void TfmBaseMain::InitFormStyle()
     if (FMDI) {
         if (!FMdiArea) {
             auto* layout = new TAlignLayout(FCentral);
-            FExplorerHost = new QWidget(FCentral);
-            FExplorerHost->setObjectName(QStringLiteral("paDBExplorerHost"));
-            auto* hostLayout = new QVBoxLayout(FExplorerHost);
-            hostLayout->setContentsMargins(0, 0, 0, 0);
+            FExplorerHost = Named("paDBExplorerHost", new QWidget(FCentral));
+            Unpadded(new QVBoxLayout(FExplorerHost));
             layout->AddControl(FExplorerHost, alLeft);
             SetAlignedExtent(FExplorerHost, alLeft, 267);
             layout->AddControl(spDBExplorer, alLeft);
@@ -1174,8 +1169,7 @@ void TfmBaseMain::InitFormStyle()
             spDBExplorer->AfterOpen = [this](TSplitter*) {
                 Action(QStringLiteral("aDBExplorer"))->setChecked(true);
             };
-            FMdiArea = new QMdiArea(FCentral);
-            FMdiArea->setObjectName(QStringLiteral("MDIClient"));
+            FMdiArea = Named("MDIClient", new QMdiArea(FCentral));
             FMdiArea->setBackground(palette().dark());
             layout->AddControl(FMdiArea, alClient);
             FMdiArea->viewport()->installEventFilter(this);
@@ -2153,8 +2147,7 @@ void TfmBaseMain::TimerTimer()
 void TfmBaseMain::StartNewsDetector()
 {
     if (!FNewsTimer) {
-        FNewsTimer = new QTimer(this);
-        FNewsTimer->setObjectName(QStringLiteral("NewsDetector"));
+        FNewsTimer = Named("NewsDetector", new QTimer(this));
         connect(FNewsTimer, &QTimer::timeout, this, [this] { NewsTick(); });
     }
     FNewsTimer->start(3000);

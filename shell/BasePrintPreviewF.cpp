@@ -5,6 +5,7 @@
 #include "metamodel/servers/ServerKind.h"
 #include "platform/Registry.h"
 #include "widgets/core/Actions.h"
+#include "widgets/core/Controls.h"
 
 #include <QApplication>
 #include <QHBoxLayout>
@@ -43,14 +44,11 @@ TfmBasePrintPreview::TfmBasePrintPreview(QWidget* parent) : TBaseForm(parent)
     aPrintPage->OnExecute = [this](TAction*) { PrintPages(PageNumber()); };
     aPrintSetup->OnExecute = [this](TAction*) { PrintSetup(); };
 
-    auto* outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    auto* tools = new QWidget(this);
-    tools->setObjectName(QStringLiteral("paTools"));
+    auto* outer = Unpadded(new QVBoxLayout(this));
+    auto* tools = Named("paTools", new QWidget(this));
     auto* row = new QHBoxLayout(tools);
     row->addWidget(new QLabel(QStringLiteral("Preview zoom"), tools));
-    seZoom = new QSpinBox(tools);
-    seZoom->setObjectName(QStringLiteral("seZoom"));
+    seZoom = Named("seZoom", new QSpinBox(tools));
     // Wider than the limits, so that a typed value outside them is seen and corrected.
     seZoom->setRange(0, 99999);
     seZoom->setSingleStep(ZoomStep);
@@ -68,8 +66,7 @@ TfmBasePrintPreview::TfmBasePrintPreview(QWidget* parent) : TBaseForm(parent)
     };
     buOptions = button(QStringLiteral("buOptions"), aPrintSetup);
     buPrev = button(QStringLiteral("buPrev"), aPrevPage);
-    sePage = new QSpinBox(tools);
-    sePage->setObjectName(QStringLiteral("sePage"));
+    sePage = Named("sePage", new QSpinBox(tools));
     sePage->setRange(1, 1);
     row->addWidget(sePage);
     buNext = button(QStringLiteral("buNext"), aNextPage);
@@ -82,8 +79,7 @@ TfmBasePrintPreview::TfmBasePrintPreview(QWidget* parent) : TBaseForm(parent)
     row->addStretch();
     outer->addWidget(tools);
 
-    sbPage = new QScrollArea(this);
-    sbPage->setObjectName(QStringLiteral("sbPage"));
+    sbPage = Named("sbPage", new QScrollArea(this));
     sbPage->setWidgetResizable(false);
     sbPage->setAlignment(Qt::AlignCenter);
     pbPage = new QWidget;

@@ -69,13 +69,7 @@ TfmDBDependTool::TfmDBDependTool(QWidget* parent) : TfmBaseDBDependTool(parent)
     ngTools = NavBar()->AddGroup(QStringLiteral("ngTools"), QStringLiteral("Tools"));
 
     FBars = new TBarManager(this, QStringLiteral("bm"));
-    auto* dock = new TBarDockControl(FBars, this, QStringLiteral("dcTop"), dsTop);
-    dock->setProperty(kFormFrameProperty, true);
-    if (auto* box = qobject_cast<QBoxLayout*>(layout()))
-        box->insertWidget(0, dock);
-    FToolsBar = FBars->AddBar(QStringLiteral("Tools"), QStringLiteral("Tools"), dock, 0, 0);
-    FToolsBar->SetWholeRow(true);
-    FToolsBar->setToolButtonStyle(Qt::ToolButtonIconOnly);
+    FToolsBar = AddTopIconBar(FBars, QStringLiteral("Tools"), QStringLiteral("Tools"));
     TBarItemLinks& links = FToolsBar->ItemLinks();
     links.BeginUpdate();
     auto* databases = FBars->AddItem<TBarButton>(QStringLiteral("bbDBList"));

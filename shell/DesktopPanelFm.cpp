@@ -6,6 +6,7 @@
 #include "shell/GlobalDm.h"
 #include "widgets/bars/BarManager.h"
 #include "widgets/core/Actions.h"
+#include "widgets/core/Controls.h"
 #include "widgets/core/ImageLists.h"
 
 #include <QDesktopServices>
@@ -72,10 +73,8 @@ TDesktopPanelFrame::TDesktopPanelFrame(TfmBaseMain* main, QWidget* parent)
     QPalette pal = palette();
     pal.setColor(QPalette::Window, pal.color(QPalette::Base));
     setPalette(pal);
-    auto* outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    sbNavigator = new QScrollArea(this);
-    sbNavigator->setObjectName(QStringLiteral("sbNavigator"));
+    auto* outer = Unpadded(new QVBoxLayout(this));
+    sbNavigator = Named("sbNavigator", new QScrollArea(this));
     sbNavigator->setFrameShape(QFrame::NoFrame);
     sbNavigator->setWidgetResizable(true);
     outer->addWidget(sbNavigator);
@@ -88,16 +87,13 @@ TDesktopPanelFrame::TDesktopPanelFrame(TfmBaseMain* main, QWidget* parent)
     FLayout->setSpacing(12);
     sbNavigator->setWidget(FContent);
 
-    auto* logo = new QWidget(FContent);
-    logo->setObjectName(QStringLiteral("paLogo"));
+    auto* logo = Named("paLogo", new QWidget(FContent));
     auto* logoLayout = new QHBoxLayout(logo);
-    auto* image = new QLabel(logo);
-    image->setObjectName(QStringLiteral("imLogo"));
+    auto* image = Named("imLogo", new QLabel(logo));
     const QIcon logoPicture = MainThemeIcon(QStringLiteral("server-database"));
     if (!logoPicture.isNull())
         image->setPixmap(logoPicture.pixmap(64, 64));
-    auto* title = new QLabel(logo);
-    title->setObjectName(QStringLiteral("lbTitle"));
+    auto* title = Named("lbTitle", new QLabel(logo));
     QFont tf = title->font();
     tf.setPixelSize(22);
     tf.setBold(true);
@@ -159,8 +155,7 @@ QWidget* TDesktopPanelFrame::AddGroup(const QString& name, const QString& title)
 {
     auto* group = new QWidget(FContent);
     group->setObjectName(name);
-    auto* layout = new QVBoxLayout(group);
-    layout->setContentsMargins(0, 0, 0, 0);
+    auto* layout = Unpadded(new QVBoxLayout(group));
     layout->setSpacing(2);
     auto* caption = new QLabel(title, group);
     caption->setObjectName(name + QStringLiteral("Title"));

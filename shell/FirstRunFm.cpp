@@ -6,6 +6,7 @@
 #include "settings/EnvOptions.h"
 #include "settings/IBOptions.h"
 #include "shell/ImagesDm.h"
+#include "widgets/core/Controls.h"
 #include "widgets/core/ImageLists.h"
 
 #include <QDialogButtonBox>
@@ -27,29 +28,25 @@ TfmEnvPrefs::TfmEnvPrefs(QWidget* parent) : TBaseForm(parent)
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 8);
 
-    auto* welcome = new QWidget(this);
-    welcome->setObjectName(QStringLiteral("paWelcome"));
+    auto* welcome = Named("paWelcome", new QWidget(this));
     welcome->setAutoFillBackground(true);
     QPalette white = welcome->palette();
     white.setColor(QPalette::Window, Qt::white);
     white.setColor(QPalette::WindowText, Qt::black);
     welcome->setPalette(white);
     auto* welcomeLayout = new QVBoxLayout(welcome);
-    laWelcome = new QLabel(welcome);
-    laWelcome->setObjectName(QStringLiteral("laWelcome"));
+    laWelcome = Named("laWelcome", new QLabel(welcome));
     laWelcome->setAlignment(Qt::AlignCenter);
     laWelcome->setWordWrap(true);
     laWelcome->setProperty("Tag", 4000);
-    laCapt = new QLabel(welcome);
-    laCapt->setObjectName(QStringLiteral("laCapt"));
+    laCapt = Named("laCapt", new QLabel(welcome));
     laCapt->setWordWrap(true);
     QFont bold = laCapt->font();
     bold.setBold(true);
     laCapt->setFont(bold);
-    laHint = new QLabel(QStringLiteral("Choose the program's environment, language preferences "
+    laHint = Named("laHint", new QLabel(QStringLiteral("Choose the program's environment, language preferences "
                                        "and bar style for child forms."),
-                        welcome);
-    laHint->setObjectName(QStringLiteral("laHint"));
+                        welcome));
     laHint->setWordWrap(true);
     welcomeLayout->addWidget(laCapt);
     welcomeLayout->addWidget(laHint);
@@ -57,51 +54,40 @@ TfmEnvPrefs::TfmEnvPrefs(QWidget* parent) : TBaseForm(parent)
 
     auto* body = new QVBoxLayout;
     body->setContentsMargins(8, 0, 8, 0);
-    rgEnvStyle = new QGroupBox(QStringLiteral(" Environment style "), this);
-    rgEnvStyle->setObjectName(QStringLiteral("rgEnvStyle"));
+    rgEnvStyle = Named("rgEnvStyle", new QGroupBox(QStringLiteral(" Environment style "), this));
     auto* envLayout = new QVBoxLayout(rgEnvStyle);
-    rbMDI = new QRadioButton(
-        QStringLiteral("MDI environment (like Microsoft Office applications)"), rgEnvStyle);
-    rbMDI->setObjectName(QStringLiteral("rbMDI"));
-    rbFloating = new QRadioButton(
-        QStringLiteral("Floating windows environment (like many IDEs)"), rgEnvStyle);
-    rbFloating->setObjectName(QStringLiteral("rbFloating"));
+    rbMDI = Named("rbMDI", new QRadioButton(
+        QStringLiteral("MDI environment (like Microsoft Office applications)"), rgEnvStyle));
+    rbFloating = Named("rbFloating", new QRadioButton(
+        QStringLiteral("Floating windows environment (like many IDEs)"), rgEnvStyle));
     envLayout->addWidget(rbMDI);
     envLayout->addWidget(rbFloating);
     body->addWidget(rgEnvStyle);
 
-    gbBars = new QGroupBox(QStringLiteral(" Bar style for child forms "), this);
-    gbBars->setObjectName(QStringLiteral("gbBars"));
+    gbBars = Named("gbBars", new QGroupBox(QStringLiteral(" Bar style for child forms "), this));
     auto* barsLayout = new QHBoxLayout(gbBars);
     auto* radios = new QVBoxLayout;
-    rbNavBar = new QRadioButton(QStringLiteral("Navigation bar"), gbBars);
-    rbNavBar->setObjectName(QStringLiteral("rbNavBar"));
-    rbToolBar = new QRadioButton(QStringLiteral("Toolbar"), gbBars);
-    rbToolBar->setObjectName(QStringLiteral("rbToolBar"));
-    rbBothBars = new QRadioButton(QStringLiteral("Both"), gbBars);
-    rbBothBars->setObjectName(QStringLiteral("rbBothBars"));
+    rbNavBar = Named("rbNavBar", new QRadioButton(QStringLiteral("Navigation bar"), gbBars));
+    rbToolBar = Named("rbToolBar", new QRadioButton(QStringLiteral("Toolbar"), gbBars));
+    rbBothBars = Named("rbBothBars", new QRadioButton(QStringLiteral("Both"), gbBars));
     rbBothBars->setChecked(true);
     for (QRadioButton* rb : {rbNavBar, rbToolBar, rbBothBars}) {
         radios->addWidget(rb);
         connect(rb, &QRadioButton::clicked, this, [this] { rbNavBarClick(); });
     }
     barsLayout->addLayout(radios);
-    imWindow = new QLabel(gbBars);
-    imWindow->setObjectName(QStringLiteral("imWindow"));
+    imWindow = Named("imWindow", new QLabel(gbBars));
     imWindow->setFixedSize(90, 60);
     barsLayout->addWidget(imWindow);
     body->addWidget(gbBars);
 
-    tpLangs = new QLabel(QStringLiteral(" Program language"), this);
-    tpLangs->setObjectName(QStringLiteral("tpLangs"));
+    tpLangs = Named("tpLangs", new QLabel(QStringLiteral(" Program language"), this));
     body->addWidget(tpLangs);
-    lbLangs = new QListWidget(this);
-    lbLangs->setObjectName(QStringLiteral("lbLangs"));
+    lbLangs = Named("lbLangs", new QListWidget(this));
     body->addWidget(lbLangs, 1);
     layout->addLayout(body, 1);
 
-    buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
-    buttons->setObjectName(QStringLiteral("buttons"));
+    buttons = Named("buttons", new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this));
     buttons->setContentsMargins(8, 0, 8, 0);
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);

@@ -17,6 +17,7 @@
 #include "shell/BaseF.h"
 #include "shell/CommonFunx.h"
 #include "shell/TolvBaseF.h"
+#include "widgets/core/Controls.h"
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -109,8 +110,7 @@ TdmGlobal::TdmGlobal(QObject* owner) : QObject(owner)
         throw Exception(QStringLiteral("No server kind is installed"));
 
     // The translator of every text lookup reads the language source.
-    FLangSource = new TQLanguageSource(this);
-    FLangSource->setObjectName(QStringLiteral("LangSource"));
+    FLangSource = Named("LangSource", new TQLanguageSource(this));
     SetLocalizeProc(LanguageSourceLookup(FLangSource));
     BaseFormHooks().LanguageSource = [this]() -> TQCustomLanguageSource* { return FLangSource; };
     BaseFormHooks().ActiveLanguage = [] {

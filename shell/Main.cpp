@@ -19,6 +19,7 @@
 #include "shell/GlobalDm.h"
 #include "widgets/bars/BarManager.h"
 #include "widgets/core/Actions.h"
+#include "widgets/core/Controls.h"
 
 #include <QApplication>
 #include <QFileInfo>
@@ -90,8 +91,7 @@ TQuickSaveOptions QuickSaveFromRegistration(TMetaDatabase* database)
 TfmMain::TfmMain(QWidget* parent) : TfmBaseMain(parent)
 {
     CreateServiceActions();
-    FAutoSaveTimer = new QTimer(this);
-    FAutoSaveTimer->setObjectName(QStringLiteral("AutoSaveTimer"));
+    FAutoSaveTimer = Named("AutoSaveTimer", new QTimer(this));
     FAutoSaveTimer->setInterval(60000);
     connect(FAutoSaveTimer, &QTimer::timeout, this, [this] { AutoQuickSavePass(); });
 }

@@ -4,6 +4,7 @@
 #include "foundation/locale/VersionInfo.h"
 #include "metamodel/servers/ServerKind.h"
 #include "settings/IBOptions.h"
+#include "widgets/core/Controls.h"
 
 #include <QApplication>
 #include <QGuiApplication>
@@ -91,13 +92,11 @@ TfmBaseSplash::TfmBaseSplash(QWidget* parent) : TBaseForm(parent)
     setObjectName(QStringLiteral("fmSplash"));
     setWindowFlags(Qt::SplashScreen | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
     setFixedSize(425, 250);
-    imSplash = new QLabel(this);
-    imSplash->setObjectName(QStringLiteral("imSplash"));
+    imSplash = Named("imSplash", new QLabel(this));
     imSplash->setGeometry(0, 0, 425, 250);
     imSplash->setPixmap(DrawSplashPicture(QSize(425, 250)));
     auto label = [this](const char* name, const QRect& rect) {
-        auto* l = new QLabel(this);
-        l->setObjectName(QString::fromLatin1(name));
+        auto* l = Named(name, new QLabel(this));
         l->setGeometry(rect);
         l->setStyleSheet(QStringLiteral("color: white; background: transparent;"));
         return l;
@@ -111,19 +110,16 @@ TfmBaseSplash::TfmBaseSplash(QWidget* parent) : TBaseForm(parent)
     laFirm = label("laFirm", QRect(0, 228, 425, 18));
     laFirm->setIndent(8);
     laFirm->setText(LegalNoticeText());
-    gaCaption = new QProgressBar(this);
-    gaCaption->setObjectName(QStringLiteral("gaCaption"));
+    gaCaption = Named("gaCaption", new QProgressBar(this));
     gaCaption->setGeometry(0, 200, 425, 3);
     gaCaption->setTextVisible(false);
     gaCaption->setRange(0, 5);
     gaCaption->setValue(0);
-    bnClose = new QPushButton(QStringLiteral("Close"), this);
-    bnClose->setObjectName(QStringLiteral("bnClose"));
+    bnClose = Named("bnClose", new QPushButton(QStringLiteral("Close"), this));
     bnClose->setGeometry(340, 160, 75, 25);
     bnClose->setVisible(false);
     connect(bnClose, &QPushButton::clicked, this, [this] { bnCloseClick(); });
-    tmSplash = new QTimer(this);
-    tmSplash->setObjectName(QStringLiteral("tmSplash"));
+    tmSplash = Named("tmSplash", new QTimer(this));
     tmSplash->setInterval(20000);
     tmSplash->setSingleShot(true);
     connect(tmSplash, &QTimer::timeout, this, [this] { tmSplashTimer(); });

@@ -14,6 +14,7 @@
 #include "platform/Registry.h"
 #include "widgets/bars/BarManager.h"
 #include "widgets/core/Actions.h"
+#include "widgets/core/Controls.h"
 #include "widgets/navbar/NavBar.h"
 #include "widgets/treelist/TreeList.h"
 
@@ -70,21 +71,17 @@ TfmToDoItem::TfmToDoItem(QWidget* parent) : TfmDialog(parent)
     resize(420, 320);
     auto* outer = new QVBoxLayout(this);
     auto* form = new QFormLayout;
-    cbCategory = new QComboBox(this);
-    cbCategory->setObjectName(QStringLiteral("cbCategory"));
+    cbCategory = Named("cbCategory", new QComboBox(this));
     cbCategory->setEditable(true);
     cbCategory->setInsertPolicy(QComboBox::NoInsert);
-    edPriority = new QSpinBox(this);
-    edPriority->setObjectName(QStringLiteral("edPriority"));
+    edPriority = Named("edPriority", new QSpinBox(this));
     edPriority->setRange(0, 15);
-    edUserName = new QLineEdit(this);
-    edUserName->setObjectName(QStringLiteral("edUserName"));
+    edUserName = Named("edUserName", new QLineEdit(this));
     form->addRow(QStringLiteral("Cate&gory"), cbCategory);
     form->addRow(QStringLiteral("&Priority"), edPriority);
     form->addRow(QStringLiteral("&User name"), edUserName);
     outer->addLayout(form);
-    frmText = new QPlainTextEdit(this);
-    frmText->setObjectName(QStringLiteral("frmText"));
+    frmText = Named("frmText", new QPlainTextEdit(this));
     outer->addWidget(frmText, 1);
     auto* bottom = new QHBoxLayout;
     bottom->addStretch();
@@ -173,8 +170,7 @@ TfmToDo::TfmToDo(QWidget* parent) : TfmBaseDBDependTool(parent)
 {
     setObjectName(QStringLiteral("fmToDo"));
     SetObjectName(Loc("sToDoCaption", "To-Do Items"));
-    auto* layout = new QVBoxLayout(ClientPanel());
-    layout->setContentsMargins(0, 0, 0, 0);
+    auto* layout = Unpadded(new QVBoxLayout(ClientPanel()));
     tlActions = new TcxTreeList(ClientPanel(), QStringLiteral("tlActions"));
     for (const char* caption : {"Action", "Priority", "User", "Category"})
         tlActions->CreateColumn(QString::fromLatin1(caption));
@@ -203,15 +199,8 @@ TfmToDo::TfmToDo(QWidget* parent) : TfmBaseDBDependTool(parent)
         {&aDeleteAll, "aDeleteAll", "Delete All", "Delete all", 28, "Ctrl+Del", &TfmToDo::DeleteAll},
     };
     FBars = new TBarManager(this, QStringLiteral("bm"));
-    auto* dock = new TBarDockControl(FBars, this, QStringLiteral("dcTop"), dsTop);
-    dock->setProperty(kFormFrameProperty, true);
-    if (auto* box = qobject_cast<QBoxLayout*>(this->layout()))
-        box->insertWidget(0, dock);
-    TBar* bar = FBars->AddBar(QStringLiteral("ToDo"), QStringLiteral("To-Do"), dock, 0, 0);
-    bar->SetWholeRow(true);
-    bar->setToolButtonStyle(Qt::ToolButtonIconOnly);
-    auto* menu = new QMenu(this);
-    menu->setObjectName(QStringLiteral("pmToDo"));
+    TBar* bar = AddTopIconBar(FBars, QStringLiteral("ToDo"), QStringLiteral("To-Do"));
+    auto* menu = Named("pmToDo", new QMenu(this));
     TBarItemLinks& links = bar->ItemLinks();
     links.BeginUpdate();
     TNavBarGroup* group = NavBar()->AddGroup(QStringLiteral("ngToDo"), QStringLiteral("To-Do"));

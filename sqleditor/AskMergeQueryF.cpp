@@ -4,6 +4,7 @@
 #include "shell/TolvBaseF.h"
 #include "shell/dialogs/OkCancelFr.h"
 #include "shell/dialogs/dnDialogs.h"
+#include "widgets/core/Controls.h"
 
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -45,40 +46,32 @@ TfmAskMergeQuery::TfmAskMergeQuery(QWidget* parent) : TfmDialog(parent)
     HelpContext = 6190;
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(8, 8, 8, 8);
-    laConflict = new QLabel(this);
-    laConflict->setObjectName(QStringLiteral("laConflict"));
+    laConflict = Named("laConflict", new QLabel(this));
     outer->addWidget(laConflict);
 
-    paChanges = new QWidget(this);
-    paChanges->setObjectName(QStringLiteral("paChanges"));
+    paChanges = Named("paChanges", new QWidget(this));
     auto* changes = new QVBoxLayout(paChanges);
     changes->setContentsMargins(0, 4, 0, 4);
     changes->setSpacing(4);
-    laSQLChanged = new QLabel(
+    laSQLChanged = Named("laSQLChanged", new QLabel(
         QStringLiteral("SQL is changed in the current and in another copy of SQL Editor."),
-        paChanges);
-    laSQLChanged->setObjectName(QStringLiteral("laSQLChanged"));
+        paChanges));
     laSQLChanged->setWordWrap(true);
-    laNameChanged = new QLabel(paChanges);
-    laNameChanged->setObjectName(QStringLiteral("laNameChanged"));
+    laNameChanged = Named("laNameChanged", new QLabel(paChanges));
     laNameChanged->setWordWrap(true);
     changes->addWidget(laSQLChanged);
     changes->addWidget(laNameChanged);
     outer->addWidget(paChanges);
 
-    gbAction = new QGroupBox(QStringLiteral(" Select the action: "), this);
-    gbAction->setObjectName(QStringLiteral("gbAction"));
+    gbAction = Named("gbAction", new QGroupBox(QStringLiteral(" Select the action: "), this));
     auto* actions = new QVBoxLayout(gbAction);
-    rbSaveBoth = new QRadioButton(QStringLiteral("Save the both changed queries"), gbAction);
-    rbSaveBoth->setObjectName(QStringLiteral("rbSaveBoth"));
+    rbSaveBoth = Named("rbSaveBoth", new QRadioButton(QStringLiteral("Save the both changed queries"), gbAction));
     rbSaveBoth->setChecked(true);
     actions->addWidget(rbSaveBoth);
     auto* nameRow = new QHBoxLayout;
     nameRow->setContentsMargins(20, 0, 0, 0);
-    laTabName = new QLabel(QStringLiteral("Current editor query name"), gbAction);
-    laTabName->setObjectName(QStringLiteral("laTabName"));
-    edTabName = new QLineEdit(gbAction);
-    edTabName->setObjectName(QStringLiteral("edTabName"));
+    laTabName = Named("laTabName", new QLabel(QStringLiteral("Current editor query name"), gbAction));
+    edTabName = Named("edTabName", new QLineEdit(gbAction));
     laTabName->setBuddy(edTabName);
     nameRow->addWidget(laTabName);
     nameRow->addWidget(edTabName, 1);
@@ -86,9 +79,8 @@ TfmAskMergeQuery::TfmAskMergeQuery(QWidget* parent) : TfmDialog(parent)
     rbUseCurrent =
         new QRadioButton(QStringLiteral("Use changes in the current copy of SQL Editor"), gbAction);
     rbUseCurrent->setObjectName(QStringLiteral("rbUseCurrent"));
-    rbIgnoreCurrent = new QRadioButton(
-        QStringLiteral("Ignore changes in the current copy of SQL Editor"), gbAction);
-    rbIgnoreCurrent->setObjectName(QStringLiteral("rbIgnoreCurrent"));
+    rbIgnoreCurrent = Named("rbIgnoreCurrent", new QRadioButton(
+        QStringLiteral("Ignore changes in the current copy of SQL Editor"), gbAction));
     actions->addWidget(rbUseCurrent);
     actions->addWidget(rbIgnoreCurrent);
     outer->addWidget(gbAction);

@@ -8,6 +8,7 @@
 #include "sqleditor/EditFm.h"
 #include "sqleditor/ExplorerObjectHooks.h"
 #include "sqleditor/control/SQLUniMemo.h"
+#include "widgets/core/Controls.h"
 
 #include <QRegularExpression>
 #include <QVBoxLayout>
@@ -32,10 +33,8 @@ QString firstLine(const QString& text)
 TBaseDDLFrame::TBaseDDLFrame(QWidget* parent) : TLocalizedFrame(parent)
 {
     setObjectName(QStringLiteral("BaseDDLFrame"));
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    FEdit = CreateForm<TEditFrame>(this);
-    FEdit->setObjectName(QStringLiteral("frmEdit"));
+    auto* layout = Unpadded(new QVBoxLayout(this));
+    FEdit = Named("frmEdit", CreateForm<TEditFrame>(this));
     FEdit->SetReadOnly(true);
     layout->addWidget(FEdit);
 }

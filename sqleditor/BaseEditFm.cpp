@@ -22,6 +22,7 @@
 #include "sqleditor/control/KeyMapping.h"
 #include "sqleditor/control/SQLUniMemo.h"
 #include "widgets/core/Actions.h"
+#include "widgets/core/Controls.h"
 #include "widgets/core/ImageLists.h"
 #include "widgets/core/StatusBar.h"
 
@@ -385,15 +386,13 @@ TBaseEditFrame::TBaseEditFrame(QWidget* parent, TSQLUniSyn* syn) : TBaseFrame(pa
         FOwnSyn->Loaded();
         syn = FOwnSyn.get();
     }
-    FMemo = new TSQLUniMemo(syn, this);
-    FMemo->setObjectName(QStringLiteral("smmEdit"));
+    FMemo = Named("smmEdit", new TSQLUniMemo(syn, this));
     // Focusing the frame (a window shown with it as its focus) gives the keyboard to the text.
     setFocusProxy(FMemo);
     if (FOwnSyn)
         ApplyServerType();
     NoParamStr = Loc("sTTNoParamsExpected", "** No parameters expected **");
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
+    auto* layout = Unpadded(new QVBoxLayout(this));
     layout->setSpacing(0);
     layout->addWidget(FMemo);
     FMemo->SetEditorLook();
@@ -485,8 +484,7 @@ TBaseEditFrame::TBaseEditFrame(QWidget* parent, TSQLUniSyn* syn) : TBaseFrame(pa
             ShowCompletionList();
     });
 
-    FWaiting = new TWaitingFrame(this);
-    FWaiting->setObjectName(QStringLiteral("frmWaiting"));
+    FWaiting = Named("frmWaiting", new TWaitingFrame(this));
     FWaiting->hide();
     FWaiting->OnCancel = [this](TWaitingFrame*) {
         if (FMemo->FormatRunning()) {
@@ -658,8 +656,7 @@ void TBaseEditFrame::CreateActions()
     FMacroRecord->OnExecute = [this](TAction*) { RecordMacro(); };
     FMacroExecute->OnExecute = [this](TAction*) { PlayMacro(); };
 
-    FMacroBar = new QToolBar(this);
-    FMacroBar->setObjectName(QStringLiteral("tbMacroState"));
+    FMacroBar = Named("tbMacroState", new QToolBar(this));
     FMacroBar->setIconSize(QSize(16, 16));
     FMacroBar->setToolButtonStyle(Qt::ToolButtonIconOnly);
     FTbExecute = FMacroBar->addAction(QIcon(FindThemeIcon(QStringLiteral("media-playback-start"))), FMacroExecute->text(),
@@ -1086,8 +1083,7 @@ void TBaseEditFrame::RunTemplatePopup(bool fromKeyboard, int64_t position)
         return;
     }
     if (!FTemplatePopup) {
-        FTemplatePopup = new QMenu(this);
-        FTemplatePopup->setObjectName(QStringLiteral("TemplatePopup"));
+        FTemplatePopup = Named("TemplatePopup", new QMenu(this));
         connect(FTemplatePopup, &QMenu::aboutToHide, this, [this] { FTypedCount = 0; });
     }
     FTemplatePopup->clear();
@@ -1621,8 +1617,7 @@ void TBaseEditFrame::Reanalyze()
 
 void TBaseEditFrame::BuildEditorMenu()
 {
-    FEditorMenu = new QMenu(Loc("sEditorMenu", "Editor Menu"), this);
-    FEditorMenu->setObjectName(QStringLiteral("EditorMenu"));
+    FEditorMenu = Named("EditorMenu", new QMenu(Loc("sEditorMenu", "Editor Menu"), this));
     auto add = [this](QMenu* menu, const char* name) {
         if (TAction* action = FindFrameAction(QString::fromLatin1(name)))
             menu->addAction(action);
@@ -1731,8 +1726,7 @@ void TBaseEditFrame::EditorMenuPopup(QMenu* menu)
 
 void TBaseEditFrame::BuildGutterBagMenu()
 {
-    FGutterBagMenu = new QMenu(Loc("sGutterBagMenu", "Gutter Bag Menu"), this);
-    FGutterBagMenu->setObjectName(QStringLiteral("GutterBagMenu"));
+    FGutterBagMenu = Named("GutterBagMenu", new QMenu(Loc("sGutterBagMenu", "Gutter Bag Menu"), this));
     FBagToggleMenu = FGutterBagMenu->addMenu(Loc("sToggleBookmarks", "Toggle Bookmarks"));
     FBagGotoMenu = FGutterBagMenu->addMenu(Loc("sGotoBookmarks", "Go to Bookmarks"));
     for (const char* name : {"", "sqlCut", "sqlCopy", "sqlPaste", "", "sqlLowerCase", "sqlUpperCase", "sqlToggleCase",

@@ -1,6 +1,7 @@
 #include "sqleditor/BaseFindTextF.h"
 
 #include "foundation/util/CommonClasses.h"
+#include "widgets/core/Controls.h"
 #include "widgets/editors/Editors.h"
 
 #include <QCheckBox>
@@ -85,12 +86,9 @@ QPushButton* TfmBaseSearchText::CreateButtons(QHBoxLayout* row, const QString& o
     auto* ok = new QPushButton(QStringLiteral("OK"), this);
     ok->setObjectName(okName);
     ok->setDefault(true);
-    buAll = new QPushButton(allCaption, this);
-    buAll->setObjectName(QStringLiteral("buAll"));
-    buCancel = new QPushButton(QStringLiteral("Cancel"), this);
-    buCancel->setObjectName(QStringLiteral("buCancel"));
-    buHelp = new QPushButton(QStringLiteral("&Help"), this);
-    buHelp->setObjectName(QStringLiteral("buHelp"));
+    buAll = Named("buAll", new QPushButton(allCaption, this));
+    buCancel = Named("buCancel", new QPushButton(QStringLiteral("Cancel"), this));
+    buHelp = Named("buHelp", new QPushButton(QStringLiteral("&Help"), this));
     for (QPushButton* button : {ok, buAll, buCancel, buHelp})
         row->addWidget(button);
     // Help shows the topic of the dialog's help context.
@@ -186,10 +184,8 @@ TfmBaseFindText::TfmBaseFindText(QWidget* parent, TSearchInfo* info)
     setObjectName(QStringLiteral("fmBaseFindText"));
     setWindowTitle(tr("Find Text"));
     auto* layout = new QVBoxLayout(this);
-    pcPages = new QTabWidget(this);
-    pcPages->setObjectName(QStringLiteral("pcPages"));
-    auto* page = new QWidget(pcPages);
-    page->setObjectName(QStringLiteral("tsSimpleText"));
+    pcPages = Named("pcPages", new QTabWidget(this));
+    auto* page = Named("tsSimpleText", new QWidget(pcPages));
     pcPages->addTab(page, QStringLiteral(" Find "));
     layout->addWidget(pcPages);
     auto* grid = new QGridLayout(page);
@@ -198,17 +194,13 @@ TfmBaseFindText::TfmBaseFindText(QWidget* parent, TSearchInfo* info)
     label->setBuddy(cbFind);
     grid->addWidget(label, 0, 0);
     grid->addWidget(cbFind, 0, 1);
-    chDropMarkers = new QCheckBox(QStringLiteral("Mark search result with stack &marker"), page);
-    chDropMarkers->setObjectName(QStringLiteral("chDropMarkers"));
+    chDropMarkers = Named("chDropMarkers", new QCheckBox(QStringLiteral("Mark search result with stack &marker"), page));
     grid->addWidget(chDropMarkers, 1, 0, 1, 2);
     auto* options = new QGroupBox(QStringLiteral(" Options "), page);
     auto* optionsLayout = new QVBoxLayout(options);
-    chCase = new QCheckBox(QStringLiteral("&Case sensitive"), options);
-    chCase->setObjectName(QStringLiteral("chCase"));
-    chWhole = new QCheckBox(QStringLiteral("&Whole words only"), options);
-    chWhole->setObjectName(QStringLiteral("chWhole"));
-    chReg = new QCheckBox(QStringLiteral("&Regular expressions"), options);
-    chReg->setObjectName(QStringLiteral("chReg"));
+    chCase = Named("chCase", new QCheckBox(QStringLiteral("&Case sensitive"), options));
+    chWhole = Named("chWhole", new QCheckBox(QStringLiteral("&Whole words only"), options));
+    chReg = Named("chReg", new QCheckBox(QStringLiteral("&Regular expressions"), options));
     for (QCheckBox* box : {chCase, chWhole, chReg})
         optionsLayout->addWidget(box);
     grid->addWidget(options, 2, 0);

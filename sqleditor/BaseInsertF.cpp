@@ -8,6 +8,7 @@
 #include "sqleditor/EditFm.h"
 #include "sqleditor/ExplorerObjectHooks.h"
 #include "shell/dialogs/OkCancelFr.h"
+#include "widgets/core/Controls.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -88,33 +89,27 @@ TfmBaseInsert::TfmBaseInsert(QWidget* parent) : TfmDialog(parent)
     setObjectName(QStringLiteral("fmBaseInsert"));
     setWindowTitle(Loc("sInsertToEditor", "Insert to Editor:"));
     auto* layout = new QVBoxLayout(this);
-    Splitter = new QSplitter(Qt::Horizontal, this);
-    Splitter->setObjectName(QStringLiteral("Splitter"));
+    Splitter = Named("Splitter", new QSplitter(Qt::Horizontal, this));
     auto* left = new QWidget(Splitter);
-    auto* leftLayout = new QVBoxLayout(left);
-    leftLayout->setContentsMargins(0, 0, 0, 0);
-    tlStatement = new QTreeWidget(left);
-    tlStatement->setObjectName(QStringLiteral("tlStatement"));
+    auto* leftLayout = Unpadded(new QVBoxLayout(left));
+    tlStatement = Named("tlStatement", new QTreeWidget(left));
     tlStatement->setHeaderLabels({Loc("sStatement", "Statement")});
     tlStatement->setRootIsDecorated(false);
     tlStatement->installEventFilter(this);
     leftLayout->addWidget(tlStatement);
     auto* edits = new QGridLayout;
     auto* aliasLabel = new QLabel(Loc("sAlias", "Alias"), left);
-    edAlias = new QLineEdit(left);
-    edAlias->setObjectName(QStringLiteral("edAlias"));
+    edAlias = Named("edAlias", new QLineEdit(left));
     aliasLabel->setBuddy(edAlias);
     auto* prefixLabel = new QLabel(Loc("sPrefixForVariable", "Prefix for variable"), left);
-    edPrefix = new QLineEdit(left);
-    edPrefix->setObjectName(QStringLiteral("edPrefix"));
+    edPrefix = Named("edPrefix", new QLineEdit(left));
     prefixLabel->setBuddy(edPrefix);
     edits->addWidget(aliasLabel, 0, 0);
     edits->addWidget(edAlias, 0, 1);
     edits->addWidget(prefixLabel, 1, 0);
     edits->addWidget(edPrefix, 1, 1);
     leftLayout->addLayout(edits);
-    EditFrame = CreateForm<TEditFrame>(Splitter);
-    EditFrame->setObjectName(QStringLiteral("EditFrame"));
+    EditFrame = Named("EditFrame", CreateForm<TEditFrame>(Splitter));
     Splitter->addWidget(left);
     Splitter->addWidget(EditFrame);
     Splitter->setStretchFactor(1, 1);

@@ -1,6 +1,7 @@
 #include "sqleditor/BaseReplaceTextF.h"
 
 #include "foundation/util/CommonClasses.h"
+#include "widgets/core/Controls.h"
 #include "widgets/editors/Editors.h"
 
 #include <QCheckBox>
@@ -52,8 +53,7 @@ TfmBaseReplaceText::TfmBaseReplaceText(QWidget* parent, TSearchInfo* info)
     auto* options = new QGroupBox(QStringLiteral(" Options "), this);
     auto* optionsLayout = new QVBoxLayout(options);
     const auto check = [options, optionsLayout](const char* name, const char* caption) {
-        auto* box = new QCheckBox(QString::fromUtf8(caption), options);
-        box->setObjectName(QString::fromLatin1(name));
+        auto* box = Named(name, new QCheckBox(QString::fromUtf8(caption), options));
         optionsLayout->addWidget(box);
         return box;
     };
@@ -75,8 +75,7 @@ TfmBaseReplaceText::TfmBaseReplaceText(QWidget* parent, TSearchInfo* info)
                            static_cast<QWidget*>(rgDirection)})
         right->addWidget(group);
     grid->addLayout(right, 2, 1);
-    chDropMarkers = new QCheckBox(QStringLiteral("Mark search result with stack &marker"), this);
-    chDropMarkers->setObjectName(QStringLiteral("chDropMarkers"));
+    chDropMarkers = Named("chDropMarkers", new QCheckBox(QStringLiteral("Mark search result with stack &marker"), this));
     grid->addWidget(chDropMarkers, 3, 0, 1, 2);
 
     auto* buttons = new QHBoxLayout;

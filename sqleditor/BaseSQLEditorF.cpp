@@ -23,6 +23,7 @@
 #include "sqlparse/script/BaseParser.h"
 #include "widgets/core/Actions.h"
 #include "widgets/core/AlignLayout.h"
+#include "widgets/core/Controls.h"
 #include "widgets/core/FormStorage.h"
 #include "widgets/core/Splitter.h"
 #include "widgets/core/StatusBar.h"
@@ -130,8 +131,7 @@ void TfmBaseSQLEditor::BuildControls()
     pcMessage->SetHideTabs(true);
     PlaceAligned(paMessage, pcMessage, alClient);
     TTabSheet* tsMessage = pcMessage->AddPage(QStringLiteral("tsMessage"), QStringLiteral("Message"));
-    mmMessage = new QPlainTextEdit(tsMessage);
-    mmMessage->setObjectName(QStringLiteral("mmMessage"));
+    mmMessage = Named("mmMessage", new QPlainTextEdit(tsMessage));
     mmMessage->setReadOnly(true);
     (new QVBoxLayout(tsMessage))->addWidget(mmMessage);
     tsMessage->layout()->setContentsMargins(0, 0, 0, 0);
@@ -166,8 +166,7 @@ void TfmBaseSQLEditor::BuildControls()
                                    QStringLiteral("spVertDiagram"), &spVertDiagram);
     paDiagram = MakeAlignPanel(tsDiagram, QStringLiteral("paDiagram"));
     PlaceAligned(tsDiagram, paDiagram, alClient);
-    ptDiagram = new TPlanTree(paDiagram);
-    ptDiagram->setObjectName(QStringLiteral("ptDiagram"));
+    ptDiagram = Named("ptDiagram", new TPlanTree(paDiagram));
     PlaceAligned(paDiagram, ptDiagram, alClient);
 
     // Logs page.
@@ -1219,8 +1218,7 @@ void TfmBaseSQLEditor::InitHelpContext()
         if (page)
             page->setProperty("HelpContext", context);
     if (!findChild<QAction*>(QStringLiteral("aHelpTopic"), Qt::FindDirectChildrenOnly)) {
-        auto* help = new QAction(this);
-        help->setObjectName(QStringLiteral("aHelpTopic"));
+        auto* help = Named("aHelpTopic", new QAction(this));
         help->setShortcut(QKeySequence(Qt::Key_F1));
         help->setShortcutContext(Qt::WidgetWithChildrenShortcut);
         connect(help, &QAction::triggered, this, [this] { ShowHelpTopic(CurrentHelpContext()); });

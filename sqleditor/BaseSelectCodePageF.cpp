@@ -5,6 +5,7 @@
 #include "sqleditor/BaseEditFm.h"
 #include "sqleditor/dnTitlePanel.h"
 #include "shell/dialogs/OkCancelFr.h"
+#include "widgets/core/Controls.h"
 
 #include <QHBoxLayout>
 #include <QIODevice>
@@ -26,12 +27,9 @@ TfmBaseSelectCodePage::TfmBaseSelectCodePage(QWidget* parent) : TTolvBaseForm(pa
     layout->addWidget(tpTitle);
     auto* choice = new QHBoxLayout;
     auto* radios = new QVBoxLayout;
-    rbWindows = new QRadioButton(QStringLiteral("Windows default"), this);
-    rbWindows->setObjectName(QStringLiteral("rbWindows"));
-    rbDatabase = new QRadioButton(QStringLiteral("Database default"), this);
-    rbDatabase->setObjectName(QStringLiteral("rbDatabase"));
-    rbOther = new QRadioButton(QStringLiteral("Other encoding"), this);
-    rbOther->setObjectName(QStringLiteral("rbOther"));
+    rbWindows = Named("rbWindows", new QRadioButton(QStringLiteral("Windows default"), this));
+    rbDatabase = Named("rbDatabase", new QRadioButton(QStringLiteral("Database default"), this));
+    rbOther = Named("rbOther", new QRadioButton(QStringLiteral("Other encoding"), this));
     for (QRadioButton* radio : {rbWindows, rbDatabase, rbOther}) {
         radios->addWidget(radio);
         connect(radio, &QRadioButton::toggled, this, [this](bool on) {
@@ -41,16 +39,14 @@ TfmBaseSelectCodePage::TfmBaseSelectCodePage(QWidget* parent) : TTolvBaseForm(pa
     }
     radios->addStretch();
     choice->addLayout(radios);
-    lbEncodings = new QListWidget(this);
-    lbEncodings->setObjectName(QStringLiteral("lbEncodings"));
+    lbEncodings = Named("lbEncodings", new QListWidget(this));
     lbEncodings->setMaximumHeight(120);
     choice->addWidget(lbEncodings, 1);
     layout->addLayout(choice);
     tpPreview = new TTitlePanel(this, QStringLiteral("tpPreview"));
     tpPreview->SetTitle(QStringLiteral("Preview"));
     layout->addWidget(tpPreview);
-    frPreview = new TBaseEditFrame(this);
-    frPreview->setObjectName(QStringLiteral("frPreview"));
+    frPreview = Named("frPreview", new TBaseEditFrame(this));
     layout->addWidget(frPreview, 1);
     const TDialogButtons buttons = AddDialogButtonRow(this, layout, true);
     buOK = buttons.OK;

@@ -1,5 +1,6 @@
 #include "sqleditor/EditFramePopups.h"
 
+#include "widgets/core/Controls.h"
 #include "widgets/core/ImageLists.h"
 
 #include <QApplication>
@@ -194,8 +195,7 @@ TCompletionListPopup::TCompletionListPopup(QWidget* parent)
         SetCurrentRow(index.row());
         AcceptCurrent();
     });
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
+    auto* layout = Unpadded(new QVBoxLayout(this));
     layout->addWidget(FList);
     UpdateSize();
 }

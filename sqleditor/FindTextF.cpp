@@ -9,6 +9,7 @@
 #include "shell/BaseF.h"
 #include "shell/GlobalDm.h"
 #include "shell/dialogs/dnDialogs.h"
+#include "widgets/core/Controls.h"
 #include "widgets/editors/Editors.h"
 
 #include <QCheckBox>
@@ -120,17 +121,13 @@ TfmFindText::TfmFindText(QWidget* parent, const TEditorProperties* editor) : Tfm
         if (label->buddy() == cbFind)
             FTextLabel = label;
 
-    tsFindInMetadata = new QWidget(pcPages);
-    tsFindInMetadata->setObjectName(QStringLiteral("tsFindInMetadata"));
+    tsFindInMetadata = Named("tsFindInMetadata", new QWidget(pcPages));
     auto* grid = new QGridLayout(tsFindInMetadata);
-    laDatabase = new QLabel(Loc("sDatabase", "Database"), tsFindInMetadata);
-    laDatabase->setObjectName(QStringLiteral("laDatabase"));
-    icbDatabases = new QComboBox(tsFindInMetadata);
-    icbDatabases->setObjectName(QStringLiteral("icbDatabases"));
+    laDatabase = Named("laDatabase", new QLabel(Loc("sDatabase", "Database"), tsFindInMetadata));
+    icbDatabases = Named("icbDatabases", new QComboBox(tsFindInMetadata));
     icbDatabases->setEditable(false);
     laDatabase->setBuddy(icbDatabases);
-    laTextToSearch = new QLabel(Loc("sTextToSearch", "&Text to search"), tsFindInMetadata);
-    laTextToSearch->setObjectName(QStringLiteral("laTextToSearch"));
+    laTextToSearch = Named("laTextToSearch", new QLabel(Loc("sTextToSearch", "&Text to search"), tsFindInMetadata));
     laTextToSearch->hide();
     grid->addWidget(laDatabase, 0, 0);
     grid->addWidget(icbDatabases, 0, 1);

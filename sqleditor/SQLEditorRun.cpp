@@ -28,6 +28,7 @@
 #include "sqlparse/script/IBParser.h"
 #include "widgets/core/Actions.h"
 #include "widgets/core/AlignLayout.h"
+#include "widgets/core/Controls.h"
 #include "widgets/core/Splitter.h"
 #include "widgets/pages/PageControl.h"
 
@@ -712,8 +713,7 @@ void TfmBaseSQLEditor::ShowWarningIcon()
 {
     ClearWarningIcon(false);
     QWidget* page = mmMessage->parentWidget();
-    FWarningIcon = new QLabel(page);
-    FWarningIcon->setObjectName(QStringLiteral("imgWarning"));
+    FWarningIcon = Named("imgWarning", new QLabel(page));
     FWarningIcon->setFixedWidth(40);
     FWarningIcon->setAlignment(Qt::AlignCenter);
     FWarningIcon->setPixmap(style()->standardIcon(QStyle::SP_MessageBoxWarning).pixmap(32, 32));

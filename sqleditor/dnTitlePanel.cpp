@@ -1,5 +1,6 @@
 #include "sqleditor/dnTitlePanel.h"
 
+#include "widgets/core/Controls.h"
 #include "widgets/core/ImageLists.h"
 
 #include <QHBoxLayout>
@@ -25,8 +26,7 @@ TTitlePanel::TTitlePanel(QWidget* parent, const QString& name) : QFrame(parent)
     setFont(caption);
     resize(440, 18);
     setMinimumHeight(18);
-    auto* layout = new QHBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
+    auto* layout = Unpadded(new QHBoxLayout(this));
     layout->setSpacing(0);
     FImage = new QLabel(this);
     FImage->setAlignment(Qt::AlignCenter);

@@ -279,16 +279,14 @@ void TfmAddColumn::BuildFieldPage()
     lines->addWidget(paTypeSheet);
 
     // The computed sheet.
-    frmComputed = CreateForm<TEditFrame>(body);
-    frmComputed->setObjectName(QStringLiteral("frmComputed"));
+    frmComputed = Named("frmComputed", CreateForm<TEditFrame>(body));
     frmComputed->setMinimumHeight(120);
     lines->addWidget(frmComputed, 1);
 
     // The default value and the autoincrement group.
     paDefault = Named("paDefault", new QWidget(body));
     auto* defaultBox = Unpadded(new QHBoxLayout(paDefault));
-    frmFieldDefault = CreateForm<TFieldDefValueFrame>(paDefault);
-    frmFieldDefault->setObjectName(QStringLiteral("frmFieldDefault"));
+    frmFieldDefault = Named("frmFieldDefault", CreateForm<TFieldDefValueFrame>(paDefault));
     defaultBox->addWidget(frmFieldDefault, 1);
     gbAutoinc = Named("gbAutoinc", new QGroupBox(QStringLiteral(" Autoincrement "), paDefault));
     auto* autoBox = new QGridLayout(gbAutoinc);
@@ -324,12 +322,9 @@ void TfmAddColumn::BuildOtherPages()
         QVBoxLayout* layout = fill(tsArray);
         auto* bar = new QHBoxLayout;
         bar->setContentsMargins(4, 4, 4, 0);
-        aAddDimension = new QAction(QStringLiteral("Add Dimension"), this);
-        aAddDimension->setObjectName(QStringLiteral("aAddDimension"));
-        aEditDimension = new QAction(QStringLiteral("Edit Dimension"), this);
-        aEditDimension->setObjectName(QStringLiteral("aEditDimension"));
-        aDeleteDimension = new QAction(QStringLiteral("Delete Dimension"), this);
-        aDeleteDimension->setObjectName(QStringLiteral("aDeleteDimension"));
+        aAddDimension = Named("aAddDimension", new QAction(QStringLiteral("Add Dimension"), this));
+        aEditDimension = Named("aEditDimension", new QAction(QStringLiteral("Edit Dimension"), this));
+        aDeleteDimension = Named("aDeleteDimension", new QAction(QStringLiteral("Delete Dimension"), this));
         for (QAction* action : {aAddDimension, aEditDimension, aDeleteDimension}) {
             auto* button = new QToolButton(tsArray);
             button->setDefaultAction(action);
@@ -338,8 +333,7 @@ void TfmAddColumn::BuildOtherPages()
         }
         bar->addStretch(1);
         layout->addLayout(bar);
-        tlArray = new TcxTreeList(tsArray);
-        tlArray->setObjectName(QStringLiteral("tlArray"));
+        tlArray = Named("tlArray", new TcxTreeList(tsArray));
         tlArray->CreateColumn(QStringLiteral("Lower Bound"), QStringLiteral("tlArrayLower"));
         tlArray->CreateColumn(QStringLiteral("Upper Bound"), QStringLiteral("tlArrayUpper"));
         tlArray->setRootIsDecorated(false);
@@ -386,8 +380,7 @@ void TfmAddColumn::BuildOtherPages()
     }
     tsAutoincrementTrigger =
         AddPage(QStringLiteral("tsAutoincrementTrigger"), QStringLiteral("Trigger"), 4002);
-    frmTriggerBody = CreateForm<TEditFrame>(tsAutoincrementTrigger);
-    frmTriggerBody->setObjectName(QStringLiteral("frmTriggerBody"));
+    frmTriggerBody = Named("frmTriggerBody", CreateForm<TEditFrame>(tsAutoincrementTrigger));
     fill(tsAutoincrementTrigger)->addWidget(frmTriggerBody);
     tsAutoincrementProcedure =
         AddPage(QStringLiteral("tsAutoincrementProcedure"), QStringLiteral("Procedure"), 5002);
@@ -400,8 +393,7 @@ void TfmAddColumn::BuildOtherPages()
                                       QStringLiteral("Create &procedure wrapper"));
         row->addWidget(chProcedure);
         layout->addWidget(paProcWrapper);
-        frmProcedureBody = CreateForm<TEditFrame>(tsAutoincrementProcedure);
-        frmProcedureBody->setObjectName(QStringLiteral("frmProcedureBody"));
+        frmProcedureBody = Named("frmProcedureBody", CreateForm<TEditFrame>(tsAutoincrementProcedure));
         layout->addWidget(frmProcedureBody, 1);
     }
     tsAutoincrementDisable =
@@ -420,8 +412,7 @@ void TfmAddColumn::BuildOtherPages()
         layout->addStretch(1);
     }
     tsCheck = AddPage(QStringLiteral("tsCheck"), QStringLiteral("Check"), 8001);
-    frmCheck = CreateForm<TEditFrame>(tsCheck);
-    frmCheck->setObjectName(QStringLiteral("frmCheck"));
+    frmCheck = Named("frmCheck", CreateForm<TEditFrame>(tsCheck));
     fill(tsCheck)->addWidget(frmCheck);
     for (TTabSheet* page : {tsArray, tsAutoincrement, tsAutoincrementGenerator, tsAutoincrementTrigger,
                             tsAutoincrementProcedure, tsAutoincrementDisable})

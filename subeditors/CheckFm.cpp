@@ -13,8 +13,7 @@ TCheckFrame::TCheckFrame(QWidget* parent) : TConstrEditFrame(parent)
     setObjectName(QStringLiteral("CheckFrame"));
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
     auto* box = Unpadded(new QVBoxLayout(this));
-    frmSource = CreateForm<TEditFrame>(this);
-    frmSource->setObjectName(QStringLiteral("frmSource"));
+    frmSource = Named("frmSource", CreateForm<TEditFrame>(this));
     box->addWidget(frmSource);
     frmSource->OnChange = [this](TBaseEditFrame*) { FireChange(frmSource); };
 }

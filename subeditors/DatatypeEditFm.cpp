@@ -146,8 +146,7 @@ void TDatatypeEditFrame::BuildControls()
         return new TcxComboBox(parent, QString::fromLatin1(name));
     };
     auto label = [](QWidget* parent, const char* name, const QString& text, QWidget* buddy) {
-        auto* l = new QLabel(text, parent);
-        l->setObjectName(QString::fromLatin1(name));
+        auto* l = Named(name, new QLabel(text, parent));
         l->setBuddy(buddy);
         return l;
     };
@@ -261,8 +260,7 @@ void TDatatypeEditFrame::BuildControls()
     outer->addWidget(paColumn);
     paColumn->hide();
 
-    frmDefaultValue = CreateForm<TParamDefValueFrame>(this);
-    frmDefaultValue->setObjectName(QStringLiteral("frmDefaultValue"));
+    frmDefaultValue = Named("frmDefaultValue", CreateForm<TParamDefValueFrame>(this));
     outer->addWidget(frmDefaultValue);
     outer->addStretch(1);
 
@@ -733,22 +731,7 @@ void TDatatypeEditFrame::ShowItem(TIFDataContainer* item)
     {
         const QSignalBlocker blockLen(edLen);
         const QSignalBlocker blockScale(edScale);
-        if (IsChar(stored)) {
-            const bool lengths = FDatabase && FDatabase->SupportsDialects();
-            edLen->setValue(type->CharacterLen() >= 0 && lengths ? type->CharacterLen()
-                                                                 : type->Size());
-            edScale->setValue(0);
-        } else if (stored == ibftBlob) {
-            edLen->setValue(int(type->SegmentSize()));
-            edScale->setValue(type->SubType());
-        } else if (IsFixedPointType(stored)) {
-            const int precision = type->Precision() > 0
-                                      ? type->Precision()
-                                      : PrecisionOfStorageSize(type->Size(), FDatabase);
-            edLen->setValue(precision);
-            edScale->setRange(0, precision);
-            edScale->setValue(-type->Scale());
-        }
+        ShowExplicitDataType(type, FDatabase, stored, IsChar(stored), edLen, edScale);
     }
     edScalePropertiesChange();
     {

@@ -157,16 +157,13 @@ void TDefaultValueFrame::BuildControls()
     grid->setColumnStretch(1, 1);
 
     // The popup of the text editor: a memo above OK and Cancel.
-    paDefText = new QFrame(this, Qt::Popup);
-    paDefText->setObjectName(QStringLiteral("paDefText"));
+    paDefText = Named("paDefText", new QFrame(this, Qt::Popup));
     paDefText->setFrameShape(QFrame::Box);
     paDefText->setMinimumSize(200, 200);
     auto* popupBox = new QVBoxLayout(paDefText);
     popupBox->setContentsMargins(2, 2, 2, 2);
-    frmDefText = CreateForm<TMemoEditFrame>(paDefText);
-    frmDefText->setObjectName(QStringLiteral("frmDefText"));
-    frmButtons = CreateForm<TOkCancelFrame>(paDefText);
-    frmButtons->setObjectName(QStringLiteral("frmButtons"));
+    frmDefText = Named("frmDefText", CreateForm<TMemoEditFrame>(paDefText));
+    frmButtons = Named("frmButtons", CreateForm<TOkCancelFrame>(paDefText));
     frmButtons->buHelp->hide();
     popupBox->addWidget(frmDefText, 1);
     popupBox->addWidget(frmButtons);
@@ -456,15 +453,20 @@ void TDefaultValueFrame::SetFrameEnabled(bool value)
     FEnabled = value;
     setEnabled(value);
     gbDefault->setEnabled(value);
-    chNowDefaultStandart->setEnabled(value);
-    if (!value) {
+    EnableValueParts(value);
+}
+
+void TDefaultValueFrame::EnableValueParts(bool use)
+{
+    chNowDefaultStandart->setEnabled(use);
+    if (!use) {
         BlockContextCheck(true);
         chNowDefaultStandart->setChecked(false);
         BlockContextCheck(false);
     }
     const bool context = chNowDefaultStandart->isChecked();
-    cbNowDefaultType->setEnabled(value && context);
-    laDefault->setEnabled(value && !context);
+    cbNowDefaultType->setEnabled(use && context);
+    laDefault->setEnabled(use && !context);
     for (QWidget* editor : ValueEditors())
         editor->setEnabled(laDefault->isEnabled());
 }

@@ -130,6 +130,9 @@ protected:
     void SelectContext(const QString& word);
     // Detaches the handler of "Set value to" for a scope (nested).
     void BlockContextCheck(bool block);
+    // "Set value to", its context combo, the value label and editors as far as the default
+    // is in use; unused, "Set value to" is cleared.
+    void EnableValueParts(bool use);
 
     TIFDatabase* FDatabase = nullptr;
     QPointer<QObject> FObject;

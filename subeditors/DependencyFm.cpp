@@ -398,13 +398,11 @@ TDependencyFrame::TDependencyFrame(QWidget* parent, int mode) : QWidget(parent)
 
     const auto makeSide = [this](const char* panel, const char* title, const char* tree, TTitlePanel*& caption,
                                  QTreeWidget*& list) {
-        auto* side = new QWidget(VSplitter);
-        side->setObjectName(QString::fromLatin1(panel));
+        auto* side = Named(panel, new QWidget(VSplitter));
         auto* sideLayout = Unpadded(new QVBoxLayout(side));
         sideLayout->setSpacing(0);
         caption = new TTitlePanel(side, QString::fromLatin1(title));
-        list = new QTreeWidget(side);
-        list->setObjectName(QString::fromLatin1(tree));
+        list = Named(tree, new QTreeWidget(side));
         list->setHeaderHidden(true);
         list->setColumnCount(1);
         list->setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -425,8 +423,7 @@ TDependencyFrame::TDependencyFrame(QWidget* parent, int mode) : QWidget(parent)
     auto* ddlLayout = Unpadded(new QVBoxLayout(paDDL));
     ddlLayout->setSpacing(0);
     frmDDLCapt = new TTitlePanel(paDDL, QStringLiteral("frmDDLCapt"));
-    frmDDL = new TBaseDDLFrame(paDDL);
-    frmDDL->setObjectName(QStringLiteral("frmDDL"));
+    frmDDL = Named("frmDDL", new TBaseDDLFrame(paDDL));
     ddlLayout->addWidget(frmDDLCapt);
     ddlLayout->addWidget(frmDDL, 1);
     HSplitter->setStretchFactor(0, 5);
@@ -435,8 +432,7 @@ TDependencyFrame::TDependencyFrame(QWidget* parent, int mode) : QWidget(parent)
     sbStatusBar = CreateDependencyStatusBar(this, QStringLiteral("sbStatusBar"), laStatus, pbProgress);
     layout->addWidget(sbStatusBar);
 
-    frmWaiting = new TWaitingFrame(this);
-    frmWaiting->setObjectName(QStringLiteral("frmWaiting"));
+    frmWaiting = Named("frmWaiting", new TWaitingFrame(this));
     frmWaiting->SetCancelVisible(true);
     frmWaiting->OnCancel = [this](TWaitingFrame*) { StopLoading(); };
     frmWaiting->HideWaiting();

@@ -122,8 +122,7 @@ TfmDimensionEdit::TfmDimensionEdit(QWidget* parent) : TfmDialog(parent)
     grid->addWidget(edUBound, 1, 1);
     outer->addLayout(grid);
     outer->addStretch(1);
-    frmOkCancel = CreateForm<TOkCancelFrame>(this);
-    frmOkCancel->setObjectName(QStringLiteral("frmOkCancel"));
+    frmOkCancel = Named("frmOkCancel", CreateForm<TOkCancelFrame>(this));
     outer->addWidget(frmOkCancel);
     resize(260, 130);
 }

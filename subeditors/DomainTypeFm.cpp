@@ -32,6 +32,25 @@ constexpr int MaxBound = 1000000;
 
 } // namespace
 
+void ShowExplicitDataType(TIFFieldData* fieldData, TIFDatabase* database, TIFFieldType type, bool character,
+                          QSpinBox* size, QSpinBox* scale)
+{
+    if (character) {
+        const bool lengths = database && database->SupportsDialects();
+        size->setValue(fieldData->CharacterLen() >= 0 && lengths ? fieldData->CharacterLen() : fieldData->Size());
+        scale->setValue(0);
+    } else if (type == ibftBlob) {
+        size->setValue(int(fieldData->SegmentSize()));
+        scale->setValue(fieldData->SubType());
+    } else if (IsFixedPointType(type)) {
+        const int precision =
+            fieldData->Precision() > 0 ? fieldData->Precision() : PrecisionOfStorageSize(fieldData->Size(), database);
+        size->setValue(precision);
+        scale->setRange(0, precision);
+        scale->setValue(-fieldData->Scale());
+    }
+}
+
 void WriteExplicitDataType(TIFFieldData* fieldData, TIFDatabase* database, TIFFieldType type,
                            int length, int scale, int charsetId, const QString& charsetName)
 {
@@ -249,8 +268,7 @@ QGroupBox* TDomainTypeEditor::CreateArrayGroup(QWidget* parent)
         {&aUpDimension, "aUpDimension", "Up", "Move up Dimension", "go-up", 0},
         {&aDownDimension, "aDownDimension", "Down", "Move down Dimension", "go-down", 1},
     };
-    FArrayMenu = new QMenu(tlArray);
-    FArrayMenu->setObjectName(QStringLiteral("pmArray"));
+    FArrayMenu = Named("pmArray", new QMenu(tlArray));
     for (const Def& def : defs) {
         auto* action = new QAction(QIcon::fromTheme(QString::fromLatin1(def.icon)),
                                    Loc(def.caption, def.caption), this);
@@ -524,21 +542,7 @@ void TDomainTypeEditor::LoadFrom(TIFDomain* domain)
     edSize->setEnabled(IsCharacterType(type) || IsFixedPointType(type) ||
                        (type == ibftBlob && !existingBlobOnNew));
     laSize->setEnabled(edSize->isEnabled());
-    if (IsCharacterType(type)) {
-        const bool lengths = FSource && FSource->SupportsDialects();
-        edSize->setValue(FFieldData->CharacterLen() >= 0 && lengths ? FFieldData->CharacterLen()
-                                                                    : FFieldData->Size());
-    } else if (type == ibftBlob) {
-        edSize->setValue(int(FFieldData->SegmentSize()));
-        edScale->setValue(FFieldData->SubType());
-    } else if (IsFixedPointType(type)) {
-        const int precision = FFieldData->Precision() > 0
-                                  ? FFieldData->Precision()
-                                  : PrecisionOfStorageSize(FFieldData->Size(), FSource);
-        edSize->setValue(precision);
-        edScale->setRange(0, precision);
-        edScale->setValue(-FFieldData->Scale());
-    }
+    ShowExplicitDataType(FFieldData.get(), FSource, type, IsCharacterType(type), edSize, edScale);
     UpdateCharsetEnabled();
     SelectCharset(FFieldData->CharacterSetID());
     const bool fillCollations = cbCollate->isEnabled() || (WindowRules && IsCharacterType(type));

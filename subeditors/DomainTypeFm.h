@@ -40,6 +40,12 @@ class TcxTreeListNode;
 // "not defined" is chosen (charsetId >= 0), else none.
 void WriteExplicitDataType(TIFFieldData* fieldData, TIFDatabase* database, TIFFieldType type,
                            int length, int scale, int charsetId, const QString& charsetName);
+// The size and scale boxes of a stored type, read back as WriteExplicitDataType writes
+// them: a character type (character) its length and scale 0, BLOB segment size and
+// sub-type, NUMERIC, DECIMAL the precision and the negated scale, bounded by the precision;
+// other types leave the boxes.
+void ShowExplicitDataType(TIFFieldData* fieldData, TIFDatabase* database, TIFFieldType type, bool character,
+                          QSpinBox* size, QSpinBox* scale);
 // The precision a NUMERIC or DECIMAL stored without one shows: up to 3 bytes 4, up to 7
 // 9, more 18 in dialect 3 on a non-InterBase server, else 15.
 int PrecisionOfStorageSize(int size, TIFDatabase* database);

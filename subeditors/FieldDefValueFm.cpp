@@ -100,18 +100,7 @@ void TFieldDefValueFrame::SetDatabase(TIFDatabase* database)
 void TFieldDefValueFrame::SetFrameEnabled(bool value)
 {
     TDefaultValueFrame::SetFrameEnabled(value);
-    const bool use = value && chUseDefault->isEnabled() && chUseDefault->isChecked();
-    chNowDefaultStandart->setEnabled(use);
-    if (!use) {
-        BlockContextCheck(true);
-        chNowDefaultStandart->setChecked(false);
-        BlockContextCheck(false);
-    }
-    const bool context = chNowDefaultStandart->isChecked();
-    cbNowDefaultType->setEnabled(use && context);
-    laDefault->setEnabled(use && !context);
-    for (QWidget* editor : ValueEditors())
-        editor->setEnabled(laDefault->isEnabled());
+    EnableValueParts(value && chUseDefault->isEnabled() && chUseDefault->isChecked());
 }
 
 void TFieldDefValueFrame::UpdateEnabled()

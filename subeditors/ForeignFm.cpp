@@ -66,8 +66,7 @@ TForeignFrame::TForeignFrame(QWidget* parent) : TKeyEditFrame(parent)
     tableRow->addStretch(1);
     reference->addWidget(FTableRow);
 
-    frmForeignFields = CreateForm<TfrmFieldsAdd>(paReference);
-    frmForeignFields->setObjectName(QStringLiteral("frmForeignFields"));
+    frmForeignFields = Named("frmForeignFields", CreateForm<TfrmFieldsAdd>(paReference));
     reference->addWidget(frmForeignFields, 1);
 
     FRulesRow = new QWidget(paReference);

@@ -229,13 +229,11 @@ TGrantsFrame::TGrantsFrame(QWidget* parent) : TLocalizedFrame(parent)
     if (dmImages())
         tlGrants->SetImages(dmImages()->ImageList);
 
-    ColTimer = new QTimer(this);
-    ColTimer->setObjectName(QStringLiteral("ColTimer"));
+    ColTimer = Named("ColTimer", new QTimer(this));
     ColTimer->setSingleShot(true);
     ColTimer->setInterval(100);
     connect(ColTimer, &QTimer::timeout, this, &TGrantsFrame::ColTimerTimer);
-    ActionTimer = new QTimer(this);
-    ActionTimer->setObjectName(QStringLiteral("ActionTimer"));
+    ActionTimer = Named("ActionTimer", new QTimer(this));
     ActionTimer->setSingleShot(true);
     ActionTimer->setInterval(500);
     connect(ActionTimer, &QTimer::timeout, this, &TGrantsFrame::ActionTimerTimer);

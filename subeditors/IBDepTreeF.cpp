@@ -128,16 +128,14 @@ TfmIBDepTree::TfmIBDepTree(QWidget* parent) : TfmBaseDBDepend(parent)
     FPrintOptions = new TPrintOptions(this);
     auto* layout = Unpadded(new QVBoxLayout(ClientPanel()));
     layout->setSpacing(0);
-    auto* paTree = new QWidget(ClientPanel());
-    paTree->setObjectName(QStringLiteral("paTree"));
+    auto* paTree = Named("paTree", new QWidget(ClientPanel()));
     auto* treeLayout = Unpadded(new QVBoxLayout(paTree));
     dtvDep = new TImgObjDepTreeView(paTree, QStringLiteral("dtvDep"));
     if (dmImages() && dmImages()->ImageList)
         dtvDep->SetImages(dmImages()->ImageList);
     treeLayout->addWidget(dtvDep);
     layout->addWidget(paTree, 1);
-    frmWaiting = new TWaitingFrame(paTree);
-    frmWaiting->setObjectName(QStringLiteral("frmWaiting"));
+    frmWaiting = Named("frmWaiting", new TWaitingFrame(paTree));
     frmWaiting->SetCancelVisible(true);
     frmWaiting->OnCancel = [this](TWaitingFrame*) { StopLoading(); };
     frmWaiting->HideWaiting();
@@ -171,13 +169,7 @@ TfmIBDepTree::~TfmIBDepTree()
 void TfmIBDepTree::BuildActions()
 {
     FBars = new TBarManager(this, QStringLiteral("bm"));
-    auto* dock = new TBarDockControl(FBars, this, QStringLiteral("dcTop"), dsTop);
-    dock->setProperty(kFormFrameProperty, true);
-    if (auto* box = qobject_cast<QBoxLayout*>(this->layout()))
-        box->insertWidget(0, dock);
-    TBar* bar = FBars->AddBar(QStringLiteral("Tools"), QStringLiteral("Tools"), dock, 0, 0);
-    bar->SetWholeRow(true);
-    bar->setToolButtonStyle(Qt::ToolButtonIconOnly);
+    TBar* bar = AddTopIconBar(FBars, QStringLiteral("Tools"), QStringLiteral("Tools"));
 
     const auto add = [this](const char* name, const char* caption, const char* hint, int image, const char* key,
                             std::function<void()> run) {
@@ -285,12 +277,10 @@ void TfmIBDepTree::BuildActions()
     connect(icbStyle, &QComboBox::activated, this, [this](int index) { SetViewStyle(index); });
     ngLayout->SetControl(icbStyle, icbStyle->sizeHint().height() + 8);
 
-    pmItem = new QMenu(this);
-    pmItem->setObjectName(QStringLiteral("pmItem"));
+    pmItem = Named("pmItem", new QMenu(this));
     pmItem->addAction(aSetAsRoot);
     pmItem->addAction(aOpenEditor);
-    pmArea = new QMenu(this);
-    pmArea->setObjectName(QStringLiteral("pmArea"));
+    pmArea = Named("pmArea", new QMenu(this));
     pmArea->addAction(aRefresh);
     pmArea->addSeparator();
     pmArea->addAction(aPrevObj);

@@ -72,8 +72,7 @@ TfmIBModalEditor::TfmIBModalEditor(QWidget* parent) : TfmDialogTree(parent)
     tsDescription = AddPage(QStringLiteral("tsDescription"), QStringLiteral("Description"), 2000,
                             -1, 11);
     auto* descBox = Unpadded(new QVBoxLayout(tsDescription));
-    frmDesc = CreateForm<TMemoEditFrame>(tsDescription);
-    frmDesc->setObjectName(QStringLiteral("frmDesc"));
+    frmDesc = Named("frmDesc", CreateForm<TMemoEditFrame>(tsDescription));
     descBox->addWidget(frmDesc);
 
     tsDDL = AddPage(QStringLiteral("tsDDL"), QStringLiteral("DDL"), 3000, -1, 10);
@@ -94,8 +93,7 @@ TfmIBModalEditor::~TfmIBModalEditor()
 
 void TfmIBModalEditor::FormCreate()
 {
-    FRefreshTimer = new QTimer(this);
-    FRefreshTimer->setObjectName(QStringLiteral("RefreshTimer"));
+    FRefreshTimer = Named("RefreshTimer", new QTimer(this));
     FRefreshTimer->setSingleShot(true);
     FRefreshTimer->setInterval(RefreshDelayMs);
     connect(FRefreshTimer, &QTimer::timeout, this, [this] { RefreshTimerTick(); });
@@ -444,8 +442,7 @@ void TfmIBModalEditor::ShowDDL()
         }
         option(odoSetGenerators, true);
         if (!FDDLFrame) {
-            FDDLFrame = CreateForm<TBaseDDLFrame>(paDDL);
-            FDDLFrame->setObjectName(QStringLiteral("frmDDL"));
+            FDDLFrame = Named("frmDDL", CreateForm<TBaseDDLFrame>(paDDL));
             paDDL->layout()->addWidget(FDDLFrame);
             FDDLFrame->show();
         }

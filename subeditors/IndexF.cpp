@@ -101,8 +101,7 @@ void TfmIndex::CreateEditorControls()
 
     tsExpression = AddPage(QStringLiteral("tsExpression"), QStringLiteral("Expression Value"), 1200);
     auto* expressionBox = Unpadded(new QVBoxLayout(tsExpression));
-    frmExpressionValue = CreateForm<TEditFrame>(tsExpression);
-    frmExpressionValue->setObjectName(QStringLiteral("frmExpressionValue"));
+    frmExpressionValue = Named("frmExpressionValue", CreateForm<TEditFrame>(tsExpression));
     expressionBox->addWidget(frmExpressionValue);
     tsExpression->SetTabVisible(false);
 

@@ -19,8 +19,7 @@ TKeyEditFrame::TKeyEditFrame(QWidget* parent) : TConstrEditFrame(parent)
     paFields = Named("paFields", new QWidget(this));
     box->addWidget(paFields);
     auto* inner = Unpadded(new QVBoxLayout(paFields));
-    frmFields = CreateForm<TfrmFieldsAdd>(paFields);
-    frmFields->setObjectName(QStringLiteral("frmFields"));
+    frmFields = Named("frmFields", CreateForm<TfrmFieldsAdd>(paFields));
     inner->addWidget(frmFields);
     TExtraDualList* list = frmFields->dlFieldsList;
     list->OnItemAdded = [this](TExtraDualList* sender) { frmFieldsdlFieldsListItemAdded(sender); };

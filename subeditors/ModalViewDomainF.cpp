@@ -73,8 +73,7 @@ void TfmModalDomainView::CreateEditorControls()
     auto* advanced = new QVBoxLayout(gbAdvanced);
     chNotNull =
         new TcxCheckBox(gbAdvanced, QStringLiteral("chNotNull"), Loc("sNotNullBox", "N&ot Null"));
-    frmDomainDefault = CreateForm<TDefaultValueFrame>(gbAdvanced);
-    frmDomainDefault->setObjectName(QStringLiteral("frmDomainDefault"));
+    frmDomainDefault = Named("frmDomainDefault", CreateForm<TDefaultValueFrame>(gbAdvanced));
     advanced->addWidget(chNotNull);
     advanced->addWidget(frmDomainDefault);
     QGroupBox* array = FType->CreateArrayGroup(tsObject);
@@ -96,8 +95,7 @@ void TfmModalDomainView::CreateEditorControls()
     // Between the data type (1000) and the description (2000).
     tsCheck = AddPage(QStringLiteral("tsCheck"), Loc("sCheckPage", "Check"), 1500);
     auto* checkBox = Unpadded(new QVBoxLayout(tsCheck));
-    frmCheck = CreateForm<TEditFrame>(tsCheck);
-    frmCheck->setObjectName(QStringLiteral("frmCheck"));
+    frmCheck = Named("frmCheck", CreateForm<TEditFrame>(tsCheck));
     checkBox->addWidget(frmCheck);
     InitHelpContext();
 }

@@ -78,8 +78,7 @@ void TfmModalViewProcedure::InitHelpContext()
 void TfmModalViewProcedure::CreateEditorControls()
 {
     tsObject->SetCaption(Loc("sProcedure", "Procedure"));
-    frmEdit = CreateForm<TEditFrame>(tsObject);
-    frmEdit->setObjectName(QStringLiteral("frmEdit"));
+    frmEdit = Named("frmEdit", CreateForm<TEditFrame>(tsObject));
     if (auto* box = qobject_cast<QVBoxLayout*>(tsObject->layout()))
         box->addWidget(frmEdit, 1);
     tsParameters = AddPage(QStringLiteral("tsParameters"), Loc("sParameters", "Parameters"), 1500);

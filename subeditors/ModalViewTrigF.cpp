@@ -127,8 +127,7 @@ void TfmModalViewTrigger::CreateEditorControls()
 
     tsTriggerBody = AddPage(QStringLiteral("tsTriggerBody"), Loc("sBody", "Body"), 1200);
     auto* bodyBox = Unpadded(new QVBoxLayout(tsTriggerBody));
-    frmBody = CreateForm<TEditFrame>(tsTriggerBody);
-    frmBody->setObjectName(QStringLiteral("frmBody"));
+    frmBody = Named("frmBody", CreateForm<TEditFrame>(tsTriggerBody));
     bodyBox->addWidget(frmBody);
     tsVariables = AddPage(QStringLiteral("tsVariables"), Loc("sVariables", "Variables"), 1500);
     auto* varBox = Unpadded(new QVBoxLayout(tsVariables));

@@ -353,8 +353,7 @@ void TParameterFrame::BuildTypePopup()
 {
     if (paVars)
         return;
-    paVars = new QFrame(this, Qt::Popup);
-    paVars->setObjectName(QStringLiteral("paVars"));
+    paVars = Named("paVars", new QFrame(this, Qt::Popup));
     paVars->setFrameShape(QFrame::Box);
     paVars->setMinimumSize(PopupSize, PopupSize);
     paVars->resize(PopupSize, PopupSize);
@@ -363,12 +362,10 @@ void TParameterFrame::BuildTypePopup()
     pcVars = new TPageControl(paVars, QStringLiteral("pcVars"));
     tsVariable = new TTabSheet(pcVars, QStringLiteral("tsVariable"), Loc("sVariable", "Variable"));
     tsCursor = new TTabSheet(pcVars, QStringLiteral("tsCursor"), Loc("sCursor", "Cursor"));
-    frmDataType = CreateForm<TDatatypeEditFrame>(tsVariable);
-    frmDataType->setObjectName(QStringLiteral("frmDataType"));
+    frmDataType = Named("frmDataType", CreateForm<TDatatypeEditFrame>(tsVariable));
     (new QVBoxLayout(tsVariable))->addWidget(frmDataType);
     tsVariable->layout()->setContentsMargins(0, 0, 0, 0);
-    frmCursorQuery = CreateForm<TEditFrame>(tsCursor);
-    frmCursorQuery->setObjectName(QStringLiteral("frmCursorQuery"));
+    frmCursorQuery = Named("frmCursorQuery", CreateForm<TEditFrame>(tsCursor));
     (new QVBoxLayout(tsCursor))->addWidget(frmCursorQuery);
     tsCursor->layout()->setContentsMargins(0, 0, 0, 0);
     box->addWidget(pcVars, 1);
@@ -381,8 +378,7 @@ void TParameterFrame::BuildTypePopup()
         bnEditInQB->setIcon(images->ImageList->Icon(13));
     else
         bnEditInQB->setIcon(QIcon::fromTheme(QStringLiteral("document-edit")));
-    frmCursorQueryButtons = CreateForm<TOkCancelFrame>(buttons);
-    frmCursorQueryButtons->setObjectName(QStringLiteral("frmCursorQueryButtons"));
+    frmCursorQueryButtons = Named("frmCursorQueryButtons", CreateForm<TOkCancelFrame>(buttons));
     row->addWidget(bnEditInQB);
     row->addWidget(frmCursorQueryButtons, 1);
     box->addWidget(buttons);

@@ -102,8 +102,7 @@ TPermitionsFrame::TPermitionsFrame(QWidget* owner) : TLocalizedFrame(owner)
     tcTabs = new TTabControl(this, QStringLiteral("tcTabs"));
     tcTabs->SetTabs({Loc("sPrivilegesFor", "Privileges for"), Loc("sPrivilegesOn", "Privileges on")});
     box->addWidget(tcTabs);
-    frmGrants = CreateForm<TGrantsFrame>(this);
-    frmGrants->setObjectName(QStringLiteral("frmGrants"));
+    frmGrants = Named("frmGrants", CreateForm<TGrantsFrame>(this));
     box->addWidget(frmGrants, 1);
     aAddObject = FrameActions()->Add(QStringLiteral("aAddObject"), QStringLiteral("Add Grantee Object"),
                                      scNone, AddObjectImage);
@@ -390,8 +389,7 @@ void TPermitionsFrame::BuildMenus(TNavBar* navBar)
     // Group marks before Grant All, Grant on All and Add Grantee Object.
     auto startsGroup = [](int index) { return index == 3 || index == 6 || index == 9; };
     if (!FPopup) {
-        FPopup = new QMenu(this);
-        FPopup->setObjectName(QStringLiteral("pmPermissions"));
+        FPopup = Named("pmPermissions", new QMenu(this));
         for (int i = 0; i < commands.size(); ++i) {
             if (startsGroup(i))
                 FPopupEntries << FPopup->addSeparator();

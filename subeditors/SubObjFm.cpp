@@ -67,8 +67,7 @@ TSubObjFrame::TSubObjFrame(QWidget* parent) : TLocalizedFrame(parent)
     frmDescCapt->setForegroundRole(QPalette::Base);
     frmDescCapt->setFixedHeight(20);
     descBox->addWidget(frmDescCapt);
-    frmDesc = CreateForm<TMemoEditFrame>(paDesc);
-    frmDesc->setObjectName(QStringLiteral("frmDesc"));
+    frmDesc = Named("frmDesc", CreateForm<TMemoEditFrame>(paDesc));
     frmDesc->Memo()->installEventFilter(this);
     descBox->addWidget(frmDesc);
     spDesc->addWidget(tlObjects);
@@ -386,8 +385,7 @@ void TSubObjFrame::SetupActions()
 void TSubObjFrame::BuildPopupMenu()
 {
     if (!FPopup) {
-        FPopup = new QMenu(this);
-        FPopup->setObjectName(QStringLiteral("pmObjects"));
+        FPopup = Named("pmObjects", new QMenu(this));
         connect(FPopup, &QMenu::aboutToShow, this, [this] { Refresh(); });
         tlObjects->setContextMenuPolicy(Qt::CustomContextMenu);
         connect(tlObjects, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {

@@ -16,6 +16,7 @@
 #include "sqleditor/BaseDDLFm.h"
 #include "subeditors/ModalViewTrigF.h"
 #include "widgets/core/Actions.h"
+#include "widgets/core/Controls.h"
 #include "widgets/treelist/TreeList.h"
 
 #include <QHeaderView>
@@ -61,8 +62,7 @@ TTriggersFrame::TTriggersFrame(QWidget* parent) : TIFSubObjFrame(parent)
     tlObjects->SetMultiSelect(true);
 
     // The focused trigger's DDL lies over the description memo.
-    frmTriggerDDL = CreateForm<TBaseDDLFrame>(paDesc);
-    frmTriggerDDL->setObjectName(QStringLiteral("frmTriggerDDL"));
+    frmTriggerDDL = Named("frmTriggerDDL", CreateForm<TBaseDDLFrame>(paDesc));
     paDesc->layout()->addWidget(frmTriggerDDL);
     frmDesc->hide();
 

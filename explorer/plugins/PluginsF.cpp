@@ -5,6 +5,7 @@
 #include "foundation/util/ShortCuts.h"
 #include "metamodel/servers/ServerKind.h"
 #include "shell/BaseF.h"
+#include "widgets/core/Controls.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -52,8 +53,7 @@ TfmPlugins::TfmPlugins(TIBPluginManager* manager, QWidget* parent) : TfmDialog(p
     HelpContext = 13000;
     resize(560, 430);
     auto* outer = new QVBoxLayout(this);
-    pcMain = new QTabWidget(this);
-    pcMain->setObjectName(QStringLiteral("pcMain"));
+    pcMain = Named("pcMain", new QTabWidget(this));
     outer->addWidget(pcMain, 1);
 
     // Page "Plugins"
@@ -61,8 +61,7 @@ TfmPlugins::TfmPlugins(TIBPluginManager* manager, QWidget* parent) : TfmDialog(p
     pagePlugins->setObjectName(QStringLiteral("tsPlugins"));
     auto* pv = new QVBoxLayout(pagePlugins);
     auto* row = new QHBoxLayout;
-    pcPlugins = new QTabWidget(pagePlugins);
-    pcPlugins->setObjectName(QStringLiteral("pcPlugins"));
+    pcPlugins = Named("pcPlugins", new QTabWidget(pagePlugins));
     tvPlugins = new QTreeWidget;
     tvPlugins->setObjectName(QStringLiteral("tvPlugins"));
     tvPlugins->setHeaderHidden(true);
@@ -75,8 +74,7 @@ TfmPlugins::TfmPlugins(TIBPluginManager* manager, QWidget* parent) : TfmDialog(p
     row->addWidget(pcPlugins, 1);
     auto* buttons = new QVBoxLayout;
     auto action = [&](QAction*& a, const char* name, const char* id, const char* caption, const char* icon) {
-        a = new QAction(Loc(id, caption), this);
-        a->setObjectName(QString::fromLatin1(name));
+        a = Named(name, new QAction(Loc(id, caption), this));
         if (icon)
             a->setIcon(QIcon::fromTheme(QString::fromLatin1(icon)));
         auto* b = new QToolButton(pagePlugins);
@@ -98,13 +96,11 @@ TfmPlugins::TfmPlugins(TIBPluginManager* manager, QWidget* parent) : TfmDialog(p
     buttons->addStretch(1);
     row->addLayout(buttons);
     pv->addLayout(row, 1);
-    laPath = new QLabel(pagePlugins);
-    laPath->setObjectName(QStringLiteral("laPath"));
+    laPath = Named("laPath", new QLabel(pagePlugins));
     laPath->setFrameShape(QFrame::StyledPanel);
     laPath->setTextInteractionFlags(Qt::TextSelectableByMouse);
     pv->addWidget(laPath);
-    meDescription = new QPlainTextEdit(pagePlugins);
-    meDescription->setObjectName(QStringLiteral("meDescription"));
+    meDescription = Named("meDescription", new QPlainTextEdit(pagePlugins));
     meDescription->setReadOnly(true);
     meDescription->setMaximumHeight(70);
     pv->addWidget(meDescription);
@@ -114,14 +110,12 @@ TfmPlugins::TfmPlugins(TIBPluginManager* manager, QWidget* parent) : TfmDialog(p
     auto* pageOptions = new QWidget;
     pageOptions->setObjectName(QStringLiteral("tsOptions"));
     auto* ov = new QVBoxLayout(pageOptions);
-    laName = new QLabel(pageOptions);
-    laName->setObjectName(QStringLiteral("laName"));
+    laName = Named("laName", new QLabel(pageOptions));
     QFont bold = laName->font();
     bold.setBold(true);
     laName->setFont(bold);
     ov->addWidget(laName);
-    auto* info = new QGroupBox(Loc("sInformation", " Information "), pageOptions);
-    info->setObjectName(QStringLiteral("gbInformation"));
+    auto* info = Named("gbInformation", new QGroupBox(Loc("sInformation", " Information "), pageOptions));
     info->setEnabled(false);
     auto* ig = new QGridLayout(info);
     chCommonTool = new QCheckBox(Loc("sPluginIsCommonTool", "Plugin is a common tool"), info);
@@ -139,8 +133,7 @@ TfmPlugins::TfmPlugins(TIBPluginManager* manager, QWidget* parent) : TfmDialog(p
     ig->setRowStretch(4, 1);
     auto* editorsLabel = new QLabel(Loc("sObjectEditors", "Object editors"), info);
     ig->addWidget(editorsLabel, 0, 1);
-    clbEditors = new QListWidget(info);
-    clbEditors->setObjectName(QStringLiteral("clbEditors"));
+    clbEditors = Named("clbEditors", new QListWidget(info));
     for (int e = 1; e <= 11; ++e) {
         const int kind = GetObjectEditorKind(e);
         QString caption = Loc(kEditorCaptions[e - 1], kEditorCaptions[e - 1]);
@@ -153,21 +146,15 @@ TfmPlugins::TfmPlugins(TIBPluginManager* manager, QWidget* parent) : TfmDialog(p
     }
     ig->addWidget(clbEditors, 1, 1, 4, 1);
     ov->addWidget(info);
-    auto* opts = new QGroupBox(Loc("sOptions", " Options "), pageOptions);
-    opts->setObjectName(QStringLiteral("gbOptions"));
+    auto* opts = Named("gbOptions", new QGroupBox(Loc("sOptions", " Options "), pageOptions));
     auto* og = new QGridLayout(opts);
     laMenuCaption = new QLabel(Loc("sMenuCaption", "Menu caption"), opts);
-    edMenuCaption = new QLineEdit(opts);
-    edMenuCaption->setObjectName(QStringLiteral("edMenuCaption"));
-    hkMenu = new QKeySequenceEdit(opts);
-    hkMenu->setObjectName(QStringLiteral("hkMenu"));
+    edMenuCaption = Named("edMenuCaption", new QLineEdit(opts));
+    hkMenu = Named("hkMenu", new QKeySequenceEdit(opts));
     auto* laOptions = new QLabel(Loc("sOptionsMenuCaption", "Options menu caption"), opts);
-    edOptionsCaption = new QLineEdit(opts);
-    edOptionsCaption->setObjectName(QStringLiteral("edOptionsCaption"));
-    hkOptions = new QKeySequenceEdit(opts);
-    hkOptions->setObjectName(QStringLiteral("hkOptions"));
-    chPlaceOnToolbar = new QCheckBox(Loc("sPlaceOnToolbar", "&Place button on toolbar"), opts);
-    chPlaceOnToolbar->setObjectName(QStringLiteral("chPlaceOnToolbar"));
+    edOptionsCaption = Named("edOptionsCaption", new QLineEdit(opts));
+    hkOptions = Named("hkOptions", new QKeySequenceEdit(opts));
+    chPlaceOnToolbar = Named("chPlaceOnToolbar", new QCheckBox(Loc("sPlaceOnToolbar", "&Place button on toolbar"), opts));
     og->addWidget(laMenuCaption, 0, 0);
     og->addWidget(edMenuCaption, 1, 0);
     og->addWidget(hkMenu, 1, 1);
@@ -181,8 +168,7 @@ TfmPlugins::TfmPlugins(TIBPluginManager* manager, QWidget* parent) : TfmDialog(p
     ov->addStretch(1);
     pcMain->addTab(pageOptions, Loc("sPluginOptionsPage", "Plugin &Options"));
 
-    auto* box = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
-    box->setObjectName(QStringLiteral("OkCancel"));
+    auto* box = Named("OkCancel", new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this));
     connect(box, &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(box, &QDialogButtonBox::rejected, this, &QDialog::reject);
     outer->addWidget(box);

@@ -1,6 +1,7 @@
 #include "plugins/tessary/PluginF.h"
 
 #include "plugins/tessary/ProgressF.h"
+#include "widgets/core/Controls.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -377,8 +378,7 @@ QWidget* TPluginForm::BuildControls()
     bottom->addWidget(btnGenerate);
     bottom->addWidget(btnClose);
 
-    auto* layout = new QVBoxLayout(panel);
-    layout->setContentsMargins(0, 0, 0, 0);
+    auto* layout = Unpadded(new QVBoxLayout(panel));
     layout->addLayout(top);
     layout->addLayout(middle, 1);
     layout->addLayout(bottom);

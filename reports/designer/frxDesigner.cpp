@@ -1,6 +1,7 @@
 #include "reports/designer/frxDesigner.h"
 
 #include "reports/engine/frxDocument.h"
+#include "widgets/core/Controls.h"
 #include "widgets/vgrid/VerticalGrid.h"
 
 #include <QAction>
@@ -206,14 +207,12 @@ bool RunPageSettingsDialog(QWidget* parent, TfrxPageSettings& s)
     dialog.setObjectName(QStringLiteral("frxPageSettingsDialog"));
     dialog.setWindowTitle(QStringLiteral("Page Settings"));
     auto* form = new QFormLayout(&dialog);
-    auto* cbSize = new QComboBox(&dialog);
-    cbSize->setObjectName(QStringLiteral("cbSize"));
+    auto* cbSize = Named("cbSize", new QComboBox(&dialog));
     for (const TfrxPaperSize& p : frxPaperSizes())
         cbSize->addItem(p.Name, p.Code);
     cbSize->setCurrentIndex(cbSize->findData(s.PaperSize));
     const auto mm = [&](const char* name, double value) {
-        auto* e = new QDoubleSpinBox(&dialog);
-        e->setObjectName(QString::fromLatin1(name));
+        auto* e = Named(name, new QDoubleSpinBox(&dialog));
         e->setRange(0, 10000);
         e->setDecimals(1);
         e->setValue(value);
@@ -311,11 +310,9 @@ protected:
 TfrxDesigner::TfrxDesigner(QWidget* parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("frxDesigner"));
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
+    auto* layout = Unpadded(new QVBoxLayout(this));
     layout->setSpacing(0);
-    FTabs = new QTabBar(this);
-    FTabs->setObjectName(QStringLiteral("tsPages"));
+    FTabs = Named("tsPages", new QTabBar(this));
     FTabs->setExpanding(false);
     layout->addWidget(FTabs);
     FSplitter = new QSplitter(Qt::Horizontal, this);
@@ -323,8 +320,7 @@ TfrxDesigner::TfrxDesigner(QWidget* parent) : QWidget(parent)
     auto* left = new QSplitter(Qt::Vertical, FSplitter);
     FInspector = new TcxVerticalGrid(left, QStringLiteral("frxInspector"));
     FInspector->SetHeaderWidth(124);
-    FDataTree = new TfrxDataTree(left);
-    FDataTree->setObjectName(QStringLiteral("frxDataTree"));
+    FDataTree = Named("frxDataTree", new TfrxDataTree(left));
     FDataTree->setHeaderLabel(QStringLiteral("Data"));
     FDataTree->setDragEnabled(true);
     FDataTree->setDragDropMode(QAbstractItemView::DragOnly);
@@ -354,8 +350,7 @@ void TfrxDesigner::CreateActions()
 {
     const auto add = [this](QMenu* menu, const char* name, const QString& text, const QKeySequence& key,
                             std::function<void()> run) {
-        auto* a = new QAction(text, this);
-        a->setObjectName(QString::fromLatin1(name));
+        auto* a = Named(name, new QAction(text, this));
         if (!key.isEmpty()) {
             a->setShortcut(key);
             a->setShortcutContext(Qt::WidgetWithChildrenShortcut);
@@ -366,8 +361,7 @@ void TfrxDesigner::CreateActions()
         return a;
     };
     const auto hook = [](std::function<void()>& h) { return [&h] { if (h) h(); }; };
-    miFile = new QMenu(QStringLiteral("&File"), this);
-    miFile->setObjectName(QStringLiteral("miFile"));
+    miFile = Named("miFile", new QMenu(QStringLiteral("&File"), this));
     aNew = add(miFile, "aNew", QStringLiteral("&New"), QKeySequence::New, hook(OnNew));
     aOpen = add(miFile, "aOpen", QStringLiteral("&Open..."), QKeySequence::Open, hook(OnOpen));
     aSave = add(miFile, "aSave", QStringLiteral("&Save"), QKeySequence::Save, hook(OnSave));
@@ -377,8 +371,7 @@ void TfrxDesigner::CreateActions()
     miFile->addSeparator();
     aClose = add(miFile, "aClose", QStringLiteral("&Close"), {}, hook(OnClose));
 
-    miEdit = new QMenu(QStringLiteral("&Edit"), this);
-    miEdit->setObjectName(QStringLiteral("miEdit"));
+    miEdit = Named("miEdit", new QMenu(QStringLiteral("&Edit"), this));
     aUndo = add(miEdit, "aUndo", QStringLiteral("&Undo"), QKeySequence::Undo, [this] { Undo(); });
     aRedo = add(miEdit, "aRedo", QStringLiteral("&Redo"), QKeySequence::Redo, [this] { Redo(); });
     // Ctrl+Y and Ctrl+Shift+Z redo whatever the desktop's own key scheme is.
@@ -400,8 +393,7 @@ void TfrxDesigner::CreateActions()
     miEdit->addSeparator();
     aPageSettings = add(miEdit, "aPageSettings", QStringLiteral("Page &Settings..."), {}, [this] { EditPageSettings(); });
 
-    miReport = new QMenu(QStringLiteral("&Report"), this);
-    miReport->setObjectName(QStringLiteral("miReport"));
+    miReport = Named("miReport", new QMenu(QStringLiteral("&Report"), this));
     QMenu* bands = miReport->addMenu(QStringLiteral("Insert &Band"));
     bands->setObjectName(QStringLiteral("miInsertBand"));
     for (const QString& cls : frxBandClasses()) {
@@ -421,8 +413,7 @@ void TfrxDesigner::CreateActions()
     miReport->addSeparator();
     aReportOptions = add(miReport, "aReportOptions", QStringLiteral("&Options..."), {}, [this] { EditReportOptions(); });
 
-    miView = new QMenu(QStringLiteral("&View"), this);
-    miView->setObjectName(QStringLiteral("miView"));
+    miView = Named("miView", new QMenu(QStringLiteral("&View"), this));
     aShowGrid = add(miView, "aShowGrid", QStringLiteral("Show &Grid"), {}, [this] {
         FShowGrid = aShowGrid->isChecked();
         FCanvas->update();

@@ -24,6 +24,7 @@
 #include "sqleditor/control/SQLUniMemo.h"
 #include "widgets/bars/BarManager.h"
 #include "widgets/core/Actions.h"
+#include "widgets/core/Controls.h"
 #include "widgets/navbar/NavBar.h"
 #include "widgets/treelist/TreeList.h"
 
@@ -76,35 +77,28 @@ TfmIBMetaSearch::TfmIBMetaSearch(QWidget* parent) : TfmBaseDBDependTool(parent)
     setObjectName(QStringLiteral("fmIBMetaSearch"));
     SetObjectName(GetWindowText());
     resize(860, 560);
-    auto* layout = new QVBoxLayout(ClientPanel());
-    layout->setContentsMargins(0, 0, 0, 0);
+    auto* layout = Unpadded(new QVBoxLayout(ClientPanel()));
     layout->setSpacing(0);
-    paScriptHeader = new QLabel(ClientPanel());
-    paScriptHeader->setObjectName(QStringLiteral("paScriptHeader"));
+    paScriptHeader = Named("paScriptHeader", new QLabel(ClientPanel()));
     paScriptHeader->setMargin(3);
     layout->addWidget(paScriptHeader);
-    frmDDL = new TBaseDDLFrame(ClientPanel());
-    frmDDL->setObjectName(QStringLiteral("frmDDL"));
+    frmDDL = Named("frmDDL", new TBaseDDLFrame(ClientPanel()));
     frmDDL->SetCancelHandler([this](TWaitingFrame*) { StopSearch(false); });
     layout->addWidget(frmDDL, 1);
 
-    auto* status = new QWidget(ClientPanel());
-    status->setObjectName(QStringLiteral("sbStatus"));
+    auto* status = Named("sbStatus", new QWidget(ClientPanel()));
     auto* row = new QHBoxLayout(status);
     row->setContentsMargins(4, 2, 4, 2);
-    laStatus = new QLabel(status);
-    laStatus->setObjectName(QStringLiteral("laStatus"));
+    laStatus = Named("laStatus", new QLabel(status));
     row->addWidget(laStatus, 1);
-    pbProgress = new QProgressBar(status);
-    pbProgress->setObjectName(QStringLiteral("pbProgress"));
+    pbProgress = Named("pbProgress", new QProgressBar(status));
     pbProgress->setMaximumWidth(180);
     pbProgress->setTextVisible(false);
     pbProgress->hide();
     row->addWidget(pbProgress);
     layout->addWidget(status);
 
-    tlResults = new TcxTreeList(this);
-    tlResults->setObjectName(QStringLiteral("tlResults"));
+    tlResults = Named("tlResults", new TcxTreeList(this));
     tlResults->CreateColumn(QString(), QStringLiteral("tlResultsData"));
     tlResults->setHeaderHidden(true);
     tlResults->SetEditing(false);

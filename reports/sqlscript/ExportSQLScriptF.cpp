@@ -29,6 +29,7 @@
 #include "shell/wizards/ProgressFm.h"
 #include "shell/wizards/dnWInfoPanel.h"
 #include "sqleditor/EditFm.h"
+#include "widgets/core/Controls.h"
 #include "widgets/grid/Grid.h"
 #include "widgets/grid/GridExport.h"
 #include "widgets/treelist/TreeList.h"
@@ -104,8 +105,7 @@ void TfmBaseExportSQLScriptWizard::BuildPages()
     laWill->setText(QStringLiteral("The wizard will guide you through the process of creating the result SQL script "
                                    "file."));
     auto* begin = qobject_cast<QBoxLayout*>(tsBegin->layout());
-    rgDestination = new QGroupBox(QStringLiteral(" Destination server "), tsBegin);
-    rgDestination->setObjectName(QStringLiteral("rgDestination"));
+    rgDestination = Named("rgDestination", new QGroupBox(QStringLiteral(" Destination server "), tsBegin));
     bgDestination = new QButtonGroup(rgDestination);
     auto* destinations = new QGridLayout(rgDestination);
     for (int i = 0; i < int(std::size(kDestinations)); ++i) {
@@ -127,17 +127,14 @@ void TfmBaseExportSQLScriptWizard::BuildPages()
     auto* dest = static_cast<QBoxLayout*>(tsDest->layout());
     laTableName =
         NewWizardLabel(tsDest, "laTableName", "Tab&le name (as it will be represented in the SQL script file)");
-    edTableName = new QLineEdit(tsDest);
-    edTableName->setObjectName(QStringLiteral("edTableName"));
+    edTableName = Named("edTableName", new QLineEdit(tsDest));
     laTableName->setBuddy(edTableName);
     laSchemaName =
         NewWizardLabel(tsDest, "laSchemaName",
                        "Sch&ema name (as it will be represented in the SQL script file, if need)");
-    edSchemaName = new QLineEdit(tsDest);
-    edSchemaName->setObjectName(QStringLiteral("edSchemaName"));
+    edSchemaName = Named("edSchemaName", new QLineEdit(tsDest));
     laSchemaName->setBuddy(edSchemaName);
-    frmScriptDest = new TScriptDestinationFrame(tsDest);
-    frmScriptDest->setObjectName(QStringLiteral("frmScriptDest"));
+    frmScriptDest = Named("frmScriptDest", new TScriptDestinationFrame(tsDest));
     frmScriptDest->edFileName->SetDefaultExt(QStringLiteral("sql"));
     frmScriptDest->edFileName->SetFilter(QStringLiteral("SQL Scripts (*.sql)|*.sql|All Files (*.*)|*.*"));
     frmScriptDest->SetCharSetVisible(true);
@@ -148,8 +145,7 @@ void TfmBaseExportSQLScriptWizard::BuildPages()
 
     tsBlob = NewWizardPage("tsBlob");
     auto* blob = static_cast<QBoxLayout*>(tsBlob->layout());
-    frmBlob = new TBlobFileWithArrayFrame(tsBlob);
-    frmBlob->setObjectName(QStringLiteral("frmBlob"));
+    frmBlob = Named("frmBlob", new TBlobFileWithArrayFrame(tsBlob));
     frmBlob->edBlobFileName->SetDefaultExt(QStringLiteral("blo"));
     frmBlob->edBlobFileName->SetFilter(QStringLiteral("BLOB data files (*.blo)|*.blo|All files (*.*)|*.*"));
     frmBlob->cbExtractArrayTypes->hide();
@@ -166,8 +162,7 @@ void TfmBaseExportSQLScriptWizard::BuildPages()
     InsertPage(tsFields, QStringLiteral("Select fields to export"));
 
     tsEditTable = NewWizardPage("tsEditTable");
-    frmEditTable = new TEditFrame(tsEditTable);
-    frmEditTable->setObjectName(QStringLiteral("frmEditTable"));
+    frmEditTable = Named("frmEditTable", new TEditFrame(tsEditTable));
     tsEditTable->layout()->addWidget(frmEditTable);
     InsertPage(tsEditTable, QStringLiteral("Edit the table definition"));
 
@@ -175,13 +170,11 @@ void TfmBaseExportSQLScriptWizard::BuildPages()
     auto* options = static_cast<QBoxLayout*>(tsOptions->layout());
     chReplaceNonPrint = NewNamedCheck(tsOptions, "chReplaceNonPrint",
                                       "&Replace non-print characters in strings with spaces");
-    gbDataOptions = new QGroupBox(QStringLiteral(" Data options "), tsOptions);
-    gbDataOptions->setObjectName(QStringLiteral("gbDataOptions"));
+    gbDataOptions = Named("gbDataOptions", new QGroupBox(QStringLiteral(" Data options "), tsOptions));
     auto* data = new QGridLayout(gbDataOptions);
     auto* laRecs = NewWizardLabel(gbDataOptions, "laRecsInBlock", "Records in a block");
     laRecs->setWordWrap(false);
-    edRecsInBlock = new QSpinBox(gbDataOptions);
-    edRecsInBlock->setObjectName(QStringLiteral("edRecsInBlock"));
+    edRecsInBlock = Named("edRecsInBlock", new QSpinBox(gbDataOptions));
     edRecsInBlock->setRange(1, INT_MAX);
     edRecsInBlock->setSingleStep(kRecordsStep);
     edRecsInBlock->setValue(500);

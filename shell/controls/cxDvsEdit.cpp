@@ -2,6 +2,7 @@
 
 #include "shell/TolvBaseF.h"
 #include "shell/dialogs/TOLVDialogs.h"
+#include "widgets/core/Controls.h"
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -197,8 +198,7 @@ void TcxFilenameHCEdit::CreateButtons()
 QMenu* TcxFilenameHCEdit::BuildRecentMenu()
 {
     delete FMenu;
-    FMenu = new QMenu(this);
-    FMenu->setObjectName(QStringLiteral("RecentMenu"));
+    FMenu = Named("RecentMenu", new QMenu(this));
     for (const QString& line : LookupItems) {
         // The caption is the line itself: "&" would be a hot key.
         QString caption = line;

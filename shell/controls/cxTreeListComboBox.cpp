@@ -1,5 +1,6 @@
 #include "shell/controls/cxTreeListComboBox.h"
 
+#include "widgets/core/Controls.h"
 #include "widgets/core/ImageLists.h"
 
 #include <QApplication>
@@ -126,10 +127,8 @@ TcxTreeListComboBoxPopupWindow::TcxTreeListComboBoxPopupWindow(TcxCustomTreeList
     FTree->SetIncSearch(true);
     FTree->header()->setStretchLastSection(true);
     FTree->setFrameShape(QFrame::NoFrame);
-    FClosePanel = new QWidget(this);
-    FClosePanel->setObjectName(QStringLiteral("ClosePanel"));
-    FClose = new QToolButton(FClosePanel);
-    FClose->setObjectName(QStringLiteral("CloseButton"));
+    FClosePanel = Named("ClosePanel", new QWidget(this));
+    FClose = Named("CloseButton", new QToolButton(FClosePanel));
     FClose->setIcon(
         QIcon::fromTheme(QStringLiteral("window-close"),
                          QApplication::style()->standardIcon(QStyle::SP_TitleBarCloseButton)));

@@ -2,6 +2,7 @@
 
 #include "shell/ImagesDm.h"
 #include "shell/dialogs/OkCancelFr.h"
+#include "widgets/core/Controls.h"
 #include "widgets/core/ImageLists.h"
 #include "widgets/treelist/TreeList.h"
 
@@ -75,8 +76,7 @@ TfmAssociateColumns::TfmAssociateColumns(QWidget* parent) : TfmDialog(parent)
     tlLinks->SetImages(nullptr);
     outer->addWidget(tlLinks, 2);
     auto* bottom = new QHBoxLayout;
-    chFirstRowIsHeader = new QCheckBox(QStringLiteral("First row is a header"), this);
-    chFirstRowIsHeader->setObjectName(QStringLiteral("chFirstRowIsHeader"));
+    chFirstRowIsHeader = Named("chFirstRowIsHeader", new QCheckBox(QStringLiteral("First row is a header"), this));
     bottom->addWidget(chFirstRowIsHeader);
     bottom->addStretch();
     frmOkCancel = CreateForm<TOkCancelFrame>(this);

@@ -2,6 +2,7 @@
 
 #include "foundation/locale/LanguageSource.h"
 #include "shell/dialogs/OkCancelFr.h"
+#include "widgets/core/Controls.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -138,21 +139,18 @@ TfmBasePrintOptions::TfmBasePrintOptions(QWidget* parent) : TfmDialog(parent)
     setObjectName(QStringLiteral("fmBasePrintOptions"));
     setWindowTitle(QStringLiteral("Print setup"));
     auto* outer = new QVBoxLayout(this);
-    pcOptions = new QTabWidget(this);
-    pcOptions->setObjectName(QStringLiteral("pcOptions"));
+    pcOptions = Named("pcOptions", new QTabWidget(this));
     outer->addWidget(pcOptions);
 
     auto* printerPage = new QWidget;
     printerPage->setObjectName(QStringLiteral("tsPrinter"));
     auto* printerLayout = new QVBoxLayout(printerPage);
-    gbPrinter = new QGroupBox(QStringLiteral("Printer"), printerPage);
-    gbPrinter->setObjectName(QStringLiteral("gbPrinter"));
+    gbPrinter = Named("gbPrinter", new QGroupBox(QStringLiteral("Printer"), printerPage));
     auto* printerGrid = new QGridLayout(gbPrinter);
     laPrinterName = new QLabel(gbPrinter);
     laPrinterDriver = new QLabel(gbPrinter);
     laPrinterPort = new QLabel(gbPrinter);
-    buChoosePrinter = new QPushButton(QStringLiteral("Choose printer"), gbPrinter);
-    buChoosePrinter->setObjectName(QStringLiteral("buChoosePrinter"));
+    buChoosePrinter = Named("buChoosePrinter", new QPushButton(QStringLiteral("Choose printer"), gbPrinter));
     printerGrid->addWidget(laPrinterName, 0, 0);
     printerGrid->addWidget(laPrinterDriver, 1, 0);
     printerGrid->addWidget(laPrinterPort, 2, 0);
@@ -164,15 +162,12 @@ TfmBasePrintOptions::TfmBasePrintOptions(QWidget* parent) : TfmDialog(parent)
         ShowPrinter();
     });
 
-    gbLayout = new QGroupBox(QStringLiteral("Print layout"), printerPage);
-    gbLayout->setObjectName(QStringLiteral("gbLayout"));
+    gbLayout = Named("gbLayout", new QGroupBox(QStringLiteral("Print layout"), printerPage));
     auto* layoutGrid = new QGridLayout(gbLayout);
-    rbScale = new QRadioButton(QStringLiteral("Use scale factor"), gbLayout);
-    rbScale->setObjectName(QStringLiteral("rbScale"));
+    rbScale = Named("rbScale", new QRadioButton(QStringLiteral("Use scale factor"), gbLayout));
     edZoom = Spin(gbLayout, QStringLiteral("edZoom"), 0, 1000);
     edZoom->setSuffix(QStringLiteral(" %"));
-    rbArrange = new QRadioButton(QStringLiteral("Arrange diagram at "), gbLayout);
-    rbArrange->setObjectName(QStringLiteral("rbArrange"));
+    rbArrange = Named("rbArrange", new QRadioButton(QStringLiteral("Arrange diagram at "), gbLayout));
     edPagesHorz = Spin(gbLayout, QStringLiteral("edPagesHorz"), 1, 1000);
     edPagesVert = Spin(gbLayout, QStringLiteral("edPagesVert"), 1, 1000);
     layoutGrid->addWidget(rbScale, 0, 0);
@@ -184,21 +179,15 @@ TfmBasePrintOptions::TfmBasePrintOptions(QWidget* parent) : TfmDialog(parent)
     layoutGrid->addWidget(new QLabel(QStringLiteral(" pages vertically"), gbLayout), 1, 4);
     printerLayout->addWidget(gbLayout);
 
-    gbOptions = new QGroupBox(QStringLiteral("Print options"), printerPage);
-    gbOptions->setObjectName(QStringLiteral("gbOptions"));
+    gbOptions = Named("gbOptions", new QGroupBox(QStringLiteral("Print options"), printerPage));
     auto* optionsGrid = new QGridLayout(gbOptions);
-    chSelectionOnly = new QCheckBox(QStringLiteral("Print only selected objects"), gbOptions);
-    chSelectionOnly->setObjectName(QStringLiteral("chSelectionOnly"));
-    rbAllPages = new QRadioButton(QStringLiteral("All pages"), gbOptions);
-    rbAllPages->setObjectName(QStringLiteral("rbAllPages"));
-    rbPagesFrom = new QRadioButton(QStringLiteral("Pages from"), gbOptions);
-    rbPagesFrom->setObjectName(QStringLiteral("rbPagesFrom"));
+    chSelectionOnly = Named("chSelectionOnly", new QCheckBox(QStringLiteral("Print only selected objects"), gbOptions));
+    rbAllPages = Named("rbAllPages", new QRadioButton(QStringLiteral("All pages"), gbOptions));
+    rbPagesFrom = Named("rbPagesFrom", new QRadioButton(QStringLiteral("Pages from"), gbOptions));
     edPageFrom = Spin(gbOptions, QStringLiteral("edPageFrom"), 1, 1000);
     edPageTo = Spin(gbOptions, QStringLiteral("edPageTo"), 1, 1000);
-    chSkipEmpty = new QCheckBox(QStringLiteral("Skip empty pages"), gbOptions);
-    chSkipEmpty->setObjectName(QStringLiteral("chSkipEmpty"));
-    chShowBounds = new QCheckBox(QStringLiteral("Print page borders"), gbOptions);
-    chShowBounds->setObjectName(QStringLiteral("chShowBounds"));
+    chSkipEmpty = Named("chSkipEmpty", new QCheckBox(QStringLiteral("Skip empty pages"), gbOptions));
+    chShowBounds = Named("chShowBounds", new QCheckBox(QStringLiteral("Print page borders"), gbOptions));
     optionsGrid->addWidget(chSelectionOnly, 0, 0, 1, 4);
     optionsGrid->addWidget(rbAllPages, 1, 0, 1, 4);
     optionsGrid->addWidget(rbPagesFrom, 2, 0);

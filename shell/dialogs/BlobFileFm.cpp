@@ -3,6 +3,7 @@
 #include "foundation/locale/LanguageSource.h"
 #include "shell/controls/cxDvsEdit.h"
 #include "shell/dialogs/dnDialogs.h"
+#include "widgets/core/Controls.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -15,11 +16,9 @@ namespace harlock {
 TBlobFileFrame::TBlobFileFrame(QWidget* parent) : TLocalizedFrame(parent)
 {
     setObjectName(QStringLiteral("BlobFileFrame"));
-    gbBlob = new QGroupBox(QStringLiteral(" BLOB options "), this);
-    gbBlob->setObjectName(QStringLiteral("gbBlob"));
+    gbBlob = Named("gbBlob", new QGroupBox(QStringLiteral(" BLOB options "), this));
     auto radio = [this](const char* name, const QString& caption, int top) {
-        auto* button = new QRadioButton(caption, gbBlob);
-        button->setObjectName(QString::fromLatin1(name));
+        auto* button = Named(name, new QRadioButton(caption, gbBlob));
         button->setGeometry(12, top, 380, 20);
         connect(button, &QRadioButton::toggled, this, [this](bool) { UpdateBlobControls(); });
         return button;
@@ -27,8 +26,7 @@ TBlobFileFrame::TBlobFileFrame(QWidget* parent) : TLocalizedFrame(parent)
     rbBlobNone = radio("rbBlobNone", QStringLiteral("&Don't extract BLOB fields"), 20);
     rbBlobStrings = radio("rbBlobStrings", QStringLiteral("&Extract BLOB fields as strings *"), 42);
     rbBlobFile = radio("rbBlobFile", QStringLiteral("Extract &BLOB fields into file"), 64);
-    laBlobFileName = new QLabel(QStringLiteral("File &name"), gbBlob);
-    laBlobFileName->setObjectName(QStringLiteral("laBlobFileName"));
+    laBlobFileName = Named("laBlobFileName", new QLabel(QStringLiteral("File &name"), gbBlob));
     laBlobFileName->setGeometry(30, 90, 80, 20);
     edBlobFileName = new TcxFilenameEdit(gbBlob, QStringLiteral("edBlobFileName"));
     edBlobFileName->SetKind(dkSave);
@@ -38,26 +36,22 @@ TBlobFileFrame::TBlobFileFrame(QWidget* parent) : TLocalizedFrame(parent)
     edBlobFileName->SetTitle(QStringLiteral("Browse"));
     edBlobFileName->setGeometry(112, 88, 270, 22);
     laBlobFileName->setBuddy(edBlobFileName);
-    chCompressBlob = new QCheckBox(QStringLiteral("Compress &file"), gbBlob);
-    chCompressBlob->setObjectName(QStringLiteral("chCompressBlob"));
+    chCompressBlob = Named("chCompressBlob", new QCheckBox(QStringLiteral("Compress &file"), gbBlob));
     chCompressBlob->setGeometry(30, 116, 160, 20);
     connect(chCompressBlob, &QCheckBox::toggled, this,
             [this](bool) { UpdateCompressionControls(); });
-    laCompression = new QLabel(QStringLiteral("&Compression"), gbBlob);
-    laCompression->setObjectName(QStringLiteral("laCompression"));
+    laCompression = Named("laCompression", new QLabel(QStringLiteral("&Compression"), gbBlob));
     laCompression->setGeometry(30, 142, 80, 20);
-    cbCompression = new QComboBox(gbBlob);
-    cbCompression->setObjectName(QStringLiteral("cbCompression"));
+    cbCompression = Named("cbCompression", new QComboBox(gbBlob));
     cbCompression->addItems({QStringLiteral("None"), QStringLiteral("Fastest"),
                              QStringLiteral("Default"), QStringLiteral("Best")});
     cbCompression->setGeometry(112, 140, 120, 22);
     laCompression->setBuddy(cbCompression);
     gbBlob->setGeometry(0, 0, 400, cbCompression->geometry().bottom() + 1 + 10);
-    laBlobAsString = new QLabel(
+    laBlobAsString = Named("laBlobAsString", new QLabel(
         QStringLiteral("* You can use this mode if your BLOB fields contain text data only, and "
                        "the length of SQL does not exceed 64KB."),
-        this);
-    laBlobAsString->setObjectName(QStringLiteral("laBlobAsString"));
+        this));
     laBlobAsString->setWordWrap(true);
 
     rbBlobNone->setChecked(true);

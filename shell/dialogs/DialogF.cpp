@@ -5,6 +5,7 @@
 #include "metamodel/servers/ServerKind.h"
 #include "shell/controls/dnDualList.h"
 #include "shell/dialogs/dnDialogs.h"
+#include "widgets/core/Controls.h"
 #include "widgets/core/FormStorage.h"
 #include "widgets/editors/Editors.h"
 #include "widgets/pages/PageControl.h"
@@ -93,20 +94,17 @@ TfmDialog::TfmDialog(QWidget* parent) : TBaseForm(parent)
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                    Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
     resize(526, 338);
-    FFormStorage = new TFormStorage(this, this);
-    FFormStorage->setObjectName(QStringLiteral("FormStorage"));
+    FFormStorage = Named("FormStorage", new TFormStorage(this, this));
     FFormStorage->SetActive(false);
     FFormStorage->SetVersion(StorageVersion);
     AddStoredValue(QStringLiteral("WinState"), 0);
-    FSplashTimer = new QTimer(this);
-    FSplashTimer->setObjectName(QStringLiteral("SplashTimer"));
+    FSplashTimer = Named("SplashTimer", new QTimer(this));
     FSplashTimer->setInterval(700);
     connect(FSplashTimer, &QTimer::timeout, this, [this] {
         HighlightControl(PendingControl);
         FSplashTimer->stop();
     });
-    FPointerTimer = new QTimer(this);
-    FPointerTimer->setObjectName(QStringLiteral("PointerTimer"));
+    FPointerTimer = Named("PointerTimer", new QTimer(this));
     FPointerTimer->setInterval(PointerStepMs);
     connect(FPointerTimer, &QTimer::timeout, this, &TfmDialog::PointerStep);
     for (int i = 1; i <= 4; ++i)

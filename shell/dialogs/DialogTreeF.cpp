@@ -6,6 +6,7 @@
 #include "shell/BaseFm.h"
 #include "shell/ImagesDm.h"
 #include "shell/dialogs/OkCancelFr.h"
+#include "widgets/core/Controls.h"
 #include "widgets/core/ImageLists.h"
 #include "widgets/pages/PageControl.h"
 #include "widgets/treelist/TreeList.h"
@@ -90,19 +91,16 @@ TfmDialogTree::TfmDialogTree(QWidget* parent) : TfmDialog(parent)
 {
     Images = new TImageList(this, QSize(16, 16), QStringLiteral("Images"));
 
-    auto* outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
+    auto* outer = Unpadded(new QVBoxLayout(this));
     outer->setSpacing(0);
     auto* body = new QHBoxLayout;
     body->setContentsMargins(4, 4, 4, 0);
     body->setSpacing(4);
     outer->addLayout(body, 1);
 
-    paTree = new QWidget(this);
-    paTree->setObjectName(QStringLiteral("paTree"));
+    paTree = Named("paTree", new QWidget(this));
     paTree->setFixedWidth(154);
-    auto* treeBox = new QVBoxLayout(paTree);
-    treeBox->setContentsMargins(0, 0, 0, 0);
+    auto* treeBox = Unpadded(new QVBoxLayout(paTree));
     tlCategories = new TcxTreeList(paTree, QStringLiteral("tlCategories"));
     tlCategories->CreateColumn();
     tlCategories->SetShowHeader(false);
@@ -115,22 +113,19 @@ TfmDialogTree::TfmDialogTree(QWidget* parent) : TfmDialog(parent)
 
     auto* pageArea = new QVBoxLayout;
     pageArea->setSpacing(2);
-    paLabel = new QWidget(this);
-    paLabel->setObjectName(QStringLiteral("paLabel"));
+    paLabel = Named("paLabel", new QWidget(this));
     paLabel->setAutoFillBackground(true);
     paLabel->setBackgroundRole(QPalette::Dark);
     paLabel->setFixedHeight(25);
     auto* labelRow = new QHBoxLayout(paLabel);
     labelRow->setContentsMargins(2, 2, 2, 2);
-    laCaption = new QLabel(paLabel);
-    laCaption->setObjectName(QStringLiteral("laCaption"));
+    laCaption = Named("laCaption", new QLabel(paLabel));
     QFont bold(QStringLiteral("Tahoma"));
     bold.setBold(true);
     laCaption->setFont(bold);
     laCaption->setForegroundRole(QPalette::Base);
     laCaption->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-    imCaption = new QLabel(paLabel);
-    imCaption->setObjectName(QStringLiteral("imCaption"));
+    imCaption = Named("imCaption", new QLabel(paLabel));
     imCaption->setFixedSize(21, 21);
     labelRow->addWidget(laCaption, 1);
     labelRow->addWidget(imCaption);
@@ -144,8 +139,7 @@ TfmDialogTree::TfmDialogTree(QWidget* parent) : TfmDialog(parent)
     bevel->setFrameShape(QFrame::HLine);
     bevel->setFrameShadow(QFrame::Sunken);
     outer->addWidget(bevel);
-    paButtons = new QWidget(this);
-    paButtons->setObjectName(QStringLiteral("paButtons"));
+    paButtons = Named("paButtons", new QWidget(this));
     paButtons->setFixedHeight(41);
     auto* buttonRow = new QHBoxLayout(paButtons);
     buttonRow->setContentsMargins(8, 8, 8, 8);
@@ -174,13 +168,11 @@ TfmDialogTree::~TfmDialogTree()
 void TfmDialogTree::AddDefaultsButtons(std::function<bool()> canResetCurrent, std::function<void()> resetCurrent,
                                        std::function<void()> resetAll, std::function<void()> apply)
 {
-    buDefaults = new QToolButton(paButtons);
-    buDefaults->setObjectName(QStringLiteral("buDefaults"));
+    buDefaults = Named("buDefaults", new QToolButton(paButtons));
     buDefaults->setText(LocalizeMessage(QStringLiteral("sResetToDefaults"), QStringLiteral("&Reset to Defaults")));
     buDefaults->setToolButtonStyle(Qt::ToolButtonTextOnly);
     buDefaults->setPopupMode(QToolButton::MenuButtonPopup);
-    pmDefaults = new QMenu(buDefaults);
-    pmDefaults->setObjectName(QStringLiteral("pmDefaults"));
+    pmDefaults = Named("pmDefaults", new QMenu(buDefaults));
     bbCurrent = pmDefaults->addAction(
         LocalizeMessage(QStringLiteral("sResetCurrentCategory"), QStringLiteral("Reset Current Category")));
     bbCurrent->setObjectName(QStringLiteral("bbCurrent"));
@@ -198,8 +190,7 @@ void TfmDialogTree::AddDefaultsButtons(std::function<bool()> canResetCurrent, st
         current->setEnabled(canResetCurrent());
         menu->popup(defaults->mapToGlobal(QPoint(0, defaults->height())));
     });
-    buApply = new QPushButton(LocalizeMessage(QStringLiteral("sApplyButton"), QStringLiteral("&Apply")), paButtons);
-    buApply->setObjectName(QStringLiteral("buApply"));
+    buApply = Named("buApply", new QPushButton(LocalizeMessage(QStringLiteral("sApplyButton"), QStringLiteral("&Apply")), paButtons));
     if (auto* row = qobject_cast<QHBoxLayout*>(paButtons->layout())) {
         row->insertWidget(0, buDefaults);
         row->addWidget(buApply);
@@ -211,8 +202,7 @@ void TfmDialogTree::AddDefaultsButtons(std::function<bool()> canResetCurrent, st
 
 QCheckBox* TfmDialogTree::AddCheck(QWidget* page, const char* name, const QString& text)
 {
-    auto* box = new QCheckBox(text, page);
-    box->setObjectName(QLatin1String(name));
+    auto* box = Named(name, new QCheckBox(text, page));
     page->layout()->addWidget(box);
     return box;
 }

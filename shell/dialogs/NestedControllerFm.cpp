@@ -1,6 +1,7 @@
 #include "shell/dialogs/NestedControllerFm.h"
 
 #include "shell/BaseF.h"
+#include "widgets/core/Controls.h"
 
 #include <QVBoxLayout>
 
@@ -35,10 +36,8 @@ void TNestedControllerFrame::Attach(QWidget* parent)
     if (parent && parentWidget() != parent) {
         setParent(parent);
         // The frame fills its parent.
-        if (!parent->layout()) {
-            auto* layout = new QVBoxLayout(parent);
-            layout->setContentsMargins(0, 0, 0, 0);
-        }
+        if (!parent->layout())
+            Unpadded(new QVBoxLayout(parent));
         parent->layout()->addWidget(this);
         show();
     }

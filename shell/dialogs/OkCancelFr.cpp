@@ -1,6 +1,7 @@
 #include "shell/dialogs/OkCancelFr.h"
 
 #include "shell/TolvBaseF.h"
+#include "widgets/core/Controls.h"
 
 #include <QBoxLayout>
 #include <QDialog>
@@ -13,8 +14,7 @@ TOkCancelFrame::TOkCancelFrame(QWidget* parent) : TLocalizedFrame(parent)
     setObjectName(QStringLiteral("frmOkCancel"));
     int left = 0;
     auto make = [&](const char* name, const QString& caption) {
-        auto* button = new QPushButton(caption, this);
-        button->setObjectName(QString::fromLatin1(name));
+        auto* button = Named(name, new QPushButton(caption, this));
         button->setGeometry(left, 0, ButtonWidth, ButtonHeight);
         button->setCursor(Qt::PointingHandCursor);
         left += ButtonWidth + ButtonGap;
@@ -48,16 +48,13 @@ TDialogButtons AddDialogButtonRow(QWidget* dialog, QBoxLayout* layout, bool help
     TDialogButtons b;
     auto* row = new QHBoxLayout;
     row->addStretch();
-    b.OK = new QPushButton(QStringLiteral("OK"), dialog);
-    b.OK->setObjectName(QStringLiteral("buOK"));
+    b.OK = Named("buOK", new QPushButton(QStringLiteral("OK"), dialog));
     b.OK->setDefault(true);
-    b.Cancel = new QPushButton(QStringLiteral("Cancel"), dialog);
-    b.Cancel->setObjectName(QStringLiteral("buCancel"));
+    b.Cancel = Named("buCancel", new QPushButton(QStringLiteral("Cancel"), dialog));
     row->addWidget(b.OK);
     row->addWidget(b.Cancel);
     if (help) {
-        b.Help = new QPushButton(QStringLiteral("&Help"), dialog);
-        b.Help->setObjectName(QStringLiteral("buHelp"));
+        b.Help = Named("buHelp", new QPushButton(QStringLiteral("&Help"), dialog));
         row->addWidget(b.Help);
     }
     layout->addLayout(row);

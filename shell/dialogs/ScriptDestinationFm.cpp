@@ -7,6 +7,7 @@
 #include "settings/IBOptions.h"
 #include "shell/controls/cxDvsEdit.h"
 #include "shell/dialogs/TOLVDialogs.h"
+#include "widgets/core/Controls.h"
 
 #include <QComboBox>
 #include <QGroupBox>
@@ -39,16 +40,12 @@ std::function<TCharsetType(TMetaDatabase*)>& TScriptDestinationFrame::DatabaseCh
 TScriptDestinationFrame::TScriptDestinationFrame(QWidget* parent) : TLocalizedFrame(parent)
 {
     setObjectName(QStringLiteral("ScriptDestinationFrame"));
-    gbScript = new QGroupBox(QStringLiteral(" Script destination "), this);
-    gbScript->setObjectName(QStringLiteral("gbScript"));
-    rbScript = new QRadioButton(QStringLiteral("Automatically load to &Script Editor"), gbScript);
-    rbScript->setObjectName(QStringLiteral("rbScript"));
+    gbScript = Named("gbScript", new QGroupBox(QStringLiteral(" Script destination "), this));
+    rbScript = Named("rbScript", new QRadioButton(QStringLiteral("Automatically load to &Script Editor"), gbScript));
     rbScript->setGeometry(12, 20, 380, 20);
-    rbFile = new QRadioButton(QStringLiteral("Save to &file"), gbScript);
-    rbFile->setObjectName(QStringLiteral("rbFile"));
+    rbFile = Named("rbFile", new QRadioButton(QStringLiteral("Save to &file"), gbScript));
     rbFile->setGeometry(12, 42, 380, 20);
-    laFileName = new QLabel(QStringLiteral("F&ile name"), gbScript);
-    laFileName->setObjectName(QStringLiteral("laFileName"));
+    laFileName = Named("laFileName", new QLabel(QStringLiteral("F&ile name"), gbScript));
     laFileName->setGeometry(30, 68, 80, 20);
     edFileName = new TcxFilenameEdit(gbScript, QStringLiteral("edFileName"));
     edFileName->SetKind(dkSave);
@@ -58,11 +55,9 @@ TScriptDestinationFrame::TScriptDestinationFrame(QWidget* parent) : TLocalizedFr
     edFileName->SetTitle(QStringLiteral("Browse"));
     edFileName->setGeometry(112, 66, 270, 22);
     laFileName->setBuddy(edFileName);
-    laFileCharset = new QLabel(QStringLiteral("File &charset"), gbScript);
-    laFileCharset->setObjectName(QStringLiteral("laFileCharset"));
+    laFileCharset = Named("laFileCharset", new QLabel(QStringLiteral("File &charset"), gbScript));
     laFileCharset->setGeometry(30, 96, 80, 20);
-    cbFileCharset = new QComboBox(gbScript);
-    cbFileCharset->setObjectName(QStringLiteral("cbFileCharset"));
+    cbFileCharset = Named("cbFileCharset", new QComboBox(gbScript));
     cbFileCharset->setGeometry(112, 94, 200, 22);
     laFileCharset->setBuddy(cbFileCharset);
     gbScript->setGeometry(0, 0, 400, cbFileCharset->geometry().bottom() + 1 + 4);

@@ -2,6 +2,7 @@
 
 #include "foundation/locale/LanguageSource.h"
 #include "metamodel/servers/ServerKind.h"
+#include "widgets/core/Controls.h"
 
 #include <QCheckBox>
 #include <QCollator>
@@ -150,10 +151,9 @@ bool TCustomDlg::Execute()
     FCombo = new QComboBox;
     FCombo->setObjectName(QStringLiteral("cbCharset"));
     FCombo->setMaxVisibleItems(12);
-    FCheck = new QCheckBox(
+    FCheck = Named("chBOM", new QCheckBox(
         LocalizeMessage(QStringLiteral("sDontAddBOM"),
-                        QStringLiteral("Don't add 'Byte-order mark' to Unicode files")));
-    FCheck->setObjectName(QStringLiteral("chBOM"));
+                        QStringLiteral("Don't add 'Byte-order mark' to Unicode files"))));
     label->setBuddy(FCombo);
     if (auto* grid = qobject_cast<QGridLayout*>(dialog.layout())) {
         const int row = grid->rowCount();

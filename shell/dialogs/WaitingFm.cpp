@@ -2,6 +2,7 @@
 
 #include "foundation/locale/LanguageSource.h"
 #include "shell/dialogs/BgAnimate.h"
+#include "widgets/core/Controls.h"
 
 #include <QEvent>
 #include <QFontInfo>
@@ -13,16 +14,13 @@ namespace harlock {
 TWaitingFrame::TWaitingFrame(QWidget* parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("WaitingFrame"));
-    FExecuting = new QWidget(this);
-    FExecuting->setObjectName(QStringLiteral("paExecuting"));
+    FExecuting = Named("paExecuting", new QWidget(this));
     FExecuting->setBackgroundRole(QPalette::Base);
     FExecuting->setAutoFillBackground(true);
-    FMessage = new QLabel(FExecuting);
-    FMessage->setObjectName(QStringLiteral("laMessage"));
+    FMessage = Named("laMessage", new QLabel(FExecuting));
     FMessage->setAlignment(Qt::AlignCenter);
     FMessage->setWordWrap(true);
-    FCancel = new QPushButton(QStringLiteral("Cancel"), FExecuting);
-    FCancel->setObjectName(QStringLiteral("buCancel"));
+    FCancel = Named("buCancel", new QPushButton(QStringLiteral("Cancel"), FExecuting));
     FCancel->resize(88, 25);
     FCancel->hide();
     connect(FCancel, &QPushButton::clicked, this, &TWaitingFrame::CancelClick);
@@ -75,8 +73,7 @@ void TWaitingFrame::ShowWaiting(const QString& text)
 {
     FCancelled = false;
     if (!FAnimation) {
-        FAnimation = new TBgAnimate(FExecuting);
-        FAnimation->setObjectName(QStringLiteral("Animation"));
+        FAnimation = Named("Animation", new TBgAnimate(FExecuting));
         FAnimation->setBackgroundRole(QPalette::Base);
         FAnimation->LoadFromResource(QStringLiteral("AVI_CIRCLE"));
         FAnimation->show();

@@ -5,6 +5,7 @@
 
 #include "foundation/locale/LanguageSource.h"
 #include "foundation/util/StringHelpers.h"
+#include "widgets/core/Controls.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -201,21 +202,18 @@ public:
                                  : ReplacedText(QString::fromLatin1(kKinds[Kind].Caption)));
         ClientWidth = std::max(ClientWidth, TitleWidth(*Form));
         if (HasIcon) {
-            auto* image = new QLabel(Form);
-            image->setObjectName(QStringLiteral("Image"));
+            auto* image = Named("Image", new QLabel(Form));
             image->setPixmap(Form->style()->standardIcon(kKinds[Kind].Icon).pixmap(32, 32));
             image->setGeometry(Mirrored(HMargin, 32), VMargin, 32, 32);
         }
-        Form->FLabel = new QLabel(Form);
-        Form->FLabel->setObjectName(QStringLiteral("ALabel"));
+        Form->FLabel = Named("ALabel", new QLabel(Form));
         Form->FLabel->setTextFormat(Qt::PlainText);
         Form->FLabel->setWordWrap(Form->WordWrap);
         Form->FLabel->setText(Msg);
         Form->FLabel->setAlignment(Qt::AlignLeading | Qt::AlignTop);
         Form->FLabel->setGeometry(Mirrored(LabelLeft, TextWidth), VMargin, TextWidth, TextHeight);
         if (!CheckCaption.isEmpty()) {
-            Form->FCheck = new QCheckBox(CheckCaption, Form);
-            Form->FCheck->setObjectName(QStringLiteral("chBox"));
+            Form->FCheck = Named("chBox", new QCheckBox(CheckCaption, Form));
             Form->FCheck->setGeometry(Mirrored(LabelLeft, TextWidth), TextHeight + VSpacing + 5,
                                       TextWidth, 21);
         }
@@ -234,8 +232,7 @@ public:
     void AddDetailsMemo()
     {
         const QRect screen = ScreenRect();
-        auto* memo = new QPlainTextEdit(Form);
-        memo->setObjectName(QStringLiteral("Memo"));
+        auto* memo = Named("Memo", new QPlainTextEdit(Form));
         memo->setReadOnly(true);
         memo->setLineWrapMode(QPlainTextEdit::WidgetWidth);
         memo->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
@@ -568,8 +565,7 @@ TMessageForm* CreateInputDialog(const QString& caption, const QString& prompt, c
     const int initialWidth = units.H(180);
     int clientWidth = initialWidth;
 
-    auto* label = new QLabel(form);
-    label->setObjectName(QStringLiteral("Prompt"));
+    auto* label = Named("Prompt", new QLabel(form));
     label->setTextFormat(Qt::PlainText);
     label->setText(prompt);
     const bool wrapped = metrics.horizontalAdvance(prompt) >= half ||
@@ -589,8 +585,7 @@ TMessageForm* CreateInputDialog(const QString& caption, const QString& prompt, c
     label->setGeometry(labelRect);
     const int growth = clientWidth - initialWidth;
 
-    auto* edit = new QLineEdit(form);
-    edit->setObjectName(QStringLiteral("Edit"));
+    auto* edit = Named("Edit", new QLineEdit(form));
     edit->setMaxLength(255);
     edit->setText(value);
     if (!passwordChar.isNull())

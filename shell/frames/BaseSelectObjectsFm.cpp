@@ -14,6 +14,7 @@
 #include "settings/EnvOptions.h"
 #include "settings/IBOptions.h"
 #include "platform/fib/FibDatabase.h"
+#include "widgets/core/Controls.h"
 #include "widgets/treelist/TreeList.h"
 
 #include <QScopeGuard>
@@ -35,8 +36,7 @@ bool IsDatabaseKind(int32_t kind)
 TBaseSelectObjectsFrame::TBaseSelectObjectsFrame(QWidget* parent) : TLocalizedFrame(parent)
 {
     setObjectName(QStringLiteral("BaseSelectObjectsFrame"));
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
+    auto* layout = Unpadded(new QVBoxLayout(this));
     dlObjects = new TExtraDualList(this, QStringLiteral("dlObjects"));
     dlObjects->SetRightCaption(QStringLiteral("Selected"));
     dlObjects->SetButtonCaptions({QStringLiteral("Add all"), QStringLiteral("Add selected"),

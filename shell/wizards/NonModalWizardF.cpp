@@ -5,6 +5,7 @@
 
 #include "foundation/locale/LanguageSource.h"
 #include "metamodel/core/MetaDatabases.h"
+#include "widgets/core/Controls.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -26,8 +27,7 @@ TfmNonModalWizard::TfmNonModalWizard(QWidget* parent) : TfmWizardWithTemplate(pa
 {
     setAttribute(Qt::WA_DeleteOnClose);
     setModal(false);
-    cbCloseWizard = new QCheckBox(QStringLiteral("Close the Wizard after successful completion"), tsFinish);
-    cbCloseWizard->setObjectName(QStringLiteral("cbCloseWizard"));
+    cbCloseWizard = Named("cbCloseWizard", new QCheckBox(QStringLiteral("Close the Wizard after successful completion"), tsFinish));
     tsFinish->layout()->addWidget(cbCloseWizard);
     FontHeight = fontMetrics().boundingRect(QLatin1Char('0')).height();
 }

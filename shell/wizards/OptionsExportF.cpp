@@ -17,6 +17,7 @@
 #include "metamodel/servers/ServerKind.h"
 #include "settings/IBOptions.h"
 #include "settings/SettingsRoutines.h"
+#include "widgets/core/Controls.h"
 #include "widgets/treelist/TreeList.h"
 
 #include <QApplication>
@@ -42,8 +43,7 @@ const char* const kOptionIdents[] = {
 
 QCheckBox* NewCheck(QWidget* parent, const char* name, const char* caption)
 {
-    auto* box = new QCheckBox(QString::fromUtf8(caption), parent);
-    box->setObjectName(QString::fromLatin1(name));
+    auto* box = Named(name, new QCheckBox(QString::fromUtf8(caption), parent));
     box->setChecked(true);
     return box;
 }
@@ -212,8 +212,7 @@ TfmOptionsExport::TfmOptionsExport(QWidget* parent) : TfmThreadedWizard(parent)
                        "program settings into a file."));
     laWill->setText(
         QStringLiteral("The wizard will help you to select file name and settings to save."));
-    laFileName = new QLabel(QStringLiteral("Filename"), tsBegin);
-    laFileName->setObjectName(QStringLiteral("laFileName"));
+    laFileName = Named("laFileName", new QLabel(QStringLiteral("Filename"), tsBegin));
     edFileName = new TcxFilenameEdit(tsBegin, QStringLiteral("edFileName"));
     edFileName->SetKind(dkSave);
     edFileName->SetDefaultExt(QStringLiteral("reg"));
@@ -231,8 +230,7 @@ TfmOptionsExport::TfmOptionsExport(QWidget* parent) : TfmThreadedWizard(parent)
     tsSettings = new QWidget;
     tsSettings->setObjectName(QStringLiteral("tsSettings"));
     auto* settingsLayout = new QVBoxLayout(tsSettings);
-    gbExportOptions = new QGroupBox(QStringLiteral(" Settings to save "), tsSettings);
-    gbExportOptions->setObjectName(QStringLiteral("gbExportOptions"));
+    gbExportOptions = Named("gbExportOptions", new QGroupBox(QStringLiteral(" Settings to save "), tsSettings));
     auto* grid = new QGridLayout(gbExportOptions);
     chDBRegInfo = NewCheck(gbExportOptions, "chDBRegInfo", "Database registration info");
     chFavoriteObjects = NewCheck(gbExportOptions, "chFavoriteObjects", "Favorite objects");
@@ -282,9 +280,8 @@ TfmOptionsExport::TfmOptionsExport(QWidget* parent) : TfmThreadedWizard(parent)
     dlDatabases->AfterItemAdded = listChanged;
     dlDatabases->AfterItemRemoved = listChanged;
 
-    laReadyIntro = new QLabel(
-        QStringLiteral("Wizard is now ready to save program settings into a file"), tsFinish);
-    laReadyIntro->setObjectName(QStringLiteral("laReadyIntro"));
+    laReadyIntro = Named("laReadyIntro", new QLabel(
+        QStringLiteral("Wizard is now ready to save program settings into a file"), tsFinish));
     laReadyIntro->hide();
     laReady->setText(QStringLiteral("Click \"Run\" to start saving."));
     laReady->hide();

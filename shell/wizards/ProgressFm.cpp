@@ -4,6 +4,7 @@
 #include "platform/Messages.h"
 #include "platform/Thread.h"
 #include "shell/TaskbarList.h"
+#include "widgets/core/Controls.h"
 
 #include <QLabel>
 #include <QMutexLocker>
@@ -48,19 +49,15 @@ TProgressFrame::TProgressFrame(QWidget* parent) : TLocalizedFrame(parent)
 {
     setObjectName(QStringLiteral("ProgressFrame"));
     resize(400, 250);
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    auto* top = new QWidget(this);
-    top->setObjectName(QStringLiteral("paTop"));
+    auto* layout = Unpadded(new QVBoxLayout(this));
+    auto* top = Named("paTop", new QWidget(this));
     top->setFixedHeight(73);
     auto* topLayout = new QVBoxLayout(top);
-    laStatus = new QLabel(top);
-    laStatus->setObjectName(QStringLiteral("laStatus"));
+    laStatus = Named("laStatus", new QLabel(top));
     laStatus->setAlignment(Qt::AlignCenter);
     laStatus->setWordWrap(true);
     laStatus->setMinimumHeight(2 * laStatus->fontMetrics().height());
-    ProgressBar = new QProgressBar(top);
-    ProgressBar->setObjectName(QStringLiteral("ProgressBar"));
+    ProgressBar = Named("ProgressBar", new QProgressBar(top));
     ProgressBar->setTextVisible(false);
     ProgressBar->setRange(0, FMaximum);
     ProgressBar->setValue(0);
@@ -75,8 +72,7 @@ TProgressFrame::TProgressFrame(QWidget* parent) : TLocalizedFrame(parent)
     topLayout->addWidget(bevel);
     layout->addWidget(top);
 
-    auto* details = new QTabWidget(this);
-    details->setObjectName(QStringLiteral("pcDetails"));
+    auto* details = Named("pcDetails", new QTabWidget(this));
     details->tabBar()->hide();
     details->setDocumentMode(true);
     details->setContentsMargins(10, 2, 10, 5);
@@ -96,12 +92,10 @@ TProgressFrame::TProgressFrame(QWidget* parent) : TLocalizedFrame(parent)
     detailsLayout->addWidget(details);
     layout->addWidget(detailsBox, 1);
 
-    tiWriteMessages = new QTimer(this);
-    tiWriteMessages->setObjectName(QStringLiteral("tiWriteMessages"));
+    tiWriteMessages = Named("tiWriteMessages", new QTimer(this));
     tiWriteMessages->setInterval(500);
     connect(tiWriteMessages, &QTimer::timeout, this, [this] { WritePendingLines(); });
-    tiWriteProgMsgStatus = new QTimer(this);
-    tiWriteProgMsgStatus->setObjectName(QStringLiteral("tiWriteProgMsgStatus"));
+    tiWriteProgMsgStatus = Named("tiWriteProgMsgStatus", new QTimer(this));
     tiWriteProgMsgStatus->setInterval(150);
     connect(tiWriteProgMsgStatus, &QTimer::timeout, this, [this] {
         tiWriteProgMsgStatus->stop();

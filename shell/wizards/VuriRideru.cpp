@@ -248,6 +248,7 @@ void TProductUpgrader::CheckLine(const TUpdateInfo& info)
 #include "metamodel/servers/ServerKind.h"
 #include "platform/Messages.h"
 #include "settings/IBOptions.h"
+#include "widgets/core/Controls.h"
 
 #include <QApplication>
 #include <QHostAddress>
@@ -300,15 +301,13 @@ TfmVuriRideru::TfmVuriRideru(QWidget* parent) : TBaseForm(parent)
     // The program ends with its main window even while the news stay open.
     setAttribute(Qt::WA_QuitOnClose, false);
     resize(561, 474);
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
+    auto* layout = Unpadded(new QVBoxLayout(this));
     auto* top = new QWidget(this);
     top->setFixedHeight(32);
     auto* topLayout = new QHBoxLayout(top);
     topLayout->setContentsMargins(4, 2, 4, 2);
     auto tool = [top, topLayout](const char* name, const QString& text, const char* icon) {
-        auto* button = new QToolButton(top);
-        button->setObjectName(QLatin1String(name));
+        auto* button = Named(name, new QToolButton(top));
         button->setText(text);
         button->setIcon(QIcon::fromTheme(QLatin1String(icon)));
         button->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
@@ -320,10 +319,8 @@ TfmVuriRideru::TfmVuriRideru(QWidget* parent) : TBaseForm(parent)
     sbuUpdate = tool("sbuUpdate", QStringLiteral("Update"), "view-refresh");
     sbuBack->setEnabled(false);
     sbuForward->setEnabled(false);
-    chAutoPoll = new QCheckBox(QStringLiteral("Automatically poll network in interval (in days)"), top);
-    chAutoPoll->setObjectName(QStringLiteral("chAutoPoll"));
-    edPollInterval = new QSpinBox(top);
-    edPollInterval->setObjectName(QStringLiteral("edPollInterval"));
+    chAutoPoll = Named("chAutoPoll", new QCheckBox(QStringLiteral("Automatically poll network in interval (in days)"), top));
+    edPollInterval = Named("edPollInterval", new QSpinBox(top));
     edPollInterval->setRange(1, 30);
     edPollInterval->setValue(7);
     edPollInterval->setAlignment(Qt::AlignRight);
@@ -345,8 +342,7 @@ TfmVuriRideru::TfmVuriRideru(QWidget* parent) : TBaseForm(parent)
     auto* waitLabel = new QLabel(LocalizeString(QStringLiteral("sPleaseWait"), QStringLiteral("Please wait...")), tsWaiting);
     waitLabel->setAlignment(Qt::AlignCenter);
     waitLayout->addWidget(waitLabel);
-    auto* cancel = new QPushButton(QStringLiteral("Cancel"), tsWaiting);
-    cancel->setObjectName(QStringLiteral("buCancelWaiting"));
+    auto* cancel = Named("buCancelWaiting", new QPushButton(QStringLiteral("Cancel"), tsWaiting));
     waitLayout->addWidget(cancel, 0, Qt::AlignCenter);
     waitLayout->addStretch();
     pcMain->addWidget(tsWaiting);
@@ -355,10 +351,8 @@ TfmVuriRideru::TfmVuriRideru(QWidget* parent) : TBaseForm(parent)
     auto* status = new QWidget(this);
     auto* statusLayout = new QHBoxLayout(status);
     statusLayout->setContentsMargins(4, 2, 4, 2);
-    laStatus = new QLabel(status);
-    laStatus->setObjectName(QStringLiteral("laStatus"));
-    ProgressBar = new QProgressBar(status);
-    ProgressBar->setObjectName(QStringLiteral("ProgressBar"));
+    laStatus = Named("laStatus", new QLabel(status));
+    ProgressBar = Named("ProgressBar", new QProgressBar(status));
     ProgressBar->setFixedWidth(100);
     ProgressBar->setTextVisible(false);
     ProgressBar->hide();

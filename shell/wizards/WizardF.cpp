@@ -3,6 +3,7 @@
 #include "shell/wizards/dnWInfoPanel.h"
 
 #include "foundation/locale/LanguageSource.h"
+#include "widgets/core/Controls.h"
 #include "widgets/core/ImageLists.h"
 
 #include <QEvent>
@@ -25,16 +26,14 @@ namespace {
 
 QLabel* PageLabel(QWidget* page, const char* name, const QString& text)
 {
-    auto* label = new QLabel(text, page);
-    label->setObjectName(QLatin1String(name));
+    auto* label = Named(name, new QLabel(text, page));
     label->setWordWrap(true);
     return label;
 }
 
 QPushButton* WizardButton(QWidget* parent, const char* name, const QString& text)
 {
-    auto* button = new QPushButton(text, parent);
-    button->setObjectName(QLatin1String(name));
+    auto* button = Named(name, new QPushButton(text, parent));
     button->setMinimumSize(77, 25);
     button->setAutoDefault(false);
     return button;
@@ -59,8 +58,7 @@ TfmWizard::TfmWizard(QWidget* parent) : TBaseForm(parent)
     setObjectName(QStringLiteral("fmWizard"));
     resize(592, 401);
     setMinimumSize(598 - 6, 429 - 28);
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
+    auto* layout = Unpadded(new QVBoxLayout(this));
     layout->setSpacing(0);
 
     wipWizard = new TWizardInfoPanel(this);
@@ -70,30 +68,25 @@ TfmWizard::TfmWizard(QWidget* parent) : TBaseForm(parent)
     layout->addWidget(wipWizard);
 
     auto* middle = new QWidget(this);
-    auto* middleLayout = new QHBoxLayout(middle);
-    middleLayout->setContentsMargins(0, 0, 0, 0);
+    auto* middleLayout = Unpadded(new QHBoxLayout(middle));
     middleLayout->setSpacing(0);
-    paWizardImage = new QWidget(middle);
-    paWizardImage->setObjectName(QStringLiteral("paWizardImage"));
+    paWizardImage = Named("paWizardImage", new QWidget(middle));
     paWizardImage->setFixedWidth(160);
     paWizardImage->setAutoFillBackground(true);
     QPalette white = paWizardImage->palette();
     white.setColor(QPalette::Window, Qt::white);
     paWizardImage->setPalette(white);
     auto* imageLayout = new QVBoxLayout(paWizardImage);
-    imWizard = new QLabel(paWizardImage);
-    imWizard->setObjectName(QStringLiteral("imWizard"));
+    imWizard = Named("imWizard", new QLabel(paWizardImage));
     imWizard->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
     SetWizardPicture(QStringLiteral("system-run"));
     imageLayout->addWidget(imWizard);
     imageLayout->addStretch();
     middleLayout->addWidget(paWizardImage);
 
-    auto* area = new QWidget(middle);
-    area->setObjectName(QStringLiteral("paWizardArea"));
+    auto* area = Named("paWizardArea", new QWidget(middle));
     auto* areaLayout = new QVBoxLayout(area);
-    pcWizard = new QStackedWidget(area);
-    pcWizard->setObjectName(QStringLiteral("pcWizard"));
+    pcWizard = Named("pcWizard", new QStackedWidget(area));
     pcWizard->setFocusPolicy(Qt::NoFocus);
     areaLayout->addWidget(pcWizard);
     middleLayout->addWidget(area, 1);
@@ -120,17 +113,14 @@ TfmWizard::TfmWizard(QWidget* parent) : TBaseForm(parent)
     bevel->setFrameShape(QFrame::HLine);
     bevel->setFrameShadow(QFrame::Sunken);
     layout->addWidget(bevel);
-    paButtons = new QWidget(this);
-    paButtons->setObjectName(QStringLiteral("paButtons"));
+    paButtons = Named("paButtons", new QWidget(this));
     paButtons->setFixedHeight(41);
     auto* buttons = new QHBoxLayout(paButtons);
     buttons->setContentsMargins(8, 8, 8, 8);
     buHelp = WizardButton(paButtons, "buHelp", QStringLiteral("&Help"));
     buttons->addWidget(buHelp);
-    paButtonsLeft = new QWidget(paButtons);
-    paButtonsLeft->setObjectName(QStringLiteral("paButtonsLeft"));
-    auto* leftLayout = new QHBoxLayout(paButtonsLeft);
-    leftLayout->setContentsMargins(0, 0, 0, 0);
+    paButtonsLeft = Named("paButtonsLeft", new QWidget(paButtons));
+    Unpadded(new QHBoxLayout(paButtonsLeft));
     buttons->addWidget(paButtonsLeft);
     buttons->addStretch();
     buBack = WizardButton(paButtons, "buBack", QStringLiteral("< &Back"));
@@ -441,8 +431,7 @@ QWidget* NewWizardPage(const char* name)
 
 QLabel* NewWizardLabel(QWidget* parent, const char* name, const QString& caption)
 {
-    auto* label = new QLabel(caption, parent);
-    label->setObjectName(QString::fromLatin1(name));
+    auto* label = Named(name, new QLabel(caption, parent));
     label->setWordWrap(true);
     return label;
 }

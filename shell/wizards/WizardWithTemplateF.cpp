@@ -1,6 +1,7 @@
 #include "shell/wizards/WizardWithTemplateF.h"
 
 #include "foundation/util/TolvCommonFunx.h"
+#include "widgets/core/Controls.h"
 
 #include <QAction>
 #include <QFile>
@@ -23,15 +24,13 @@ TfmWizardWithTemplate::TfmWizardWithTemplate(QWidget* parent) : TfmWizard(parent
     setObjectName(QStringLiteral("fmWizardWithTemplate"));
     setWindowTitle(QStringLiteral("Wizard"));
     setSizeGripEnabled(true);
-    bTemplates = new QToolButton(paButtonsLeft);
-    bTemplates->setObjectName(QStringLiteral("bTemplates"));
+    bTemplates = Named("bTemplates", new QToolButton(paButtonsLeft));
     bTemplates->setText(QStringLiteral("&Templates"));
     bTemplates->setPopupMode(QToolButton::MenuButtonPopup);
     bTemplates->setMinimumHeight(25);
     paButtonsLeft->layout()->addWidget(bTemplates);
 
-    pmTemplates = new QMenu(this);
-    pmTemplates->setObjectName(QStringLiteral("pmTemplates"));
+    pmTemplates = Named("pmTemplates", new QMenu(this));
     aLoadTemplate = pmTemplates->addAction(QIcon::fromTheme(QStringLiteral("document-open")),
                                            QStringLiteral("&Load Template"));
     aLoadTemplate->setObjectName(QStringLiteral("aLoadTemplate"));
@@ -39,8 +38,7 @@ TfmWizardWithTemplate::TfmWizardWithTemplate(QWidget* parent) : TfmWizard(parent
                                            QStringLiteral("&Save Template"));
     aSaveTemplate->setObjectName(QStringLiteral("aSaveTemplate"));
     pmTemplates->addSeparator();
-    pmTemplateList = new QMenu(QStringLiteral("Reopen Template"), this);
-    pmTemplateList->setObjectName(QStringLiteral("pmTemplateList"));
+    pmTemplateList = Named("pmTemplateList", new QMenu(QStringLiteral("Reopen Template"), this));
     aReopenTemplate = pmTemplates->addMenu(pmTemplateList);
     aReopenTemplate->setObjectName(QStringLiteral("aReopenTemplate"));
     bTemplates->setMenu(pmTemplates);

@@ -1,6 +1,7 @@
 #include "sqleditor/execution/BaseInputParamsFm.h"
 
 #include "sqleditor/execution/DateTimeEditFm.h"
+#include "widgets/core/Controls.h"
 
 #include <QCheckBox>
 #include <QDateEdit>
@@ -46,8 +47,7 @@ TBaseInputParamsFrame::TBaseInputParamsFrame(QWidget* parent)
     : QWidget(parent), FScrollBox(new QScrollArea(this)), FControls(new QWidget),
       FGrid(new QGridLayout(FControls))
 {
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
+    auto* layout = Unpadded(new QVBoxLayout(this));
     FScrollBox->setObjectName(QStringLiteral("ScrollBox"));
     FScrollBox->setWidgetResizable(true);
     FScrollBox->setFrameShape(QFrame::NoFrame);

@@ -1,6 +1,7 @@
 #include "sqleditor/execution/DateTimeEditFm.h"
 
 #include "platform/Clock.h"
+#include "widgets/core/Controls.h"
 
 
 #include <QDateEdit>
@@ -34,8 +35,7 @@ void DateTimeToQt(TDateTime value, QDate& date, QTime& time)
 TDateTimeFrame::TDateTimeFrame(int mode, QWidget* parent)
     : QWidget(parent), FMode(mode), FDateEdit(new QDateEdit(this)), FTimeEdit(new QTimeEdit(this))
 {
-    auto* layout = new QHBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
+    auto* layout = Unpadded(new QHBoxLayout(this));
     FDateEdit->setObjectName(QStringLiteral("DateEdit"));
     FDateEdit->setCalendarPopup(true);
     FTimeEdit->setObjectName(QStringLiteral("TimeEdit"));

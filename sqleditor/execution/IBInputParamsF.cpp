@@ -8,6 +8,7 @@
 #include "platform/Clock.h"
 #include "sqleditor/execution/DateTimeEditFm.h"
 #include "shell/dialogs/dnDialogs.h"
+#include "widgets/core/Controls.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -139,9 +140,8 @@ TfmIBInputParams::TfmIBInputParams(QWidget* parent)
     FSplitter->setStretchFactor(1, 1);
     FClearHistory->setObjectName(QStringLiteral("btnClearHistory"));
 
-    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel |
-                                         QDialogButtonBox::Help);
-    buttons->setObjectName(QStringLiteral("frmOkCancel"));
+    auto* buttons = Named("frmOkCancel", new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel |
+                                         QDialogButtonBox::Help));
     auto* bottom = new QHBoxLayout;
     bottom->addWidget(FClearHistory);
     bottom->addStretch(1);
@@ -352,6 +352,7 @@ bool EditInputParams(TIFParameters* parameters, uint64_t& actions, bool showType
 #include "platform/db/DBTypes.h"
 #include "platform/fib/FibQuery.h"
 #include "platform/fib/FibTypes.h"
+#include "widgets/core/Controls.h"
 
 #include <ibase.h>
 

@@ -3,6 +3,7 @@
 #include "ibmodel/IBMeta.h"
 #include "shell/CommonFunx.h"
 #include "widgets/canvas/ChartSupport.h"
+#include "widgets/core/Controls.h"
 #include "widgets/treelist/TreeList.h"
 
 #include <QAction>
@@ -72,8 +73,7 @@ TfrmPerformance::TfrmPerformance(QWidget* parent)
     addLegend(kNonIndexedColor, tr("  Non-indexed reads     "));
     addLegend(kIndexedColor, tr("  Indexed reads"));
     help->addStretch(1);
-    auto* g = new QVBoxLayout(graphical);
-    g->setContentsMargins(0, 0, 0, 0);
+    auto* g = Unpadded(new QVBoxLayout(graphical));
     g->addWidget(FChartView, 1);
     g->addWidget(FHelp);
 
@@ -116,8 +116,7 @@ TfrmPerformance::TfrmPerformance(QWidget* parent)
     auto* buttons = new QHBoxLayout;
     buttons->addStretch(1);
     buttons->addWidget(FCopy);
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
+    auto* layout = Unpadded(new QVBoxLayout(this));
     layout->addWidget(FTabs);
     layout->addWidget(FPages, 1);
     layout->addLayout(buttons);

@@ -9,6 +9,7 @@
 #include "platform/fib/FibTransaction.h"
 #include "shell/dialogs/dnDialogs.h"
 #include "sqlparse/grammar/SqlGrammar.h"
+#include "widgets/core/Controls.h"
 #include "widgets/treelist/TreeList.h"
 
 #include <QApplication>
@@ -393,13 +394,11 @@ TIBPlanFrame::TIBPlanFrame(QWidget* parent)
       FTree(new TcxTreeList(nullptr, QStringLiteral("tlPlan"))), FInternalError(new QLabel(FDiagramHolder))
 {
     setObjectName(QStringLiteral("IBPlanFrame"));
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
+    auto* layout = Unpadded(new QVBoxLayout(this));
     layout->addWidget(FSplitter);
     FSplitter->setObjectName(QStringLiteral("spVertDiagram"));
     FDiagramHolder->setObjectName(QStringLiteral("ptDiagramHolder"));
-    auto* holder = new QVBoxLayout(FDiagramHolder);
-    holder->setContentsMargins(0, 0, 0, 0);
+    auto* holder = Unpadded(new QVBoxLayout(FDiagramHolder));
     FInternalError->setObjectName(QStringLiteral("paInternalError"));
     FInternalError->setWordWrap(true);
     FInternalError->setAlignment(Qt::AlignCenter);

@@ -27,6 +27,19 @@ TEST(VersionControlModules, CarryTheVocabularyAndStayInert)
     EXPECT_EQ(explorer.aMainVCHistory->property("Category").toString(), "Main Menu");
     EXPECT_FALSE(explorer.aUpdateToTag->isVisible());
     EXPECT_EQ(explorer.aVCHistory->toolTip(), "History of Database Changes");
+    // The main menu repeats the change-management commands but the repository options.
+    for (const char* name : {"ChangeManagement", "CreateTagWizard", "CheckVC", "VCGetScript", "ReleaseDBNewVersion",
+                             "VCHistory", "AboutVC"}) {
+        QAction* own = explorer.FindAction(QStringLiteral("a") + QLatin1String(name));
+        QAction* main = explorer.FindAction(QStringLiteral("aMain") + QLatin1String(name));
+        ASSERT_TRUE(own && main) << name;
+        EXPECT_EQ(own->property("Category").toString(), "Change Management") << name;
+        EXPECT_EQ(main->property("Category").toString(), "Main Menu") << name;
+        EXPECT_EQ(main->text(), own->text()) << name;
+        EXPECT_EQ(main->toolTip(), own->toolTip()) << name;
+    }
+    EXPECT_EQ(explorer.FindAction(QStringLiteral("aMainVCRegOptions")), nullptr);
+    EXPECT_EQ(explorer.aVCRegOptions->text(), "Repository Options...");
     int mode = -1;
     explorer.EditRegistrationInfo = [&mode](int m) { mode = m; };
     explorer.aVCRegOptions->trigger();

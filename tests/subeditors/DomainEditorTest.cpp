@@ -23,6 +23,46 @@
 
 using namespace harlock;
 
+TEST(ExplicitDataType, TheSizeAndScaleBoxesShowTheStoredType)
+{
+    struct Case {
+        TIFFieldType type;
+        bool character;
+        int size, characterLen, segment, subType, precision, scale;
+        int shownSize, shownScale, scaleMaximum;
+    };
+    const Case cases[] = {
+        // Without a server that knows character lengths the size is the length.
+        {ibftVarchar, true, 40, 10, 0, 0, 0, 0, 40, 0, 99},
+        {ibftBlob, false, 8, -1, 80, 1, 0, 0, 80, 1, 99},
+        {ibftNumeric, false, 4, -1, 0, 0, 9, -2, 9, 2, 9},
+        // A NUMERIC stored without precision shows the one of its storage size.
+        {ibftDecimal, false, 8, -1, 0, 0, 0, -3, 15, 3, 15},
+        // Other types leave the boxes as they were.
+        {ibftInteger, false, 4, -1, 0, 0, 0, 0, 7, 5, 99},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(int(c.type));
+        TIFFieldData data;
+        data.SetDataType(c.type);
+        data.SetSize(c.size);
+        data.SetCharacterLen(c.characterLen);
+        data.SetSegmentSize(uint(c.segment));
+        data.SetSubType(c.subType);
+        data.SetPrecision(c.precision);
+        data.SetScale(c.scale);
+        QSpinBox size, scale;
+        size.setRange(-100, 100000);
+        scale.setRange(-100, 99);
+        size.setValue(7);
+        scale.setValue(5);
+        ShowExplicitDataType(&data, nullptr, c.type, c.character, &size, &scale);
+        EXPECT_EQ(size.value(), c.shownSize);
+        EXPECT_EQ(scale.value(), c.shownScale);
+        EXPECT_EQ(scale.maximum(), c.scaleMaximum);
+    }
+}
+
 TEST(DomainDimensions, TextAndRowsGoBothWays)
 {
     struct Case {

@@ -32,6 +32,21 @@ TEST(FormPlacement, BoundsFromALargerScreenAreFittedIntoTheArea)
     EXPECT_EQ(FitIntoArea(QRect(5, 5, 10, 10), QRect()), QRect(5, 5, 10, 10));
 }
 
+TEST(FormPlacement, MovedIntoTheAreaBoundsKeepTheirSize)
+{
+    const QRect area(10, 20, 600, 400);
+    const struct {
+        QRect bounds, moved;
+    } cases[] = {
+        {{50, 60, 200, 100}, {50, 60, 200, 100}},     // inside: unchanged
+        {{500, 350, 200, 100}, {410, 320, 200, 100}}, // off the right and bottom edges
+        {{0, 0, 200, 100}, {10, 20, 200, 100}},       // off the left and top edges
+        {{300, 300, 900, 700}, {10, 20, 900, 700}},   // larger: the top left stays in the area
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(MoveIntoArea(c.bounds, area), c.moved) << c.bounds.x() << "," << c.bounds.y();
+}
+
 TEST(ChildHost, CascadeAndTileFormulas)
 {
     const QRect area(0, 0, 600, 400);

@@ -1222,8 +1222,7 @@ bool TBarManager::FloatBar(TBar* bar, const QPoint& globalPos, int width)
         layout->setContentsMargins(1, 1, 1, 1);
         layout->setSpacing(0);
         // The bar's own caption strip, as floating bars have whatever the window manager draws.
-        auto* caption = new QLabel(bar->Caption(), window);
-        caption->setObjectName(QStringLiteral("FloatCaption"));
+        auto* caption = Named("FloatCaption", new QLabel(bar->Caption(), window));
         caption->setAutoFillBackground(true);
         caption->setContentsMargins(4, 1, 4, 1);
         QPalette palette = caption->palette();

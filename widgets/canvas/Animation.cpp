@@ -1,5 +1,7 @@
 #include "widgets/canvas/Animation.h"
 
+#include "widgets/core/Controls.h"
+
 #include <QLabel>
 #include <QPainter>
 #include <QPushButton>
@@ -16,11 +18,9 @@ TSplashWidget::TSplashWidget(QWidget* parent, const QPixmap& picture)
 {
     setObjectName(QStringLiteral("fmSplash"));
     setFixedSize(425, 250);
-    FStatus = new QLabel(this);
-    FStatus->setObjectName(QStringLiteral("lbStatus"));
+    FStatus = Named("lbStatus", new QLabel(this));
     FStatus->setGeometry(12, 250 - 3 - 24, 425 - 24 - 70, 20);
-    FClose = new QPushButton(QStringLiteral("Close"), this);
-    FClose->setObjectName(QStringLiteral("btnClose"));
+    FClose = Named("btnClose", new QPushButton(QStringLiteral("Close"), this));
     FClose->setGeometry(425 - 12 - 64, 250 - 3 - 28, 64, 22);
     FClose->setEnabled(false);
     connect(FClose, &QPushButton::clicked, this, &QWidget::close);

@@ -169,6 +169,12 @@ QRect FitIntoArea(const QRect& bounds, const QRect& area)
     QRect r = bounds;
     r.setWidth(qMin(r.width(), area.width()));
     r.setHeight(qMin(r.height(), area.height()));
+    return MoveIntoArea(r, area);
+}
+
+QRect MoveIntoArea(const QRect& bounds, const QRect& area)
+{
+    QRect r = bounds;
     if (r.right() > area.right())
         r.moveRight(area.right());
     if (r.bottom() > area.bottom())

@@ -29,6 +29,9 @@ struct TFormPlacement {
 // Bounds moved, and shrunk where they are larger, to lie inside area (a placement stored
 // on a larger screen or resolution).
 QRect FitIntoArea(const QRect& bounds, const QRect& area);
+// Bounds moved, never resized, into area: past the right or bottom edge back to it, then
+// past the left or top edge, so a rectangle larger than area keeps its top left there.
+QRect MoveIntoArea(const QRect& bounds, const QRect& area);
 
 // Keeps a form's placement, stored properties ("bbDBInspector.Down", "paResults.Height")
 // and named values ("WinState", "MDI", "DBExplorerWidth", ...) in the registry store under

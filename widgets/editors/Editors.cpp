@@ -4,6 +4,7 @@
 
 #include "foundation/util/SysErrors.h"
 #include "platform/db/DBTypes.h"
+#include "widgets/core/Controls.h"
 #include "widgets/core/ImageLists.h"
 
 #include <QBoxLayout>
@@ -384,11 +385,9 @@ TSQLTimeStamp TimeStampOfValue(const QVariant& value)
 TcxDateEdit::TcxDateEdit(QWidget* parent, const QString& name) : QLineEdit(parent)
 {
     setObjectName(name);
-    FPopup = new QFrame(this, Qt::Popup);
-    FPopup->setObjectName(QStringLiteral("DatePopup"));
+    FPopup = Named("DatePopup", new QFrame(this, Qt::Popup));
     static_cast<QFrame*>(FPopup)->setFrameShape(QFrame::StyledPanel);
-    auto* popupLayout = new QVBoxLayout(FPopup);
-    popupLayout->setContentsMargins(0, 0, 0, 0);
+    auto* popupLayout = Unpadded(new QVBoxLayout(FPopup));
     FCalendar = new QCalendarWidget(FPopup);
     popupLayout->addWidget(FCalendar);
     if (auto* box = qobject_cast<QBoxLayout*>(FCalendar->layout())) {

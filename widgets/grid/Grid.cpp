@@ -4,6 +4,7 @@
 #include "platform/db/FIBDataSet.h"
 #include "platform/db/FilterExpression.h"
 #include "platform/fib/FibErrors.h"
+#include "widgets/core/Controls.h"
 #include "widgets/grid/GridCopy.h"
 #include "widgets/grid/GridNavigator.h"
 
@@ -2238,11 +2239,9 @@ TGridTableView::TGridTableView(TGridLevel* level, const QString& name) : TGridVi
 {
     FSite = new QWidget;
     FSite->setObjectName(name + QStringLiteral("_Site"));
-    auto* layout = new QVBoxLayout(FSite);
-    layout->setContentsMargins(0, 0, 0, 0);
+    auto* layout = Unpadded(new QVBoxLayout(FSite));
     layout->setSpacing(0);
-    FGroupBox = new QLabel(FSite);
-    FGroupBox->setObjectName(QStringLiteral("GroupByBox"));
+    FGroupBox = Named("GroupByBox", new QLabel(FSite));
     FGroupBox->setContentsMargins(6, 6, 6, 6);
     FGroupBox->setAutoFillBackground(true);
     FGroupBox->setBackgroundRole(QPalette::Mid);
@@ -2262,8 +2261,7 @@ TGridTableView::TGridTableView(TGridLevel* level, const QString& name) : TGridVi
     FTable->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
                             QAbstractItemView::AnyKeyPressed);
     FTable->setWordWrap(false);
-    FQuickButton = new QToolButton(FTable);
-    FQuickButton->setObjectName(QStringLiteral("QuickCustomizationButton"));
+    FQuickButton = Named("QuickCustomizationButton", new QToolButton(FTable));
     FQuickButton->setAutoRaise(true);
     FQuickButton->setArrowType(Qt::DownArrow);
     FQuickButton->setToolTip(QStringLiteral("Columns"));
@@ -2272,11 +2270,9 @@ TGridTableView::TGridTableView(TGridLevel* level, const QString& name) : TGridVi
     FDelegate = new TGridCellDelegate(this);
     FTable->setItemDelegate(FDelegate);
     layout->addWidget(FTable, 1);
-    FFooter = new TGridFooterBar(this, FSite);
-    FFooter->setObjectName(QStringLiteral("Footer"));
+    FFooter = Named("Footer", new TGridFooterBar(this, FSite));
     layout->addWidget(FFooter);
-    FFilterBox = new QWidget(FSite);
-    FFilterBox->setObjectName(QStringLiteral("FilterBox"));
+    FFilterBox = Named("FilterBox", new QWidget(FSite));
     auto* fl = new QHBoxLayout(FFilterBox);
     fl->setContentsMargins(4, 2, 4, 2);
     FFilterClear = new QToolButton(FFilterBox);
@@ -2621,8 +2617,7 @@ TGridCardView::TGridCardView(TGridLevel* level, const QString& name) : TGridView
 {
     FSite = new QWidget;
     FSite->setObjectName(name + QStringLiteral("_Site"));
-    auto* layout = new QVBoxLayout(FSite);
-    layout->setContentsMargins(0, 0, 0, 0);
+    auto* layout = Unpadded(new QVBoxLayout(FSite));
     layout->setSpacing(0);
     FList = new TGridCardList(this, FSite);
     FList->setObjectName(name);
@@ -2783,8 +2778,7 @@ void TGridLevel::Remove(TGridLevel* child)
 TGridControl::TGridControl(QWidget* parent, const QString& name) : QWidget(parent)
 {
     setObjectName(name);
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
+    auto* layout = Unpadded(new QVBoxLayout(this));
     layout->setSpacing(0);
     FStack = new QStackedWidget(this);
     FTabs = new QTabBar(this);

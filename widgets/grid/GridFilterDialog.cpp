@@ -2,6 +2,7 @@
 #include "widgets/core/ComponentTexts.h"
 
 #include "platform/db/Fields.h"
+#include "widgets/core/Controls.h"
 #include "widgets/grid/Grid.h"
 
 #include <QComboBox>
@@ -209,8 +210,7 @@ void TGridTableView::ShowFilterDropDown(TGridColumn* column)
     if (!column || !column->AllowFiltering())
         return;
     delete FFilterMenu;
-    FFilterMenu = new QMenu(FTable);
-    FFilterMenu->setObjectName(QStringLiteral("FilterDropDown"));
+    FFilterMenu = Named("FilterDropDown", new QMenu(FTable));
     FFilterMenu->setAttribute(Qt::WA_DeleteOnClose);
     QPointer<TGridColumn> col(column);
     auto replace = [this, col](TGridFilterOperator op, const QVariant& value, const QString& display) {

@@ -1,6 +1,7 @@
 #include "widgets/grid/GridNavigator.h"
 
 #include "platform/db/DataSet.h"
+#include "widgets/core/Controls.h"
 
 #include <QHBoxLayout>
 #include <QIcon>
@@ -41,8 +42,7 @@ const TButtonLook kButtons[nbButtonCount] = {
 TGridNavigator::TGridNavigator(QWidget* parent, const QString& name) : QWidget(parent)
 {
     setObjectName(name);
-    auto* layout = new QHBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
+    auto* layout = Unpadded(new QHBoxLayout(this));
     layout->setSpacing(0);
     for (int i = 0; i < nbButtonCount; ++i) {
         auto* b = new QToolButton(this);

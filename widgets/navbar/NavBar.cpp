@@ -535,8 +535,7 @@ void TNavBar::rebuild()
     FSmallButtons.clear();
     auto* content = new QWidget(this);
     FContent = content;
-    auto* layout = new QVBoxLayout(content);
-    layout->setContentsMargins(0, 0, 0, 0);
+    auto* layout = Unpadded(new QVBoxLayout(content));
     layout->setSpacing(1);
     FLayout->addWidget(content);
 
@@ -580,8 +579,7 @@ void TNavBar::rebuild()
     } else {
         TNavBarGroup* active = FActive && FActive->Visible() ? FActive.data() : visible.value(0);
         if (active) {
-            auto* title = new QLabel(active->Caption(), content);
-            title->setObjectName(QStringLiteral("PaneTitle"));
+            auto* title = Named("PaneTitle", new QLabel(active->Caption(), content));
             QFont f = title->font();
             f.setBold(true);
             f.setPointSize(f.pointSize() + 2);

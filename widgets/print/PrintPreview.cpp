@@ -1,5 +1,7 @@
 #include "widgets/print/PrintPreview.h"
 
+#include "widgets/core/Controls.h"
+
 #include <QApplication>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -292,8 +294,7 @@ TPrintPreview::TPrintPreview(QWidget* parent, const QString& name) : QWidget(par
 {
     setObjectName(name);
     FPrinter.setPageMargins(QMarginsF(12, 12, 12, 12), QPageLayout::Millimeter);
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
+    auto* layout = Unpadded(new QVBoxLayout(this));
     layout->setSpacing(2);
     auto* bar = new QHBoxLayout;
     bar->setContentsMargins(4, 2, 4, 2);
@@ -308,8 +309,7 @@ TPrintPreview::TPrintPreview(QWidget* parent, const QString& name) : QWidget(par
             FNav[i]->setIcon(icon);
         FNav[i]->setAutoRaise(true);
         if (i == 2) {
-            FPageEdit = new QSpinBox(this);
-            FPageEdit->setObjectName(QStringLiteral("sePage"));
+            FPageEdit = Named("sePage", new QSpinBox(this));
             FPageEdit->setMinimum(1);
             FPageCountLabel = new QLabel(this);
             bar->addWidget(FPageEdit);
@@ -326,8 +326,7 @@ TPrintPreview::TPrintPreview(QWidget* parent, const QString& name) : QWidget(par
             SetPageNumber(page);
     });
     bar->addSpacing(12);
-    FZoomEdit = new QSpinBox(this);
-    FZoomEdit->setObjectName(QStringLiteral("seZoom"));
+    FZoomEdit = Named("seZoom", new QSpinBox(this));
     FZoomEdit->setRange(MinZoom, MaxZoom);
     FZoomEdit->setSingleStep(ZoomStep);
     FZoomEdit->setSuffix(QStringLiteral(" %"));
@@ -339,8 +338,7 @@ TPrintPreview::TPrintPreview(QWidget* parent, const QString& name) : QWidget(par
     bar->addWidget(FZoomEdit);
     bar->addStretch();
     layout->addLayout(bar);
-    FPreview = new QScrollArea(this);
-    FPreview->setObjectName(QStringLiteral("PreviewArea"));
+    FPreview = Named("PreviewArea", new QScrollArea(this));
     FPreview->setFocusPolicy(Qt::StrongFocus);
     FPreview->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
     FPageView = new TPageView(this);
