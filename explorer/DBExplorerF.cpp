@@ -228,8 +228,8 @@ bool TfmDBExplorer::IsReadInBackground(TMetaDatabase* database)
                                    [database](const TfmDBExplorer* e) { return e->IsDatabaseBusy(database); });
 }
 
-QAction* NewExplorerAction(QObject* parent, QObject* receiver, const char* name, const QString& caption,
-                           std::function<void()> run)
+QAction* NewExplorerAction(QObject* parent, QObject* receiver, const char* name,
+                           const QString& caption, std::function<void()> run)
 {
     auto* a = Named(name, new QAction(caption, parent));
     QObject::connect(a, &QAction::triggered, receiver, std::move(run));

@@ -108,8 +108,8 @@ class TfmDBExplorer;
 
 // An explorer command: an action of parent with the object name the localizer and the
 // stored shortcuts use, run in receiver's context.
-QAction* NewExplorerAction(QObject* parent, QObject* receiver, const char* name, const QString& caption,
-                           std::function<void()> run);
+QAction* NewExplorerAction(QObject* parent, QObject* receiver, const char* name,
+                           const QString& caption, std::function<void()> run);
 
 // The explorer's face towards the databases it connected.
 class TExplorerDatabaseListener : public IDatabaseConnectionListener {

@@ -464,7 +464,8 @@ void TfmDBExplorer::DropScriptsAtFocus()
 void TfmDBExplorer::BuildScriptActions()
 {
     auto action = [this](const char* name, const QString& caption, auto slot) {
-        QAction* a = NewExplorerAction(this, this, name, caption, [this, slot] { RunScriptCommand(slot); });
+        QAction* a =
+            NewExplorerAction(this, this, name, caption, [this, slot] { RunScriptCommand(slot); });
         a->setShortcutContext(Qt::WidgetWithChildrenShortcut);
         return a;
     };

@@ -83,23 +83,30 @@ TdmVCExplorerScript::TdmVCExplorerScript(QObject* owner) : TdmVCSharedScript(own
         const char* Caption;
         const char* Hint;
     } commands[] = {
-        {nullptr, &T::aMainChangeManagement, "ChangeManagement", "Change Management", "Change Management"},
-        {&T::aCreateTagWizard, &T::aMainCreateTagWizard, "CreateTagWizard", "Create Branch/Label/Tag...",
-         "Create Branch/Label/Tag"},
-        {&T::aCheckVC, &T::aMainCheckVC, "CheckVC", "Check Repository...", "Check Version Control Repository"},
-        {&T::aVCGetScript, &T::aMainVCGetScript, "VCGetScript", "Get Change Script...", "Get Change Script"},
+        {nullptr, &T::aMainChangeManagement, "ChangeManagement", "Change Management",
+         "Change Management"},
+        {&T::aCreateTagWizard, &T::aMainCreateTagWizard, "CreateTagWizard",
+         "Create Branch/Label/Tag...", "Create Branch/Label/Tag"},
+        {&T::aCheckVC, &T::aMainCheckVC, "CheckVC", "Check Repository...",
+         "Check Version Control Repository"},
+        {&T::aVCGetScript, &T::aMainVCGetScript, "VCGetScript", "Get Change Script...",
+         "Get Change Script"},
         {&T::aReleaseDBNewVersion, &T::aMainReleaseDBNewVersion, "ReleaseDBNewVersion",
          "Release New Version of Database...", "Release New Version of Database"},
         {&T::aVCHistory, &T::aMainVCHistory, "VCHistory", "History", "History of Database Changes"},
-        {&T::aVCRegOptions, nullptr, "VCRegOptions", "Repository Options...", "Database Repository Options"},
-        {&T::aAboutVC, &T::aMainAboutVC, "AboutVC", "About Change Management", "About Change Management"},
+        {&T::aVCRegOptions, nullptr, "VCRegOptions", "Repository Options...",
+         "Database Repository Options"},
+        {&T::aAboutVC, &T::aMainAboutVC, "AboutVC", "About Change Management",
+         "About Change Management"},
     };
     for (const auto& c : commands)
         if (c.Own)
-            this->*c.Own = AddAction(("a" + QByteArray(c.Name)).constData(), kChangeManagement, c.Caption, c.Hint);
+            this->*c.Own = AddAction(("a" + QByteArray(c.Name)).constData(), kChangeManagement,
+                                     c.Caption, c.Hint);
     for (const auto& c : commands)
         if (c.Main)
-            this->*c.Main = AddAction(("aMain" + QByteArray(c.Name)).constData(), kMainMenu, c.Caption, c.Hint);
+            this->*c.Main =
+                AddAction(("aMain" + QByteArray(c.Name)).constData(), kMainMenu, c.Caption, c.Hint);
     connect(aVCRegOptions, &QAction::triggered, this, [this] {
         if (EditRegistrationInfo)
             EditRegistrationInfo(1);

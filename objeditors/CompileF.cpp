@@ -140,9 +140,11 @@ TfmCompile::TfmCompile(QWidget* parent) : TfmBaseCompile(parent)
     (new QVBoxLayout(gbVCComment))->addWidget(edVCComment);
     gbVCComment->hide();
 
-    gbSequence = Named("gbSequence", new QGroupBox(
-        Loc("sStatementSequence", " Statement sequence. You can uncheck unnecessary statements: "),
-        FSplitter));
+    gbSequence =
+        Named("gbSequence",
+              new QGroupBox(Loc("sStatementSequence",
+                                " Statement sequence. You can uncheck unnecessary statements: "),
+                            FSplitter));
     tlLogs = new TcxTreeList(gbSequence, QStringLiteral("tlLogs"));
     tlLogs->setRootIsDecorated(false);
     tlLogs->setAllColumnsShowFocus(true);
@@ -177,9 +179,11 @@ TfmCompile::TfmCompile(QWidget* parent) : TfmBaseCompile(parent)
     };
     tlLogs->installEventFilter(this);
 
-    gbStatement = Named("gbStatement", new QGroupBox(
-        Loc("sSelectedStatement", " Selected statement. You can change it before compiling: "),
-        FSplitter));
+    gbStatement =
+        Named("gbStatement",
+              new QGroupBox(Loc("sSelectedStatement",
+                                " Selected statement. You can change it before compiling: "),
+                            FSplitter));
     Pages = Named("Pages", new QTabWidget(gbStatement));
     tsStatement = new QWidget;
     tsStatement->setObjectName(QStringLiteral("tsStatement"));

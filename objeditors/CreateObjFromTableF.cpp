@@ -80,9 +80,11 @@ TfmObjFromTable::TfmObjFromTable(QWidget* parent) : TfmDialogTree(parent)
     paGrants = Named("paGrants", new QWidget(tsOptions));
     paGrants->setFixedHeight(32);
     auto* grants = Unpadded(new QHBoxLayout(paGrants));
-    chGrants = Named("chGrants", new QCheckBox(
-        Loc("sGrantExecuteFromTable", "Grant EXECUTE on procedures according to the privileges on the table"),
-        paGrants));
+    chGrants = Named(
+        "chGrants",
+        new QCheckBox(Loc("sGrantExecuteFromTable",
+                          "Grant EXECUTE on procedures according to the privileges on the table"),
+                      paGrants));
     chGrants->setChecked(true);
     grants->addWidget(chGrants);
     options->addWidget(paGrants);

@@ -124,9 +124,11 @@ template <typename T> TfmDBObject* MakeEditorWindow()
 }
 // EditObjectWindow with a new window of class T.
 template <typename T>
-TfmDBObject* EditWindowOf(int32_t kind, int32_t objectType, const QString& name, TMetaDatabase* database)
+TfmDBObject* EditWindowOf(int32_t kind, int32_t objectType, const QString& name,
+                          TMetaDatabase* database)
 {
-    return EditObjectWindow(T::staticMetaObject, MakeEditorWindow<T>, kind, objectType, name, database);
+    return EditObjectWindow(T::staticMetaObject, MakeEditorWindow<T>, kind, objectType, name,
+                            database);
 }
 // Answers an opener's request: Changed tells whether a window opened.
 QObject* AnswerOpener(TObjectRequest& request, TfmDBObject* editor);

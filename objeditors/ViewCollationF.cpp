@@ -198,7 +198,8 @@ TfmViewCollation::TfmViewCollation(QWidget* parent) : TfmDBObject(parent)
     fromLayout->setColumnStretch(1, 1);
     column->addWidget(gbFrom);
 
-    gbAttributes = Named("gbAttributes", new QGroupBox(Loc("sCollationAttributes", " Collation attributes ")));
+    gbAttributes =
+        Named("gbAttributes", new QGroupBox(Loc("sCollationAttributes", " Collation attributes ")));
     auto* attributesLayout = new QVBoxLayout(gbAttributes);
     chPad = Named("chPad", new QCheckBox(Loc("sPadSpace", "Pad space")));
     chCase = Named("chCase", new QCheckBox(Loc("sCaseInsensitive", "Case insensitive")));
@@ -207,7 +208,8 @@ TfmViewCollation::TfmViewCollation(QWidget* parent) : TfmDBObject(parent)
         attributesLayout->addWidget(check);
     column->addWidget(gbAttributes);
 
-    chUseSpecial = Named("chUseSpecial", new QCheckBox(Loc("sUseSpecialAttributes", "Use special attributes")));
+    chUseSpecial = Named("chUseSpecial",
+                         new QCheckBox(Loc("sUseSpecialAttributes", "Use special attributes")));
     column->addWidget(chUseSpecial);
     gbSpecAttributes = new QGroupBox;
     gbSpecAttributes->setObjectName(QStringLiteral("gbSpecAttributes"));

@@ -48,7 +48,8 @@ TfmBaseModalSQLBuilder::TfmBaseModalSQLBuilder(QWidget* parent) : TfmDialog(pare
     bottom->setFixedHeight(41);
     auto* row = new QHBoxLayout(bottom);
     row->setContentsMargins(10, 8, 8, 8);
-    auto button = [&](const char* name, const QString& text, const QString& hint, std::function<void()> run) {
+    auto button = [&](const char* name, const QString& text, const QString& hint,
+                      std::function<void()> run) {
         auto* b = Named(name, new QPushButton(text, bottom));
         b->setToolTip(hint);
         connect(b, &QPushButton::clicked, this, std::move(run));

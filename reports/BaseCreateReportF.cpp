@@ -214,7 +214,8 @@ void TfmBaseCreateReport::BuildPages()
     databaseLabel->setBuddy(icbDatabases);
     icbDatabases->setObjectName(QStringLiteral("icbDatabases"));
     begin->addWidget(icbDatabases);
-    rgCreateType = Named("rgCreateType", new QGroupBox(QStringLiteral("Report creation method"), tsBegin));
+    rgCreateType =
+        Named("rgCreateType", new QGroupBox(QStringLiteral("Report creation method"), tsBegin));
     auto* typeLayout = new QVBoxLayout(rgCreateType);
     rbNewReport = new QRadioButton(QStringLiteral("&New report"), rgCreateType);
     rbImportReport = new QRadioButton(QStringLiteral("&Import from file..."), rgCreateType);
@@ -428,7 +429,8 @@ void TfmBaseCreateReport::BuildPages()
     marginBox(edTop, "edTop", QStringLiteral("Top, mm"), 0, 2);
     marginBox(edRight, "edRight", QStringLiteral("Right, mm"), 1, 0);
     marginBox(edBottom, "edBottom", QStringLiteral("Bottom, mm"), 1, 2);
-    chStretch = Named("chStretch", new QCheckBox(QStringLiteral("Stretch to print area"), tsMargins));
+    chStretch =
+        Named("chStretch", new QCheckBox(QStringLiteral("Stretch to print area"), tsMargins));
     margins->addWidget(chStretch, 2, 0, 1, 4);
     margins->setRowStretch(3, 1);
     pcPageOpt->addTab(tsMargins, QStringLiteral("Margins"));

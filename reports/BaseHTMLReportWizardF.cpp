@@ -132,7 +132,8 @@ void TfmBaseHTMLReportWizard::BuildPages()
     begin->addStretch(1);
 
     tsOptions = NewWizardPage("tsOptions");
-    cgReportedObjects = Named("cgReportedObjects", new QGroupBox(QStringLiteral(" Reported objects "), tsOptions));
+    cgReportedObjects =
+        Named("cgReportedObjects", new QGroupBox(QStringLiteral(" Reported objects "), tsOptions));
     new QGridLayout(cgReportedObjects);
     FOptionsButtons = new QWidget(tsOptions);
     Unpadded(new QHBoxLayout(FOptionsButtons));
@@ -174,7 +175,8 @@ void TfmBaseHTMLReportWizard::BuildPages()
     tbDDLFontSize->setRange(0, 3);
     tbDDLFontSize->setValue(1);
     tbDDLFontSize->setTickPosition(QSlider::TicksBelow);
-    chShowReport = Named("chShowReport", new QCheckBox(QStringLiteral("Show report after generating"), tsHeaders));
+    chShowReport = Named("chShowReport",
+                         new QCheckBox(QStringLiteral("Show report after generating"), tsHeaders));
     chShowReport->setChecked(true);
     headers->addWidget(NewWizardLabel(tsHeaders, "laHeader", QStringLiteral("Report header")));
     headers->addWidget(mmHeader, 1);

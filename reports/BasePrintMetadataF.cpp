@@ -62,7 +62,8 @@ TfmBasePrintMetadata::TfmBasePrintMetadata(QWidget* parent) : TfmBaseDBDependToo
     auto* middle = new QWidget(lists);
     auto* buttons = new QVBoxLayout(middle);
     buttons->addStretch();
-    const auto button = [&](QToolButton*& target, const char* name, const char* text, const char* hint) {
+    const auto button = [&](QToolButton*& target, const char* name, const char* text,
+                            const char* hint) {
         target = Named(name, new QToolButton(middle));
         target->setText(QLatin1String(text));
         target->setToolTip(QLatin1String(hint));

@@ -89,7 +89,8 @@ TfmBaseViewReport::TfmBaseViewReport(QWidget* parent)
     setWindowTitle(Loc("sEditReportCaption", "Report Editor"));
     auto* layout = Unpadded(new QVBoxLayout(ClientPanel()));
     paPreview = Named("paPreview", new QStackedWidget(ClientPanel()));
-    laPreview = Named("laPreview", new QLabel(Loc("sLoadingReport", "Loading Report..."), paPreview));
+    laPreview =
+        Named("laPreview", new QLabel(Loc("sLoadingReport", "Loading Report..."), paPreview));
     laPreview->setAlignment(Qt::AlignCenter);
     frxPreview = new TPrintPreview(paPreview, QStringLiteral("frxPreview"));
     paPreview->addWidget(laPreview);

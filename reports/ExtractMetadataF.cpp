@@ -234,7 +234,8 @@ void TfmExtractMetadata::BuildPages()
     // Script options.
     tsOptions = NewWizardPage("tsOptions");
     auto* options = static_cast<QBoxLayout*>(tsOptions->layout());
-    gbGeneralOptions = Named("gbGeneralOptions", new QGroupBox(QStringLiteral(" Script Options "), tsOptions));
+    gbGeneralOptions =
+        Named("gbGeneralOptions", new QGroupBox(QStringLiteral(" Script Options "), tsOptions));
     auto* general = new QGridLayout(gbGeneralOptions);
     general->setVerticalSpacing(2);
     chAddCreate = NewNamedCheck(gbGeneralOptions, "chAddCreate", "Generate \"CREATE &DATABASE\" statement");
@@ -269,7 +270,8 @@ void TfmExtractMetadata::BuildPages()
     for (QWidget* w : std::initializer_list<QWidget*>{chSetGens, chIncDesc, chIncTrigMsg, chIncPrivs, cbWithDependencies})
         general->addWidget(w, row++, 0, 1, 3);
     general->setColumnStretch(2, 1);
-    gbDataOptions = Named("gbDataOptions", new QGroupBox(QStringLiteral(" Data Options "), tsOptions));
+    gbDataOptions =
+        Named("gbDataOptions", new QGroupBox(QStringLiteral(" Data Options "), tsOptions));
     auto* dataOptions = new QHBoxLayout(gbDataOptions);
     auto* laRecs = NewWizardLabel(gbDataOptions, "laRecsInBlock", "&Records in a block");
     laRecs->setWordWrap(false);

@@ -21,8 +21,10 @@ TfmIBHTMLReportWizard::TfmIBHTMLReportWizard(QWidget* parent) : TfmBaseHTMLRepor
     setObjectName(QStringLiteral("fmIBHTMLReportWizard"));
     laReady->setText(QStringLiteral("Click \"Run\" to generate the report."));
     auto* row = static_cast<QHBoxLayout*>(OptionsButtonsRow()->layout());
-    bCheckAll = Named("bCheckAll", new QPushButton(QStringLiteral("Check all"), OptionsButtonsRow()));
-    bUncheckAll = Named("bUncheckAll", new QPushButton(QStringLiteral("Uncheck all"), OptionsButtonsRow()));
+    bCheckAll =
+        Named("bCheckAll", new QPushButton(QStringLiteral("Check all"), OptionsButtonsRow()));
+    bUncheckAll =
+        Named("bUncheckAll", new QPushButton(QStringLiteral("Uncheck all"), OptionsButtonsRow()));
     row->addWidget(bCheckAll);
     row->addWidget(bUncheckAll);
     row->addStretch(1);

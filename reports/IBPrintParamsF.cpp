@@ -45,7 +45,8 @@ void TPrintCategoryBoxes::CreateCategoryBoxes(QGroupBox* group, const QString& f
                                               const QString& foreignKeysCaption)
 {
     auto* grid = new QGridLayout(group);
-    const auto box = [&](QCheckBox*& target, const char* name, const QString& caption, int bit, int row, int column) {
+    const auto box = [&](QCheckBox*& target, const char* name, const QString& caption, int bit,
+                         int row, int column) {
         target = Named(name, new QCheckBox(caption, group));
         target->setProperty("Tag", bit);
         grid->addWidget(target, row, column);

@@ -17,7 +17,8 @@ namespace harlock {
 
 void TScriptCompressionBox::BuildCompressionBox(QWidget* parent)
 {
-    gbCompressionOptions = Named("gbCompressionOptions", new QGroupBox(QStringLiteral(" Compression options "), parent));
+    gbCompressionOptions = Named("gbCompressionOptions",
+                                 new QGroupBox(QStringLiteral(" Compression options "), parent));
     auto* compression = new QGridLayout(gbCompressionOptions);
     chCompressScript = NewNamedCheck(gbCompressionOptions, "chCompressScript", "Compress &file");
     laCompression = NewWizardLabel(gbCompressionOptions, "laCompression", "&Compression");

@@ -25,12 +25,15 @@ TfmAliasAction::TfmAliasAction(const QString& alias, bool multiple, QWidget* par
     auto* icon = new QLabel(this);
     icon->setPixmap(style()->standardIcon(QStyle::SP_MessageBoxQuestion).pixmap(32, 32));
     top->addWidget(icon, 0, Qt::AlignTop);
-    laMessage = Named("laMessage", new QLabel(LocalizeString(QStringLiteral("sAliasAlreadyExists"),
-                                          QStringLiteral("\r\nDatabase with alias '%s' is already "
-                                                         "registered.\r\nWhat action do you prefer to execute?"))
-                               .replace(QStringLiteral("%s"), alias)
-                               .trimmed(),
-                           this));
+    laMessage =
+        Named("laMessage",
+              new QLabel(LocalizeString(
+                             QStringLiteral("sAliasAlreadyExists"),
+                             QStringLiteral("\r\nDatabase with alias '%s' is already "
+                                            "registered.\r\nWhat action do you prefer to execute?"))
+                             .replace(QStringLiteral("%s"), alias)
+                             .trimmed(),
+                         this));
     top->addWidget(laMessage, 1);
     layout->addLayout(top);
     auto* buttons = new QHBoxLayout;

@@ -89,7 +89,9 @@ TfmBaseHostLogin::TfmBaseHostLogin(QWidget* parent) : TfmDialog(parent)
     tsSSH = new QWidget;
     tsSSH->setObjectName(QStringLiteral("tsSSH"));
     auto* sshLayout = new QVBoxLayout(tsSSH);
-    cbSSHTunneling = Named("cbSSHTunneling", new QCheckBox(QStringLiteral("Connect through the Secure SHell (&SSH) tunnel"), tsSSH));
+    cbSSHTunneling = Named(
+        "cbSSHTunneling",
+        new QCheckBox(QStringLiteral("Connect through the Secure SHell (&SSH) tunnel"), tsSSH));
     frmConnectSSH = CreateForm<TConnectSSHFrame>(tsSSH);
     sshLayout->addWidget(cbSSHTunneling);
     sshLayout->addWidget(frmConnectSSH);
@@ -97,7 +99,9 @@ TfmBaseHostLogin::TfmBaseHostLogin(QWidget* parent) : TfmDialog(parent)
     tsHTTP = new QWidget;
     tsHTTP->setObjectName(QStringLiteral("tsHTTP"));
     auto* httpLayout = new QVBoxLayout(tsHTTP);
-    cbHTTPTunneling = Named("cbHTTPTunneling", new QCheckBox(QStringLiteral("Connect through the HTTP tunnel"), tsHTTP));
+    cbHTTPTunneling =
+        Named("cbHTTPTunneling",
+              new QCheckBox(QStringLiteral("Connect through the HTTP tunnel"), tsHTTP));
     frmConnectHTTP = CreateForm<TConnectHTTPFrame>(tsHTTP);
     httpLayout->addWidget(cbHTTPTunneling);
     httpLayout->addWidget(frmConnectHTTP);
@@ -105,7 +109,8 @@ TfmBaseHostLogin::TfmBaseHostLogin(QWidget* parent) : TfmDialog(parent)
     outer->addWidget(pcTunnels);
 
     auto* testRow = new QHBoxLayout;
-    buTestConnect = Named("buTestConnect", new QPushButton(QStringLiteral("Test Connection"), this));
+    buTestConnect =
+        Named("buTestConnect", new QPushButton(QStringLiteral("Test Connection"), this));
     testRow->addWidget(buTestConnect);
     testRow->addStretch();
     outer->addLayout(testRow);

@@ -99,7 +99,8 @@ TfmBaseRegHostOptions::TfmBaseRegHostOptions(QWidget* parent) : TfmDialogTree(pa
                                                "the application installation directory."));
     static_cast<QVBoxLayout*>(tsHTTPTunneling->layout())->addStretch();
 
-    buTestConnect = Named("buTestConnect", new QPushButton(QStringLiteral("Test Connection"), paButtons));
+    buTestConnect =
+        Named("buTestConnect", new QPushButton(QStringLiteral("Test Connection"), paButtons));
     static_cast<QHBoxLayout*>(paButtons->layout())->insertWidget(0, buTestConnect);
     buOK = frmOkCancel->buOK;
     buCancel = frmOkCancel->buCancel;

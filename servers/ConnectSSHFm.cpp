@@ -40,7 +40,8 @@ TConnectSSHFrame::TConnectSSHFrame(QWidget* parent) : TLocalizedFrame(parent)
     laSSHPassword = label("laSSHPassword", QStringLiteral("SSH pa&ssword"));
     edSSHPassword = Named("edSSHPassword", new QLineEdit(this));
     edSSHPassword->setEchoMode(QLineEdit::Password);
-    cbUsePrivKey = Named("cbUsePrivKey", new QCheckBox(QStringLiteral("Use Private Key for authentication"), this));
+    cbUsePrivKey = Named("cbUsePrivKey",
+                         new QCheckBox(QStringLiteral("Use Private Key for authentication"), this));
     laSSHKeyFile = label("laSSHKeyFile", QStringLiteral("SSH &key file"));
     auto* keyRow = new QWidget(this);
     auto* keyLayout = Unpadded(new QHBoxLayout(keyRow));

@@ -35,9 +35,12 @@ TDBPlacementFrame::TDBPlacementFrame(QWidget* parent, TIFHosts* hosts) : TLocali
 {
     setObjectName(QStringLiteral("frmDBPlacement"));
     auto* layout = new QVBoxLayout(this);
-    rbExistingHost = Named("rbExistingHost", new QRadioButton(
-        QStringLiteral("Database is located on the host already registered in Dunmere"), this));
-    rbNewHost = Named("rbNewHost", new QRadioButton(QStringLiteral("Database is located on a new host"), this));
+    rbExistingHost = Named(
+        "rbExistingHost",
+        new QRadioButton(
+            QStringLiteral("Database is located on the host already registered in Dunmere"), this));
+    rbNewHost = Named("rbNewHost",
+                      new QRadioButton(QStringLiteral("Database is located on a new host"), this));
     laHostName = new QLabel(QStringLiteral("Host name"), this);
     cbHostName = Named("cbHostName", new QComboBox(this));
     laHostName->setBuddy(cbHostName);

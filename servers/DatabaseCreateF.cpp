@@ -259,10 +259,13 @@ TfmDatabaseCreate::TfmDatabaseCreate(QWidget* parent) : TfmWizard(parent)
     login->addRow(QStringLiteral("User name"), edUserName);
     login->addRow(QStringLiteral("Password"), edPassword);
     database->addWidget(gbLoginAs);
-    chSingle = Named("chSingle", new QCheckBox(QStringLiteral("&Single database file"), tsDatabase));
+    chSingle =
+        Named("chSingle", new QCheckBox(QStringLiteral("&Single database file"), tsDatabase));
     chSingle->setChecked(true);
     database->addWidget(chSingle);
-    chEnableEUA = Named("chEnableEUA", new QCheckBox(QStringLiteral("Use Embedded User Authentication"), tsDatabase));
+    chEnableEUA =
+        Named("chEnableEUA",
+              new QCheckBox(QStringLiteral("Use Embedded User Authentication"), tsDatabase));
     chEnableEUA->setChecked(true);
     database->addWidget(chEnableEUA);
     database->addStretch();
@@ -283,7 +286,8 @@ TfmDatabaseCreate::TfmDatabaseCreate(QWidget* parent) : TfmWizard(parent)
     primary->addWidget(edPrimLen);
     paPrimPrealloc = Named("paPrimPrealloc", new QWidget(gbPrimary));
     auto* prealloc = Unpadded(new QHBoxLayout(paPrimPrealloc));
-    chPrimPrealloc = Named("chPrimPrealloc", new QCheckBox(QStringLiteral("Preallocate"), paPrimPrealloc));
+    chPrimPrealloc =
+        Named("chPrimPrealloc", new QCheckBox(QStringLiteral("Preallocate"), paPrimPrealloc));
     sePrimPrealloc = Named("sePrimPrealloc", new QSpinBox(paPrimPrealloc));
     sePrimPrealloc->setRange(1, 1000000000);
     sePrimPrealloc->setValue(1000);
@@ -307,7 +311,9 @@ TfmDatabaseCreate::TfmDatabaseCreate(QWidget* parent) : TfmWizard(parent)
     frmSQL->setReadOnly(true);
     frmSQL->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
     finish->addWidget(frmSQL, 1);
-    chRegister = Named("chRegister", new QCheckBox(QStringLiteral("Register the database after creating"), tsFinish));
+    chRegister =
+        Named("chRegister",
+              new QCheckBox(QStringLiteral("Register the database after creating"), tsFinish));
     chRegister->setChecked(true);
     finish->addWidget(chRegister);
 

@@ -308,7 +308,8 @@ void TfmDatabaseProperties::BuildGeneralPage()
     cache->addWidget(chForcedWrites);
     page->addWidget(gbCache);
 
-    gbEUA = Named("gbEUA", new QGroupBox(QStringLiteral(" Embedded User Authentication "), tsGeneral));
+    gbEUA =
+        Named("gbEUA", new QGroupBox(QStringLiteral(" Embedded User Authentication "), tsGeneral));
     auto* eua = new QVBoxLayout(gbEUA);
     chEUASwitch =
         NamedCheck(gbEUA, "chEUASwitch", QStringLiteral("Use Embedded User Authentication"));

@@ -172,7 +172,8 @@ TIFConnectFrame::TIFConnectFrame(QWidget* parent) : TBaseConnectFrame(parent)
     laPasswordPlace->setEnabled(false);
     laRole = label("laRole", QStringLiteral("S&QL role"));
     edRole = edit("edRole");
-    buAutoDetectLibrary = Named("buAutoDetectLibrary", new QPushButton(QStringLiteral("Get Server Preferences"), this));
+    buAutoDetectLibrary = Named("buAutoDetectLibrary",
+                                new QPushButton(QStringLiteral("Get Server Preferences"), this));
     laSecurity = label("laSecurity", QStringLiteral("Security &DB"));
     edSecurity = HistoryCombo(this, "edSecurity");
     paLibVersion = label("paLibVersion", QStringLiteral("Client"));

@@ -123,7 +123,8 @@ TIBEmbeddedUserEdit::TIBEmbeddedUserEdit(QWidget* parent) : TBaseUserEdit(parent
     seUID = AddSpin(form, "seUID", QStringLiteral("UID"));
     icbDefaultRole = Named("icbDefaultRole", new QComboBox(tsUser));
     form->addRow(QStringLiteral("Default role"), icbDefaultRole);
-    chHasPrivilege = Named("chHasPrivilege", new QCheckBox(QStringLiteral("Database Owner"), tsUser));
+    chHasPrivilege =
+        Named("chHasPrivilege", new QCheckBox(QStringLiteral("Database Owner"), tsUser));
     chHasPrivilege->setEnabled(false);
     form->addRow(QString(), chHasPrivilege);
     chActive = Named("chActive", new QCheckBox(QStringLiteral("Active"), tsUser));

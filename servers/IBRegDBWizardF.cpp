@@ -130,19 +130,24 @@ TfmIBRegDBWizard::TfmIBRegDBWizard(QWidget* parent) : TfmRegTunnelDBWizard(paren
     auto* charsetRow = new QHBoxLayout;
     cbDBCharset = Named("cbDBCharset", new QComboBox(tsSingleInfo));
     cbDBCharset->addItems(kCharsets);
-    buDefCharSet = Named("buDefCharSet", new QPushButton(QStringLiteral("Get &default"), tsSingleInfo));
-    buTestConnect = Named("buTestConnect", new QPushButton(QStringLiteral("Test Connection"), tsSingleInfo));
+    buDefCharSet =
+        Named("buDefCharSet", new QPushButton(QStringLiteral("Get &default"), tsSingleInfo));
+    buTestConnect =
+        Named("buTestConnect", new QPushButton(QStringLiteral("Test Connection"), tsSingleInfo));
     charsetRow->addWidget(cbDBCharset, 1);
     charsetRow->addWidget(buDefCharSet);
     charsetRow->addWidget(buTestConnect);
     AddBuddyRow(loSingleNames, QStringLiteral("C&harset"), charsetRow, cbDBCharset);
-    chAliasEdit = Named("chAliasEdit", new QCheckBox(QStringLiteral("Edit aliases file (only Firebird)"), tsGeneral));
+    chAliasEdit =
+        Named("chAliasEdit",
+              new QCheckBox(QStringLiteral("Edit aliases file (only Firebird)"), tsGeneral));
     // The server's own configuration changes only when asked.
     chAliasEdit->setChecked(false);
     loSingleGeneral->addRow(chAliasEdit);
 
     // Copies the settings of another registered database.
-    buCopyAlias = Named("buCopyAlias", new QPushButton(QStringLiteral("Copy Alias from..."), paButtonsLeft));
+    buCopyAlias =
+        Named("buCopyAlias", new QPushButton(QStringLiteral("Copy Alias from..."), paButtonsLeft));
     if (paButtonsLeft && paButtonsLeft->layout())
         paButtonsLeft->layout()->addWidget(buCopyAlias);
     buCopyAlias->hide();

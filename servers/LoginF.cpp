@@ -82,7 +82,8 @@ TfmLoginDialog::TfmLoginDialog(QWidget* parent) : TBaseForm(parent)
     form->addRow(QStringLiteral("&User name"), edUser);
     form->addRow(QStringLiteral("&Password"), edPassword);
     form->addRow(QStringLiteral("&Role"), edRole);
-    chSavePassword = Named("chSavePassword", new QCheckBox(QStringLiteral("Save password"), gbLogin));
+    chSavePassword =
+        Named("chSavePassword", new QCheckBox(QStringLiteral("Save password"), gbLogin));
     connect(chSavePassword, &QCheckBox::toggled, this, &TfmLoginDialog::PropertiesChange);
     form->addRow(QString(), chSavePassword);
     layout->addWidget(gbLogin);

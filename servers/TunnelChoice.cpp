@@ -19,12 +19,15 @@ namespace harlock {
 
 void TTunnelControls::AddTunnelControls(QWidget* parent, QBoxLayout* layout)
 {
-    cbUseTunneling = Named("cbUseTunneling", new QCheckBox(QStringLiteral("Use &tunneling"), parent));
+    cbUseTunneling =
+        Named("cbUseTunneling", new QCheckBox(QStringLiteral("Use &tunneling"), parent));
     gbTunneling = Named("gbTunneling", new QGroupBox(QStringLiteral(" Tunneling "), parent));
     auto* group = new QHBoxLayout(gbTunneling);
-    rbSSHTunneling = Named("rbSSHTunneling", new QRadioButton(QStringLiteral("&SSH tunneling"), gbTunneling));
+    rbSSHTunneling =
+        Named("rbSSHTunneling", new QRadioButton(QStringLiteral("&SSH tunneling"), gbTunneling));
     rbSSHTunneling->setChecked(true);
-    rbHTTPTunneling = Named("rbHTTPTunneling", new QRadioButton(QStringLiteral("&HTTP tunneling"), gbTunneling));
+    rbHTTPTunneling =
+        Named("rbHTTPTunneling", new QRadioButton(QStringLiteral("&HTTP tunneling"), gbTunneling));
     group->addWidget(rbSSHTunneling);
     group->addWidget(rbHTTPTunneling);
     layout->addWidget(cbUseTunneling);

@@ -218,8 +218,9 @@ void TDatabaseBackupThread::FillService()
 
 TfmDatabaseBackup::TfmDatabaseBackup(QWidget* parent) : TfmIBServiceWizard(parent)
 {
-    SetWizardNames("fmDatabaseBackup", QStringLiteral("Backup Database"), QStringLiteral("Backup Database"),
-                   QStringLiteral("document-save"), QStringLiteral("bmt"));
+    SetWizardNames("fmDatabaseBackup", QStringLiteral("Backup Database"),
+                   QStringLiteral("Backup Database"), QStringLiteral("document-save"),
+                   QStringLiteral("bmt"));
     laWelcome->setText(QStringLiteral("Welcome to the Backup Database Wizard!\nThis wizard allows you to "
                                       "backup the specified database."));
     laWill->setText(QStringLiteral("Click \"Run\" to backup the specified databases."));
@@ -286,7 +287,8 @@ TfmDatabaseBackup::TfmDatabaseBackup(QWidget* parent) : TfmIBServiceWizard(paren
     pcPrefs->addWidget(tsIncrementalFB);
 
     // The page of the chosen kind takes it into its layout; until then it is the form's, hidden.
-    rbIBIncExecMode = Named("rbIBIncExecMode", new QGroupBox(QStringLiteral(" Execution mode "), this));
+    rbIBIncExecMode =
+        Named("rbIBIncExecMode", new QGroupBox(QStringLiteral(" Execution mode "), this));
     rbIBIncExecMode->hide();
     auto* ibModes = new QVBoxLayout(rbIBIncExecMode);
     rbIBIncLocal = NewNamedRadio(rbIBIncExecMode, "rbIBIncLocal", "Use local utilities");

@@ -205,8 +205,8 @@ QString HostCaption(TIFHost* host)
 
 TfmDatabaseRestore::TfmDatabaseRestore(QWidget* parent) : TfmIBServiceWizard(parent)
 {
-    SetWizardNames("fmDatabaseRestore", QStringLiteral("Restore Database"), QStringLiteral("Restore Database"),
-                   QString(), QStringLiteral("rmt"));
+    SetWizardNames("fmDatabaseRestore", QStringLiteral("Restore Database"),
+                   QStringLiteral("Restore Database"), QString(), QStringLiteral("rmt"));
     laWelcome->setText(QStringLiteral("Welcome to the Database Restore Wizard!\nThis wizard allows you to "
                                       "restore the specified database."));
     laWill->setText(QStringLiteral("Click \"Run\" to restore the specified database."));
@@ -461,7 +461,8 @@ void TfmDatabaseRestore::CreateJournalsPage()
         auto* targetGroup = new QButtonGroup(into);
         targetGroup->addButton(rbArchiveNewDB);
         targetGroup->addButton(rbArchiveExistingDB);
-        auto* hostBox = Named("gbArchiveRestoreHost", new QGroupBox(QStringLiteral(" Host "), into));
+        auto* hostBox =
+            Named("gbArchiveRestoreHost", new QGroupBox(QStringLiteral(" Host "), into));
         auto* hostForm = new QFormLayout(hostBox);
         rbArchiveExistingHost = NewNamedRadio(hostBox, "rbArchiveExistingHost", "Existing host");
         rbArchiveNewHost = NewNamedRadio(hostBox, "rbArchiveNewHost", "New host");

@@ -52,7 +52,8 @@ void TDatabaseStartStopThread::FillService()
 
 TfmDatabaseStartStop::TfmDatabaseStartStop(QWidget* parent) : TfmIBServiceWizard(parent)
 {
-    SetWizardNames("fmDatabaseStartStop", QStringLiteral("Start/Stop Database Wizard"), QStringLiteral("Bring Online or Shutdown Database"),
+    SetWizardNames("fmDatabaseStartStop", QStringLiteral("Start/Stop Database Wizard"),
+                   QStringLiteral("Bring Online or Shutdown Database"),
                    QStringLiteral("media-playback-start"), QStringLiteral("hmt"));
     laWill->setText(QStringLiteral("The wizard will execute the operation selected below within the database "
                                    "you've specified."));

@@ -66,8 +66,9 @@ void TDatabaseStatisticsThread::FillService()
 
 TfmDatabaseStatisticsService::TfmDatabaseStatisticsService(QWidget* parent) : TfmIBServiceWizard(parent)
 {
-    SetWizardNames("fmDatabaseStatisticsService", QStringLiteral("Database Statistics Wizard"), QStringLiteral("Database Statistics"),
-                   QStringLiteral("x-office-spreadsheet"), QStringLiteral("smt"));
+    SetWizardNames("fmDatabaseStatisticsService", QStringLiteral("Database Statistics Wizard"),
+                   QStringLiteral("Database Statistics"), QStringLiteral("x-office-spreadsheet"),
+                   QStringLiteral("smt"));
     laWill->setText(QStringLiteral("The wizard will prepare the database statistics."));
     laWelcome->setText(QStringLiteral("Welcome to the Database Statistics Wizard!\nThis wizard allows you to "
                                       "collect statistics of the specified database."));

@@ -69,8 +69,9 @@ void TDatabaseValidationThread::FillService()
 
 TfmDatabaseValidationService::TfmDatabaseValidationService(QWidget* parent) : TfmIBServiceWizard(parent)
 {
-    SetWizardNames("fmDatabaseValidationService", QStringLiteral("Database Validation Wizard"), QStringLiteral("Database Validation"),
-                   QStringLiteral("dialog-ok"), QStringLiteral("vmt"));
+    SetWizardNames("fmDatabaseValidationService", QStringLiteral("Database Validation Wizard"),
+                   QStringLiteral("Database Validation"), QStringLiteral("dialog-ok"),
+                   QStringLiteral("vmt"));
     laWill->setText(QStringLiteral("The wizard will validate the specified database."));
     laWelcome->setText(QStringLiteral("Welcome to the Database Validation Wizard!\nThis wizard allows you to "
                                       "validate the specified database."));
@@ -100,11 +101,14 @@ TfmDatabaseValidationService::TfmDatabaseValidationService(QWidget* parent) : Tf
     page->insertWidget(2, LogFile->gbLogFile);
 
     // The server holds the database for the whole validation.
-    laStopNote = Named("laStopNote", new QLabel(LocalizeString(QStringLiteral("sValidationCannotStop"),
-                                           QStringLiteral("A validation holds the database exclusively and the "
-                                                          "server cannot stop it: Stop ends the run only once "
-                                                          "the server has finished.")),
-                            tsFinish));
+    laStopNote =
+        Named("laStopNote",
+              new QLabel(LocalizeString(
+                             QStringLiteral("sValidationCannotStop"),
+                             QStringLiteral("A validation holds the database exclusively and the "
+                                            "server cannot stop it: Stop ends the run only once "
+                                            "the server has finished.")),
+                         tsFinish));
     laStopNote->setWordWrap(true);
     static_cast<QVBoxLayout*>(tsFinish->layout())->insertWidget(0, laStopNote);
 

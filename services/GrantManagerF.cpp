@@ -209,7 +209,8 @@ TfmGrantManager::TfmGrantManager(QWidget* parent) : TfmDBDependTool(parent)
     filterBox->addWidget(new QLabel(Loc("sFilter", "Filter"), filterBar));
     edFilter = Named("edFilter", new QLineEdit(filterBar));
     filterBox->addWidget(edFilter, 1);
-    cbGrantedOnly = Named("cbGrantedOnly", new QCheckBox(Loc("sGrantedOnly", "&Granted only"), filterBar));
+    cbGrantedOnly =
+        Named("cbGrantedOnly", new QCheckBox(Loc("sGrantedOnly", "&Granted only"), filterBar));
     filterBox->addWidget(cbGrantedOnly);
     objectsBox->addWidget(filterBar);
     frGrants = Named("frGrants", new TGrantsFrame(tsObjects));

@@ -58,8 +58,9 @@ void TIBRebuildIndexThread::FillService()
 
 TfmIBRebuildIndexWizard::TfmIBRebuildIndexWizard(QWidget* parent) : TfmIBServiceWizard(parent)
 {
-    SetWizardNames("fmIBRebuildIndexWizard", QStringLiteral("Rebuild Indices Wizard"), QStringLiteral("Rebuild Indices"),
-                   QStringLiteral("view-refresh"), QStringLiteral("imt"));
+    SetWizardNames("fmIBRebuildIndexWizard", QStringLiteral("Rebuild Indices Wizard"),
+                   QStringLiteral("Rebuild Indices"), QStringLiteral("view-refresh"),
+                   QStringLiteral("imt"));
     laWill->setText(QStringLiteral("The wizard will recompute the selectivity of a specified index or "
                                    "activates/deactivates an index (reactivating a deactivated index rebuilds "
                                    "and rebalances an index)."));

@@ -226,7 +226,8 @@ TfmJournalView::TfmJournalView(QWidget* parent) : TfmDBDependTool(parent)
     pcPages->addTab(tsDDL, Loc("sDDLTab", "DD&L"));
 
     auto* page = new QVBoxLayout(tsObject);
-    gbJournal = Named("gbJournal", new QGroupBox(Loc("sJournalAttributes", " Journal attributes "), tsObject));
+    gbJournal = Named("gbJournal",
+                      new QGroupBox(Loc("sJournalAttributes", " Journal attributes "), tsObject));
     auto* form = new QFormLayout(gbJournal);
     edDirectory = new TcxDirectoryEdit(gbJournal, QStringLiteral("edDirectory"));
     edDirectory->SetTitle(QStringLiteral("Browse"));
@@ -236,8 +237,11 @@ TfmJournalView::TfmJournalView(QWidget* parent) : TfmDBDependTool(parent)
     edCheckpointInterval = NewNumber(gbJournal, "edCheckpointInterval", 0, 0);
     edPageSize = NewNumber(gbJournal, "edPageSize", 1024, 8192);
     edPageCache = NewNumber(gbJournal, "edPageCache", 1, 100);
-    chUseTimestampName = Named("chUseTimestampName", new QCheckBox(Loc("sUseTimestampName", "Use timestamp name"), gbJournal));
-    chPreallocate = Named("chPreallocate", new QCheckBox(Loc("sPreallocate", "Preallocate"), gbJournal));
+    chUseTimestampName =
+        Named("chUseTimestampName",
+              new QCheckBox(Loc("sUseTimestampName", "Use timestamp name"), gbJournal));
+    chPreallocate =
+        Named("chPreallocate", new QCheckBox(Loc("sPreallocate", "Preallocate"), gbJournal));
     sePreallocate = NewNumber(gbJournal, "sePreallocate", 1, 500);
     auto withUnit = [&](QWidget* field, const char* unit) {
         auto* row = new QWidget(gbJournal);
@@ -266,7 +270,8 @@ TfmJournalView::TfmJournalView(QWidget* parent) : TfmDBDependTool(parent)
     FCreateOnly = {interval, form->labelForField(interval), chUseTimestampName, preallocate};
     page->addWidget(gbJournal);
 
-    paArchives = Named("paArchives", new QGroupBox(Loc("sJournalArchives", " Journal archives "), tsObject));
+    paArchives =
+        Named("paArchives", new QGroupBox(Loc("sJournalArchives", " Journal archives "), tsObject));
     auto* archives = new QVBoxLayout(paArchives);
     tlArchives = new TcxTreeList(paArchives, QStringLiteral("tlArchives"));
     tlArchives->CreateColumn(Loc("sSequence", "Sequence"), QStringLiteral("tlcSecNo"))->SetWidth(90);

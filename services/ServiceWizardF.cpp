@@ -305,8 +305,9 @@ TfmServiceWizard::TfmServiceWizard(QWidget* parent) : TfmThreadedWizard(parent)
 
 TfmServiceWizard::~TfmServiceWizard() = default;
 
-void TfmServiceWizard::SetWizardNames(const char* objectName, const QString& title, const QString& caption,
-                                      const QString& picture, const QString& templateExtension)
+void TfmServiceWizard::SetWizardNames(const char* objectName, const QString& title,
+                                      const QString& caption, const QString& picture,
+                                      const QString& templateExtension)
 {
     setObjectName(QLatin1String(objectName));
     setWindowTitle(title);
@@ -439,7 +440,8 @@ TfmIBServiceWizard::TfmIBServiceWizard(QWidget* parent) : TfmServiceWizard(paren
     auto* prefs = Unpadded(new QVBoxLayout(tsPrefs));
     chShutdownBefore = NewNamedCheck(tsPrefs, "chShutdownBefore", "Shutdown database before service start");
     chBringOnlineAfter = NewNamedCheck(tsPrefs, "chBringOnlineAfter", "Bring database online after service finished");
-    gbExecutionMode = Named("gbExecutionMode", new QGroupBox(QStringLiteral(" Execution mode "), tsPrefs));
+    gbExecutionMode =
+        Named("gbExecutionMode", new QGroupBox(QStringLiteral(" Execution mode "), tsPrefs));
     auto* modes = new QVBoxLayout(gbExecutionMode);
     rbUseLocal = NewNamedRadio(gbExecutionMode, "rbUseLocal", "Use local utilities");
     chUseServiceManager = NewNamedCheck(gbExecutionMode, "chUseServiceManager", "Use service manager (use files on server)");

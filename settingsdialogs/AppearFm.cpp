@@ -227,8 +227,8 @@ void TAppearFrame::BuildPages()
         Previews << preview;
         return parts;
     };
-    auto combo = [this](const TPageParts& parts, QComboBox*& box, const char* name, const QString& caption,
-                        const QStringList& items) {
+    auto combo = [this](const TPageParts& parts, QComboBox*& box, const char* name,
+                        const QString& caption, const QStringList& items) {
         box = Named(name, new QComboBox(parts.OptionsHost));
         box->addItems(items);
         auto* label = new QLabel(caption, parts.OptionsHost);
@@ -237,7 +237,8 @@ void TAppearFrame::BuildPages()
         parts.Options->addRow(label, box);
         connect(box, &QComboBox::currentIndexChanged, this, [this] { ControlChanged(); });
     };
-    auto check = [this](QWidget* host, QFormLayout* form, QCheckBox*& box, const char* name, const QString& caption) {
+    auto check = [this](QWidget* host, QFormLayout* form, QCheckBox*& box, const char* name,
+                        const QString& caption) {
         box = Named(name, new QCheckBox(caption, host));
         if (form)
             form->addRow(box);
@@ -307,7 +308,8 @@ void TAppearFrame::BuildPages()
     edits.Options->addRow(gbEdges);
     check(edits.OptionsHost, edits.Options, chEditNative, "chEditNative", Loc("sNativeStyle", "&Native style"));
     check(edits.OptionsHost, edits.Options, chEditAutoSize, "chEditAutoSize", Loc("sAutosize", "&Autosize"));
-    auto* sampleEdit = Named("edSample", new QLineEdit(Loc("sSampleText", "Sample text"), edits.Preview->parentWidget()));
+    auto* sampleEdit = Named("edSample", new QLineEdit(Loc("sSampleText", "Sample text"),
+                                                       edits.Preview->parentWidget()));
     auto* sampleCombo = Named("cbSample", new QComboBox(edits.Preview->parentWidget()));
     sampleCombo->addItems({Loc("sSampleText", "Sample text")});
     auto* sampleSpin = Named("seSample", new QSpinBox(edits.Preview->parentWidget()));
@@ -356,7 +358,9 @@ void TAppearFrame::BuildPages()
     rgSlantsKind->SetItems({Loc("sCutCorner", "Cut corner"), Loc("sSlant", "Slant")});
     rgSlantsKind->OnChange = [this](TcxRadioGroup*) { ControlChanged(); };
     tabs.Options->addRow(rgSlantsKind);
-    auto* gbSlants = Named("gbSlantsPosition", new QGroupBox(Loc("sSlantsPosition", " Slants position "), tabs.OptionsHost));
+    auto* gbSlants =
+        Named("gbSlantsPosition",
+              new QGroupBox(Loc("sSlantsPosition", " Slants position "), tabs.OptionsHost));
     auto* slantRow = new QHBoxLayout(gbSlants);
     check(gbSlants, nullptr, chSlantLeft, "chSlantLeft", Loc("sLeftSlant", "Left"));
     check(gbSlants, nullptr, chSlantRight, "chSlantRight", Loc("sRightSlant", "Right"));
@@ -375,7 +379,8 @@ void TAppearFrame::BuildPages()
     check(groups.OptionsHost, groups.Options, chGroupNative, "chGroupNative", Loc("sNativeStyle", "&Native style"));
     combo(groups, cbGroupBorderStyle, "cbGroupBorderStyle", Loc("sBorderStyle", "&Border style"), BorderItems());
     check(groups.OptionsHost, groups.Options, chGroupShadow, "chGroupShadow", Loc("sShadow", "S&hadow"));
-    auto* sampleBox = Named("gbSample", new QGroupBox(Loc("sGroupBox", " Group box "), groups.Preview->parentWidget()));
+    auto* sampleBox = Named(
+        "gbSample", new QGroupBox(Loc("sGroupBox", " Group box "), groups.Preview->parentWidget()));
     auto* sampleBoxRows = new QVBoxLayout(sampleBox);
     for (int i = 1; i <= 3; ++i)
         sampleBoxRows->addWidget(new QCheckBox(

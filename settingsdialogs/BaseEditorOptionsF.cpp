@@ -485,11 +485,16 @@ void TfmBaseEditorOptions::BuildDisplayPage()
                           TEditorGeneral::soBreakOnRightMargin);
 
     QGroupBox* fonts = Group(right, QStringLiteral("gbFonts"), Loc("sDefaultEditorFonts", " Default editor fonts "));
-    buEditorFont = Named("buEditorFont", new QPushButton(Loc("sSetEditorFont", "Set Editor Font..."), fonts));
+    buEditorFont =
+        Named("buEditorFont", new QPushButton(Loc("sSetEditorFont", "Set Editor Font..."), fonts));
     HostLayout(fonts)->addWidget(buEditorFont);
-    buNumberFont = Named("buNumberFont", new QPushButton(Loc("sSetLineNumbersFont", "Set Line Numbers Font..."), fonts));
+    buNumberFont =
+        Named("buNumberFont",
+              new QPushButton(Loc("sSetLineNumbersFont", "Set Line Numbers Font..."), fonts));
     HostLayout(fonts)->addWidget(buNumberFont);
-    chFixedFonts = Named("chFixedFonts", new QCheckBox(Loc("sShowOnlyFixedFonts", "Show only fixed-width fonts"), fonts));
+    chFixedFonts =
+        Named("chFixedFonts",
+              new QCheckBox(Loc("sShowOnlyFixedFonts", "Show only fixed-width fonts"), fonts));
     HostLayout(fonts)->addWidget(chFixedFonts);
     cbBGColor = AddColor(fonts, QStringLiteral("cbBGColor"), Loc("sBackgroundColor", "Background color"),
                          [d]() -> int32_t& { return d->BGColor; });
@@ -568,7 +573,8 @@ void TfmBaseEditorOptions::BuildHighlightPage()
     lbElements = Named("lbElements", new QListWidget(listColumn));
     lbElements->setContextMenuPolicy(Qt::CustomContextMenu);
     HostLayout(listColumn)->addWidget(lbElements);
-    buToggleElement = Named("buToggleElement", new QPushButton(Loc("sDisableElement", "Disable element"), listColumn));
+    buToggleElement = Named("buToggleElement",
+                            new QPushButton(Loc("sDisableElement", "Disable element"), listColumn));
     HostLayout(listColumn)->addWidget(buToggleElement);
     frHighlightStyle = Named("frHighlightStyle", CreateForm<TStyleEditFrame>(top));
     top->layout()->addWidget(frHighlightStyle);
@@ -671,7 +677,9 @@ void TfmBaseEditorOptions::BuildQuickCodePage()
     lbQuickCodeElements = Named("lbQuickCodeElements", new QListWidget(listColumn));
     lbQuickCodeElements->setContextMenuPolicy(Qt::CustomContextMenu);
     HostLayout(listColumn)->addWidget(lbQuickCodeElements);
-    buToggleQuickCode = Named("buToggleQuickCode", new QPushButton(Loc("sDisableElement", "Disable element"), listColumn));
+    buToggleQuickCode =
+        Named("buToggleQuickCode",
+              new QPushButton(Loc("sDisableElement", "Disable element"), listColumn));
     HostLayout(listColumn)->addWidget(buToggleQuickCode);
     frQuickCodeStyle = Named("frQuickCodeStyle", CreateForm<TStyleEditFrame>(middle));
     middle->layout()->addWidget(frQuickCodeStyle);
@@ -708,7 +716,9 @@ void TfmBaseEditorOptions::BuildFormatterPages()
     chFormatSubQuery = AddFlag(tsFormatter, QStringLiteral("chFormatSubQuery"), Loc("sFormatSubquery", "Format subquery"),
                                option, setOption, F::opFormatSubQuery);
     // Kept hidden; neither read nor written.
-    chFormatBeginEnd = Named("chFormatBeginEnd", new QCheckBox(Loc("sFormatBeginEnd", "Format BEGIN, END "), tsFormatter));
+    chFormatBeginEnd =
+        Named("chFormatBeginEnd",
+              new QCheckBox(Loc("sFormatBeginEnd", "Format BEGIN, END "), tsFormatter));
     chFormatBeginEnd->hide();
     HostLayout(tsFormatter)->addStretch(1);
 
@@ -726,7 +736,8 @@ void TfmBaseEditorOptions::BuildFormatterPages()
                                   F::ilSet,     F::ilDelete, F::ilExecute};
     auto* groups = Row(tsSQLWords);
     auto checkGroup = [&](const char* name, const QString& caption, const uint32_t* flags,
-                          std::function<uint32_t()> get, std::function<void(uint32_t)> set, QList<QCheckBox*>& boxes) {
+                          std::function<uint32_t()> get, std::function<void(uint32_t)> set,
+                          QList<QCheckBox*>& boxes) {
         auto* group = Named(name, new QGroupBox(caption, groups));
         auto* grid = new QGridLayout(group);
         groups->layout()->addWidget(group);

@@ -250,12 +250,16 @@ void TfmBaseOptions::BuildPages()
     chShowDesktopPanel = AddCheck(tsPreferences, QStringLiteral("chShowDesktopPanel"),
                                   Loc("sShowDesktopPanel", "Show desktop panel (for MDI environment only)"),
                                   [prefs]() -> bool& { return prefs().ShowDesktopPanel; });
-    buResetToolBars = Named("buResetToolBars", new QPushButton(Loc("sResetToolBars", "Reset all toolbars and menus"), tsPreferences));
+    buResetToolBars = Named(
+        "buResetToolBars",
+        new QPushButton(Loc("sResetToolBars", "Reset all toolbars and menus"), tsPreferences));
     buResetToolBars->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
     AddWidget(tsPreferences, buResetToolBars);
     connect(buResetToolBars, &QPushButton::clicked, this, &TfmBaseOptions::ResetToolBarsClick);
     // Kept for the layout of the page; the passwords are always kept encrypted.
-    chEncPasswords = Named("chEncPasswords", new QCheckBox(Loc("sEncPasswords", "Encrypted passwords"), tsPreferences));
+    chEncPasswords =
+        Named("chEncPasswords",
+              new QCheckBox(Loc("sEncPasswords", "Encrypted passwords"), tsPreferences));
     chEncPasswords->hide();
     connect(chSaveDesktop, &QCheckBox::toggled, this, [this] { UpdateEnabling(); });
 
@@ -274,9 +278,13 @@ void TfmBaseOptions::BuildPages()
                          Loc("sConfirmSuccess", "Confirm s&uccessful compilation"),
                          [conf]() -> bool& { return conf().SuccessCompile; });
     chSuccess->hide();
-    chTranCommit = Named("chTranCommit", new QCheckBox(Loc("sConfirmTranCommit", "Confirm transaction commit"), tsConfirmations));
+    chTranCommit =
+        Named("chTranCommit", new QCheckBox(Loc("sConfirmTranCommit", "Confirm transaction commit"),
+                                            tsConfirmations));
     AddWidget(tsConfirmations, chTranCommit);
-    chTranRollback = Named("chTranRollback", new QCheckBox(Loc("sConfirmTranRollback", "Confirm transaction rollback"), tsConfirmations));
+    chTranRollback = Named(
+        "chTranRollback", new QCheckBox(Loc("sConfirmTranRollback", "Confirm transaction rollback"),
+                                        tsConfirmations));
     AddWidget(tsConfirmations, chTranRollback);
     Bind(
         [this, conf] {
@@ -719,8 +727,11 @@ void TfmBaseOptions::BuildGridPages()
     connect(rbSaveLayout, &QAbstractButton::toggled, this, [this] { UpdateEnabling(); });
     auto* levels = new QWidget(tsGrid);
     auto* levelsRow = Unpadded(new QHBoxLayout(levels));
-    auto* root = Named("gbRootLevel", new QGroupBox(Loc("sRootLevelOptions", " Root level options "), levels));
-    auto* detail = Named("gbDetailLevel", new QGroupBox(Loc("sDetailLevelOptions", " Detail level options "), levels));
+    auto* root = Named("gbRootLevel",
+                       new QGroupBox(Loc("sRootLevelOptions", " Root level options "), levels));
+    auto* detail =
+        Named("gbDetailLevel",
+              new QGroupBox(Loc("sDetailLevelOptions", " Detail level options "), levels));
     levelsRow->addWidget(root);
     levelsRow->addWidget(detail);
     AddWidget(tsGrid, levels);
@@ -787,7 +798,9 @@ void TfmBaseOptions::BuildGridPages()
     auto* latencyRow = new QWidget(count);
     auto* latency = new QHBoxLayout(latencyRow);
     latency->setContentsMargins(18, 0, 0, 0);
-    auto* laLatency = Named("laQuickQueryLatency", new QLabel(Loc("sQuickQueryLatency", "Quick query latency"), latencyRow));
+    auto* laLatency =
+        Named("laQuickQueryLatency",
+              new QLabel(Loc("sQuickQueryLatency", "Quick query latency"), latencyRow));
     seQuickQueryLatency = Named("seQuickQueryLatency", new QSpinBox(latencyRow));
     seQuickQueryLatency->setRange(10, 100000);
     seQuickQueryLatency->setSingleStep(10);
@@ -847,7 +860,9 @@ void TfmBaseOptions::BuildGridPages()
     cbSQLFilter = AddCheck(advanced, QStringLiteral("cbSQLFilter"),
                            Loc("sSQLFilter", "Perform data filtration on client in data view *"),
                            [grid]() -> bool& { return grid().SQLFilter; }, true);
-    chAsyncExecution = Named("chAsyncExecution", new QCheckBox(Loc("sAsyncExecution", "Asynchronous query execution"), advanced));
+    chAsyncExecution =
+        Named("chAsyncExecution",
+              new QCheckBox(Loc("sAsyncExecution", "Asynchronous query execution"), advanced));
     AddWidget(advanced, chAsyncExecution);
     // One connection for all data views runs no query asynchronously: loaded that way, the
     // box is disabled and clear, and the stored value passes through.
@@ -913,13 +928,16 @@ void TfmBaseOptions::BuildGridPages()
                 TBaseReportOptions::TPrintDataParts(TBaseReportOptions::kAllPrintDataParts & ~saved);
         });
 
-    auto* note = Named("laDataOptionsNote", new QLabel(
-        Loc("sDataOptionsNote",
-            "Note: Changing the options marked with the asterisk (*) symbol does not influence the way data are "
-            "viewed in currently opened windows. These options are used as default values for Data Options "
-            "parameters for newly registered databases. To change the options for registered databases please use "
-            "Database Registration Info dialog."),
-        tsDataOptions));
+    auto* note = Named(
+        "laDataOptionsNote",
+        new QLabel(Loc("sDataOptionsNote", "Note: Changing the options marked with the asterisk "
+                                           "(*) symbol does not influence the way data are "
+                                           "viewed in currently opened windows. These options are "
+                                           "used as default values for Data Options "
+                                           "parameters for newly registered databases. To change "
+                                           "the options for registered databases please use "
+                                           "Database Registration Info dialog."),
+                   tsDataOptions));
     note->setWordWrap(true);
     AddWidget(tsDataOptions, note);
 }

@@ -40,7 +40,9 @@ void TfmBaseOptions::BuildLocalizationPage()
 {
     tsLocalization = AddOptionsPage(QStringLiteral("tsLocalization"), Loc("sLocalization", "Localization"), 7000,
                                     ciLocalization, 11117);
-    auto* languages = Named("paAvailLangs", new QGroupBox(Loc("sAvailableLanguages", " Available Languages"), tsLocalization));
+    auto* languages =
+        Named("paAvailLangs",
+              new QGroupBox(Loc("sAvailableLanguages", " Available Languages"), tsLocalization));
     auto* languagesRow = new QHBoxLayout(languages);
     tlAvailLangs = new TcxTreeList(languages, QStringLiteral("tlAvailLangs"));
     tlAvailLangs->CreateColumn(Loc("sLanguageName", "Language Name"));
@@ -77,7 +79,8 @@ void TfmBaseOptions::BuildLocalizationPage()
         if (!chosen.isEmpty())
             edit->setText(chosen);
     };
-    auto* dirLabel = Named("laLangDefDir", new QLabel(Loc("sDefaultDirectory", "Default directory"), tsLocalization));
+    auto* dirLabel = Named(
+        "laLangDefDir", new QLabel(Loc("sDefaultDirectory", "Default directory"), tsLocalization));
     dirLabel->setBuddy(edLangDefDir);
     AddWidget(tsLocalization, dirLabel);
     AddWidget(tsLocalization, edLangDefDir);

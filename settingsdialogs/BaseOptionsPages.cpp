@@ -162,8 +162,11 @@ void TfmBaseOptions::BuildSQLEditorPage()
         AddCheck(tsSQLEditor, QStringLiteral("chDontLogQueriesWithError"),
                  Loc("sDontLogQueriesWithError", "Write only successfully executed queries to database SQL log file"),
                  [editor]() -> bool& { return editor().DontLogQueriesWithError; });
-    chDontSaveSQLEditor = Named("chDontSaveSQLEditor", new QCheckBox(
-        Loc("sDontSaveSQLEditor", "Don't save queries automatically for the next session"), tsSQLEditor));
+    chDontSaveSQLEditor =
+        Named("chDontSaveSQLEditor",
+              new QCheckBox(Loc("sDontSaveSQLEditor",
+                                "Don't save queries automatically for the next session"),
+                            tsSQLEditor));
     AddWidget(tsSQLEditor, chDontSaveSQLEditor);
     // Turning the automatic saving off also turns off the question about saving queries.
     Bind([this, editor] { chDontSaveSQLEditor->setChecked(!editor().SQLEditorKeepContents); },
@@ -351,10 +354,13 @@ void TfmBaseOptions::BuildQBStylePage()
     }
     grid->setColumnStretch(1, 1);
     grid->setColumnStretch(3, 1);
-    auto* note = Named("laPaletteNote", new QLabel(Loc("sQBPaletteNote",
-                                "Note: If the option 'Windows style of tables' is turned on, values of the options "
-                                "marked with the asterisk (*) symbol are ignored."),
-                            palette));
+    auto* note = Named(
+        "laPaletteNote",
+        new QLabel(
+            Loc("sQBPaletteNote",
+                "Note: If the option 'Windows style of tables' is turned on, values of the options "
+                "marked with the asterisk (*) symbol are ignored."),
+            palette));
     note->setWordWrap(true);
     AddWidget(palette, note);
 
@@ -369,9 +375,13 @@ void TfmBaseOptions::BuildQBStylePage()
         {Loc("sBump", "Bump"), Loc("sEtched", "Etched"), Loc("sRaised", "Raised"), Loc("sSunken", "Sunken")},
         [qb] { return int(qb().GetStyle()->GetObjectStyle()->GetBorderKind()); },
         [qb](int index) { qb().GetStyle()->GetObjectStyle()->SetBorderKind(TQBObjectStyle::TQBBorderKind(index)); });
-    chFlatObjects = Named("chFlatObjects", new QCheckBox(Loc("sFlatObjects", "Flat objects"), style));
-    chFlatObjectButtons = Named("chFlatObjectButtons", new QCheckBox(Loc("sFlatObjectButtons", "Flat object's buttons"), style));
-    cbXPTablesStyle = Named("cbXPTablesStyle", new QCheckBox(Loc("sXPTablesStyle", "Windows style of tables"), style));
+    chFlatObjects =
+        Named("chFlatObjects", new QCheckBox(Loc("sFlatObjects", "Flat objects"), style));
+    chFlatObjectButtons =
+        Named("chFlatObjectButtons",
+              new QCheckBox(Loc("sFlatObjectButtons", "Flat object's buttons"), style));
+    cbXPTablesStyle = Named("cbXPTablesStyle",
+                            new QCheckBox(Loc("sXPTablesStyle", "Windows style of tables"), style));
     for (QCheckBox* box : {chFlatObjects, chFlatObjectButtons, cbXPTablesStyle})
         AddWidget(style, box);
     Bind(
@@ -483,9 +493,9 @@ void TfmBaseOptions::BuildGridFormatPages()
     auto* formatLayout = Unpadded(new QGridLayout(formatGrid));
     formatLayout->setColumnStretch(1, 1);
     AddWidget(formats, formatGrid);
-    auto mask = [this, formatGrid, formatLayout](const char* name, const QString& caption,
-                                                  std::function<QStringList()> list, std::function<QByteArray()> get,
-                                                  std::function<void(const QByteArray&)> set) {
+    auto mask = [this, formatGrid, formatLayout](
+                    const char* name, const QString& caption, std::function<QStringList()> list,
+                    std::function<QByteArray()> get, std::function<void(const QByteArray&)> set) {
         auto* combo = Named(name, new QComboBox(formatGrid));
         combo->setEditable(true);
         combo->setInsertPolicy(QComboBox::NoInsert);
@@ -673,7 +683,8 @@ void TfmBaseOptions::BuildGridAdvancedPages()
                                         Loc("sSpinFastButtons", "Show large increment buttons"),
                                         [grid]() -> bool& { return grid().GridColSpinFastButtons; });
     // Whole steps; a stored fraction stays unless the step is changed.
-    auto step = [this, spin, grid](const char* name, const QString& caption, int maximum, double G::*option) {
+    auto step = [this, spin, grid](const char* name, const QString& caption, int maximum,
+                                   double G::*option) {
         auto* box = Named(name, new QSpinBox(spin));
         box->setRange(1, maximum);
         AddLabelled(spin, QStringLiteral("la") + QString::fromLatin1(name).mid(2), caption, box);

@@ -156,7 +156,8 @@ TfmBaseRegDBOptions::TfmBaseRegDBOptions(QWidget* parent) : TfmDialogTree(parent
     chTreeBySchemas->hide();
 
     // Display Options
-    gbKinds = Named("gbKinds", new QGroupBox(QStringLiteral(" Objects to display in DB Explorer "), tsDisplayOptions));
+    gbKinds = Named("gbKinds", new QGroupBox(QStringLiteral(" Objects to display in DB Explorer "),
+                                             tsDisplayOptions));
     new QGridLayout(gbKinds);
     gbKinds->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(gbKinds, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
@@ -249,9 +250,12 @@ TfmBaseRegDBOptions::TfmBaseRegDBOptions(QWidget* parent) : TfmDialogTree(parent
     latencyRow->addWidget(new QLabel(QStringLiteral("msec"), tsDataOptions));
     latencyRow->addStretch();
     data->addLayout(latencyRow);
-    auto* note = Named("laDataNote", new QLabel(QStringLiteral("Note: Changes of these options do not influence the way data are "
-                                           "viewed in currently opened windows."),
-                            tsDataOptions));
+    auto* note =
+        Named("laDataNote",
+              new QLabel(
+                  QStringLiteral("Note: Changes of these options do not influence the way data are "
+                                 "viewed in currently opened windows."),
+                  tsDataOptions));
     note->setWordWrap(true);
     data->addWidget(note);
     data->addStretch();
@@ -271,7 +275,8 @@ TfmBaseRegDBOptions::TfmBaseRegDBOptions(QWidget* parent) : TfmDialogTree(parent
     auto* buttons = static_cast<QHBoxLayout*>(paButtons->layout());
     frmLoadConnectInfo = CreateForm<TLoadConnectInfoFrame>(paButtons);
     buttons->insertWidget(0, frmLoadConnectInfo);
-    buTestConnect = Named("buTestConnect", new QPushButton(QStringLiteral("Test Connection"), paButtons));
+    buTestConnect =
+        Named("buTestConnect", new QPushButton(QStringLiteral("Test Connection"), paButtons));
     buTestConnect->setShortcut(QKeySequence(QStringLiteral("Ctrl+Shift+T")));
     buttons->insertWidget(1, buTestConnect);
     buOK = frmOkCancel->buOK;

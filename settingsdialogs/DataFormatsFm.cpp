@@ -15,7 +15,8 @@ TDataFormatsFrame::TDataFormatsFrame(QWidget* parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("frDataFormats"));
     auto* outer = Unpadded(new QVBoxLayout(this));
-    auto* group = Named("gbDataFormats", new QGroupBox(Loc("sDataFormats", " Data formats "), this));
+    auto* group =
+        Named("gbDataFormats", new QGroupBox(Loc("sDataFormats", " Data formats "), this));
     outer->addWidget(group);
     auto* form = new QFormLayout(group);
     auto edit = [group, form](const char* name, const QString& caption) {

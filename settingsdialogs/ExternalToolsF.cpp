@@ -72,12 +72,18 @@ TSingleListFrame::TSingleListFrame(QWidget* parent) : TLocalizedFrame(parent)
     outer->addWidget(tlItems, 1);
 
     auto* bottom = new QHBoxLayout;
-    laInfo = Named("laInfo", new QLabel(Loc("sDragToReorder", "Drag-N-Drop to reorder items\nor use Ctrl+Shift+Up/Ctrl+Shift+Down"), this));
+    laInfo =
+        Named("laInfo",
+              new QLabel(Loc("sDragToReorder",
+                             "Drag-N-Drop to reorder items\nor use Ctrl+Shift+Up/Ctrl+Shift+Down"),
+                         this));
     bottom->addWidget(laInfo, 1);
-    aMoveItemUp = Named("aMoveItemUp", new QAction(style()->standardIcon(QStyle::SP_ArrowUp), Loc("sMoveUp", "Move Up"), this));
+    aMoveItemUp = Named("aMoveItemUp", new QAction(style()->standardIcon(QStyle::SP_ArrowUp),
+                                                   Loc("sMoveUp", "Move Up"), this));
     aMoveItemUp->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Up));
     aMoveItemUp->setShortcutContext(Qt::WidgetWithChildrenShortcut);
-    aMoveItemDown = Named("aMoveItemDown", new QAction(style()->standardIcon(QStyle::SP_ArrowDown), Loc("sMoveDown", "Move Down"), this));
+    aMoveItemDown = Named("aMoveItemDown", new QAction(style()->standardIcon(QStyle::SP_ArrowDown),
+                                                       Loc("sMoveDown", "Move Down"), this));
     aMoveItemDown->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Down));
     aMoveItemDown->setShortcutContext(Qt::WidgetWithChildrenShortcut);
     addAction(aMoveItemUp);
@@ -302,8 +308,9 @@ TfmExternalTools::TfmExternalTools(QWidget* parent) : TfmDialog(parent)
     frmTools = Named("frmTools", CreateForm<TSingleListFrame>(this));
     middle->addWidget(frmTools, 1);
     auto* buttons = new QVBoxLayout;
-    const auto action = [this, buttons](const char* name, const QString& caption, const QKeySequence& key,
-                                        const char* buttonName, QPushButton*& button) {
+    const auto action = [this, buttons](const char* name, const QString& caption,
+                                        const QKeySequence& key, const char* buttonName,
+                                        QPushButton*& button) {
         auto* a = Named(name, new QAction(caption, this));
         a->setShortcut(key);
         a->setShortcutContext(Qt::WidgetWithChildrenShortcut);

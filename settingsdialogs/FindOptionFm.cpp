@@ -474,7 +474,8 @@ TFindOptionFrame::TFindOptionFrame(QWidget* parent, bool standalone, QWidget* ow
     paBottom = Named("paBottom", new QWidget(this));
     auto* bottom = Unpadded(new QHBoxLayout(paBottom));
     bottom->addStretch(1);
-    buShowOption = Named("buShowOption", new QPushButton(Loc("sShowOption", "Show Option"), paBottom));
+    buShowOption =
+        Named("buShowOption", new QPushButton(Loc("sShowOption", "Show Option"), paBottom));
     bottom->addWidget(buShowOption);
     box->addWidget(paBottom);
 

@@ -289,8 +289,10 @@ void TfmIBOptions::BuildEditorPages()
     tsVisualModeEditors = AddOptionsPage(QStringLiteral("tsVisualModeEditors"),
                                          Loc("sVisualModeEditors", "Visual Mode Editors"), 4922, ciVisualModeEditors,
                                          11114022);
-    chVisualMode = Named("chVisualMode", new QCheckBox(Loc("sVisualMode", "Force applying of visual mode for all editors"),
-                                 tsVisualModeEditors));
+    chVisualMode =
+        Named("chVisualMode",
+              new QCheckBox(Loc("sVisualMode", "Force applying of visual mode for all editors"),
+                            tsVisualModeEditors));
     AddWidget(tsVisualModeEditors, chVisualMode);
     // Only while the layouts are not kept per editor: ticking that box clears it and saves
     // False; left disabled all along, the stored value passes through.
@@ -384,15 +386,18 @@ void TfmIBOptions::BuildToolPages()
          });
     chAutoDDL = AddFlagCheck(tsSQLScript, QStringLiteral("chAutoDDL"), Loc("sAutoDDLOff", "Toggle AutoDDL off by default"),
                              getAdv, setAdv, I::ibsoAutoDDL, true);
-    auto* notes = Named("laSQLScriptNote", new QLabel(QStringList{Loc("sNotes", "Notes:"),
-                                         Loc("sScriptNote1",
-                                             "* Errors of CONNECT and CREATE DATABASE statements abort script "
-                                             "execution anyway."),
-                                         Loc("sScriptNote2",
-                                             "** Unregistered databases mentioned in CONNECT and CREATE DATABASE "
-                                             "statements will be prompted for registration.")}
-                                 .join(QLatin1Char('\n')),
-                             tsSQLScript));
+    auto* notes = Named(
+        "laSQLScriptNote",
+        new QLabel(
+            QStringList{Loc("sNotes", "Notes:"),
+                        Loc("sScriptNote1",
+                            "* Errors of CONNECT and CREATE DATABASE statements abort script "
+                            "execution anyway."),
+                        Loc("sScriptNote2",
+                            "** Unregistered databases mentioned in CONNECT and CREATE DATABASE "
+                            "statements will be prompted for registration.")}
+                .join(QLatin1Char('\n')),
+            tsSQLScript));
     notes->setWordWrap(true);
     AddWidget(tsSQLScript, notes);
 

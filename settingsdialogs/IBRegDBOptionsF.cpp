@@ -194,7 +194,8 @@ TfmIBRegDBOptions::TfmIBRegDBOptions(QWidget* parent) : TfmBaseRegDBOptions(pare
     auto* charsetRow = new QHBoxLayout;
     cbDBCharset = Named("cbDBCharset", new QComboBox(tsConnection));
     cbDBCharset->addItem(QStringLiteral("NONE"));
-    buDefCharSet = Named("buDefCharSet", new QPushButton(QStringLiteral("Get &Default"), tsConnection));
+    buDefCharSet =
+        Named("buDefCharSet", new QPushButton(QStringLiteral("Get &Default"), tsConnection));
     charsetRow->addWidget(cbDBCharset, 1);
     charsetRow->addWidget(buDefCharSet);
     auto* laDBCharset = new QLabel(QStringLiteral("C&harset"), tsConnection);
@@ -202,7 +203,8 @@ TfmIBRegDBOptions::TfmIBRegDBOptions(QWidget* parent) : TfmBaseRegDBOptions(pare
     connection->addRow(laDBCharset, charsetRow);
     edEncryptionPassword = Named("edEncryptionPassword", new QLineEdit(tsConnection));
     edEncryptionPassword->setEchoMode(QLineEdit::Password);
-    laEncryptionPassword = Named("laEncryptionPassword", new QLabel(QStringLiteral("Encryption password"), tsConnection));
+    laEncryptionPassword = Named("laEncryptionPassword",
+                                 new QLabel(QStringLiteral("Encryption password"), tsConnection));
     laEncryptionPassword->setBuddy(edEncryptionPassword);
     connection->addRow(laEncryptionPassword, edEncryptionPassword);
 
@@ -221,14 +223,19 @@ TfmIBRegDBOptions::TfmIBRegDBOptions(QWidget* parent) : TfmBaseRegDBOptions(pare
     options->insertWidget(at, optionBox);
 
     // Display Options
-    chDetectErroneousObjects = Named("chDetectErroneousObjects", new QCheckBox(QStringLiteral("Detect erroneous objects"), tsDisplayOptions));
+    chDetectErroneousObjects =
+        Named("chDetectErroneousObjects",
+              new QCheckBox(QStringLiteral("Detect erroneous objects"), tsDisplayOptions));
     InsertBeforeStretch(tsDisplayOptions, chDetectErroneousObjects);
 
     // System Objects
     auto* system = new QVBoxLayout(tsSystemObjects);
     chEditTrSystemTables = AddBox(tsSystemObjects, system, "chEditTrSystemTables",
                                   QStringLiteral("Allow editing system objects"));
-    gbSystemObjects = Named("gbSystemObjects", new QGroupBox(QStringLiteral(" System objects to display in DB Explorer "), tsSystemObjects));
+    gbSystemObjects =
+        Named("gbSystemObjects",
+              new QGroupBox(QStringLiteral(" System objects to display in DB Explorer "),
+                            tsSystemObjects));
     auto* sysLayout = new QVBoxLayout(gbSystemObjects);
     chSysTables = AddBox(gbSystemObjects, sysLayout, "chSysTables", QStringLiteral("Show system &tables"));
     chSysGenerators = AddBox(gbSystemObjects, sysLayout, "chSysGenerators",
@@ -283,7 +290,8 @@ TfmIBRegDBOptions::TfmIBRegDBOptions(QWidget* parent) : TfmBaseRegDBOptions(pare
     widthLayout->addWidget(seStrFldsWidth);
     widthLayout->addStretch();
     PageLayout(tsDataOptions)->insertWidget(0, widthRow);
-    chSortByPrimaryKey = Named("chSortByPrimaryKey", new QCheckBox(QStringLiteral("Sort by primary key"), tsDataOptions));
+    chSortByPrimaryKey = Named("chSortByPrimaryKey",
+                               new QCheckBox(QStringLiteral("Sort by primary key"), tsDataOptions));
     chSortByPrimaryKey->setToolTip(QStringLiteral("Use primary key sorting as default sorting for table datagrid"));
     PageLayout(tsDataOptions)->insertWidget(1, chSortByPrimaryKey);
 
@@ -316,8 +324,10 @@ TfmIBRegDBOptions::TfmIBRegDBOptions(QWidget* parent) : TfmBaseRegDBOptions(pare
                 rgDataTransact, meDataTransact);
     transactRow("rgMetaTransact", QStringLiteral("  Metadata Transactions Properties  "), "meMetaTransact",
                 rgMetaTransact, meMetaTransact);
-    auto* transactNote = Named("laTransactNote", new QLabel(QStringLiteral("Note: Wrong parameters will be deleted automatically!"),
-                                    tsTransactions));
+    auto* transactNote =
+        Named("laTransactNote",
+              new QLabel(QStringLiteral("Note: Wrong parameters will be deleted automatically!"),
+                         tsTransactions));
     transactions->addWidget(transactNote);
     transactions->addStretch();
 
@@ -329,7 +339,8 @@ TfmIBRegDBOptions::TfmIBRegDBOptions(QWidget* parent) : TfmBaseRegDBOptions(pare
     auto* eventButtons = new QHBoxLayout;
     buAddEvent = Named("buAddEvent", new QPushButton(QStringLiteral("&Add"), tsEvents));
     buRemoveEvent = Named("buRemoveEvent", new QPushButton(QStringLiteral("R&emove"), tsEvents));
-    chEventsRegistered = Named("chEventsRegistered", new QCheckBox(QStringLiteral("&Registered"), tsEvents));
+    chEventsRegistered =
+        Named("chEventsRegistered", new QCheckBox(QStringLiteral("&Registered"), tsEvents));
     eventButtons->addWidget(buAddEvent);
     eventButtons->addWidget(buRemoveEvent);
     eventButtons->addStretch();
@@ -348,10 +359,12 @@ TfmIBRegDBOptions::TfmIBRegDBOptions(QWidget* parent) : TfmBaseRegDBOptions(pare
     connect(buRemoveEvent, &QPushButton::clicked, this, [this] { delete lvEvents->currentItem(); });
 
     // Logs: quick save.
-    auto* gbQuickSave = Named("gbQuickSave", new QGroupBox(QStringLiteral(" QuickSave options"), tsLogs));
+    auto* gbQuickSave =
+        Named("gbQuickSave", new QGroupBox(QStringLiteral(" QuickSave options"), tsLogs));
     auto* quick = new QVBoxLayout(gbQuickSave);
     auto* quickRow = new QHBoxLayout;
-    chQuickSave = Named("chQuickSave", new QCheckBox(QStringLiteral("Enable QuickSave every "), gbQuickSave));
+    chQuickSave =
+        Named("chQuickSave", new QCheckBox(QStringLiteral("Enable QuickSave every "), gbQuickSave));
     seQuickSavePeriod = Named("seQuickSavePeriod", new QSpinBox(gbQuickSave));
     seQuickSavePeriod->setRange(1, 4000);
     quickRow->addWidget(chQuickSave);

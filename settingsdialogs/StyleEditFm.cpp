@@ -118,7 +118,8 @@ TStyleEditFrame::TStyleEditFrame(QWidget* parent) : TLocalizedFrame(parent)
                                 {Loc("sUnchanged", "Unchanged"), Loc("sUpperCase", "Upper case"),
                                  Loc("sLowerCase", "Lower case"), Loc("sToggleCase", "Toggle case"),
                                  Loc("sInitialCaps", "Initial caps")});
-    buCustomFont = Named("buCustomFont", new QPushButton(Loc("sSetCustomFont", "Set Custom Font ..."), this));
+    buCustomFont =
+        Named("buCustomFont", new QPushButton(Loc("sSetCustomFont", "Set Custom Font ..."), this));
     layout->addWidget(laStyle, 0, 0);
     layout->addWidget(cbStyle, 0, 1);
     layout->addWidget(new QLabel(Loc("sVerticalAlignment", "Vertical alignment"), this), 1, 0);

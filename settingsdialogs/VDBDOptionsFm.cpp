@@ -57,7 +57,8 @@ TVDBDOptionsFrame::TVDBDOptionsFrame(QWidget* parent) : QWidget(parent)
     auto* left = new QVBoxLayout;
     outer->addLayout(left, 1);
 
-    FVisual = Named("gbVisualSettings", new QGroupBox(Loc("sVisualSettings", " Visual settings "), this));
+    FVisual =
+        Named("gbVisualSettings", new QGroupBox(Loc("sVisualSettings", " Visual settings "), this));
     auto* visual = new QVBoxLayout(FVisual);
     auto* notationRow = new QHBoxLayout;
     auto* notationLabel = new QLabel(Loc("sModelNotation", "Model notation"), FVisual);
@@ -80,10 +81,12 @@ TVDBDOptionsFrame::TVDBDOptionsFrame(QWidget* parent) : QWidget(parent)
     chShowPageBorders = Check(FVisual, visual, "chShowPageBorders", Loc("sShowPageBorders", "Draw page borders"));
     left->addWidget(FVisual);
 
-    auto* gridGroup = Named("gbGridOptions", new QGroupBox(Loc("sGridOptions", " Grid options "), this));
+    auto* gridGroup =
+        Named("gbGridOptions", new QGroupBox(Loc("sGridOptions", " Grid options "), this));
     auto* grid = new QGridLayout(gridGroup);
     chShowGrid = Named("chShowGrid", new QCheckBox(Loc("sShowGrid", "Show grid"), gridGroup));
-    chSnapToGrid = Named("chSnapToGrid", new QCheckBox(Loc("sSnapToGrid", "Snap to grid"), gridGroup));
+    chSnapToGrid =
+        Named("chSnapToGrid", new QCheckBox(Loc("sSnapToGrid", "Snap to grid"), gridGroup));
     auto spin = [gridGroup](const char* name) {
         auto* box = Named(name, new QSpinBox(gridGroup));
         box->setRange(2, 200);
@@ -100,11 +103,14 @@ TVDBDOptionsFrame::TVDBDOptionsFrame(QWidget* parent) : QWidget(parent)
     grid->addWidget(new QLabel(QStringLiteral("Y"), gridGroup), 1, 3);
     grid->addWidget(seGridYSize, 1, 4);
     left->addWidget(gridGroup);
-    chOpenLastFile = Named("chOpenLastFile", new QCheckBox(Loc("sOpenLastFile", "Automatically open last diagram file"), this));
+    chOpenLastFile =
+        Named("chOpenLastFile",
+              new QCheckBox(Loc("sOpenLastFile", "Automatically open last diagram file"), this));
     left->addWidget(chOpenLastFile);
     left->addStretch(1);
 
-    auto* style = Named("gbStyleColor", new QGroupBox(Loc("sStyleColor", " Style && Color "), this));
+    auto* style =
+        Named("gbStyleColor", new QGroupBox(Loc("sStyleColor", " Style && Color "), this));
     auto* styleLayout = new QVBoxLayout(style);
     lstElements = Named("lstElements", new QListWidget(style));
     styleLayout->addWidget(lstElements, 1);
@@ -143,7 +149,8 @@ TVDBDOptionsFrame::TVDBDOptionsFrame(QWidget* parent) : QWidget(parent)
     edBrushColor = color("edBrushColor", Loc("sBrushColor", "Brush color"));
     edPenColor = color("edPenColor", Loc("sPenColor", "Pen color"));
     styleLayout->addLayout(colors);
-    buApplyToAll = Named("buApplyToAll", new QPushButton(Loc("sApplyToAll", "Apply to All"), style));
+    buApplyToAll =
+        Named("buApplyToAll", new QPushButton(Loc("sApplyToAll", "Apply to All"), style));
     buApplyToAll->setToolTip(Loc("sApplyToAllHint", "Apply Style & Color to All Elements"));
     styleLayout->addWidget(buApplyToAll);
     outer->addWidget(style, 1);

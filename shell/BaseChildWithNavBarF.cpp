@@ -278,7 +278,8 @@ void TfmBaseChildWithNavBar::ClearNavBarGroup(TNavBarGroup* group, bool freeItem
     }
 }
 
-TBar* TfmBaseChildWithNavBar::AddTopIconBar(TBarManager* bars, const QString& name, const QString& caption)
+TBar* TfmBaseChildWithNavBar::AddTopIconBar(TBarManager* bars, const QString& name,
+                                            const QString& caption)
 {
     auto* dock = new TBarDockControl(bars, this, QStringLiteral("dcTop"), dsTop);
     dock->setProperty(kFormFrameProperty, true);

@@ -44,9 +44,11 @@ TfmEnvPrefs::TfmEnvPrefs(QWidget* parent) : TBaseForm(parent)
     QFont bold = laCapt->font();
     bold.setBold(true);
     laCapt->setFont(bold);
-    laHint = Named("laHint", new QLabel(QStringLiteral("Choose the program's environment, language preferences "
-                                       "and bar style for child forms."),
-                        welcome));
+    laHint =
+        Named("laHint",
+              new QLabel(QStringLiteral("Choose the program's environment, language preferences "
+                                        "and bar style for child forms."),
+                         welcome));
     laHint->setWordWrap(true);
     welcomeLayout->addWidget(laCapt);
     welcomeLayout->addWidget(laHint);
@@ -56,10 +58,14 @@ TfmEnvPrefs::TfmEnvPrefs(QWidget* parent) : TBaseForm(parent)
     body->setContentsMargins(8, 0, 8, 0);
     rgEnvStyle = Named("rgEnvStyle", new QGroupBox(QStringLiteral(" Environment style "), this));
     auto* envLayout = new QVBoxLayout(rgEnvStyle);
-    rbMDI = Named("rbMDI", new QRadioButton(
-        QStringLiteral("MDI environment (like Microsoft Office applications)"), rgEnvStyle));
-    rbFloating = Named("rbFloating", new QRadioButton(
-        QStringLiteral("Floating windows environment (like many IDEs)"), rgEnvStyle));
+    rbMDI = Named(
+        "rbMDI",
+        new QRadioButton(QStringLiteral("MDI environment (like Microsoft Office applications)"),
+                         rgEnvStyle));
+    rbFloating =
+        Named("rbFloating",
+              new QRadioButton(QStringLiteral("Floating windows environment (like many IDEs)"),
+                               rgEnvStyle));
     envLayout->addWidget(rbMDI);
     envLayout->addWidget(rbFloating);
     body->addWidget(rgEnvStyle);
@@ -87,7 +93,8 @@ TfmEnvPrefs::TfmEnvPrefs(QWidget* parent) : TBaseForm(parent)
     body->addWidget(lbLangs, 1);
     layout->addLayout(body, 1);
 
-    buttons = Named("buttons", new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this));
+    buttons = Named("buttons",
+                    new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this));
     buttons->setContentsMargins(8, 0, 8, 0);
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);

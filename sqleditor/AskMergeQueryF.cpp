@@ -53,9 +53,11 @@ TfmAskMergeQuery::TfmAskMergeQuery(QWidget* parent) : TfmDialog(parent)
     auto* changes = new QVBoxLayout(paChanges);
     changes->setContentsMargins(0, 4, 0, 4);
     changes->setSpacing(4);
-    laSQLChanged = Named("laSQLChanged", new QLabel(
-        QStringLiteral("SQL is changed in the current and in another copy of SQL Editor."),
-        paChanges));
+    laSQLChanged =
+        Named("laSQLChanged",
+              new QLabel(QStringLiteral(
+                             "SQL is changed in the current and in another copy of SQL Editor."),
+                         paChanges));
     laSQLChanged->setWordWrap(true);
     laNameChanged = Named("laNameChanged", new QLabel(paChanges));
     laNameChanged->setWordWrap(true);
@@ -65,12 +67,14 @@ TfmAskMergeQuery::TfmAskMergeQuery(QWidget* parent) : TfmDialog(parent)
 
     gbAction = Named("gbAction", new QGroupBox(QStringLiteral(" Select the action: "), this));
     auto* actions = new QVBoxLayout(gbAction);
-    rbSaveBoth = Named("rbSaveBoth", new QRadioButton(QStringLiteral("Save the both changed queries"), gbAction));
+    rbSaveBoth = Named("rbSaveBoth",
+                       new QRadioButton(QStringLiteral("Save the both changed queries"), gbAction));
     rbSaveBoth->setChecked(true);
     actions->addWidget(rbSaveBoth);
     auto* nameRow = new QHBoxLayout;
     nameRow->setContentsMargins(20, 0, 0, 0);
-    laTabName = Named("laTabName", new QLabel(QStringLiteral("Current editor query name"), gbAction));
+    laTabName =
+        Named("laTabName", new QLabel(QStringLiteral("Current editor query name"), gbAction));
     edTabName = Named("edTabName", new QLineEdit(gbAction));
     laTabName->setBuddy(edTabName);
     nameRow->addWidget(laTabName);
@@ -79,8 +83,10 @@ TfmAskMergeQuery::TfmAskMergeQuery(QWidget* parent) : TfmDialog(parent)
     rbUseCurrent =
         new QRadioButton(QStringLiteral("Use changes in the current copy of SQL Editor"), gbAction);
     rbUseCurrent->setObjectName(QStringLiteral("rbUseCurrent"));
-    rbIgnoreCurrent = Named("rbIgnoreCurrent", new QRadioButton(
-        QStringLiteral("Ignore changes in the current copy of SQL Editor"), gbAction));
+    rbIgnoreCurrent =
+        Named("rbIgnoreCurrent",
+              new QRadioButton(QStringLiteral("Ignore changes in the current copy of SQL Editor"),
+                               gbAction));
     actions->addWidget(rbUseCurrent);
     actions->addWidget(rbIgnoreCurrent);
     outer->addWidget(gbAction);

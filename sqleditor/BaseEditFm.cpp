@@ -1726,7 +1726,8 @@ void TBaseEditFrame::EditorMenuPopup(QMenu* menu)
 
 void TBaseEditFrame::BuildGutterBagMenu()
 {
-    FGutterBagMenu = Named("GutterBagMenu", new QMenu(Loc("sGutterBagMenu", "Gutter Bag Menu"), this));
+    FGutterBagMenu =
+        Named("GutterBagMenu", new QMenu(Loc("sGutterBagMenu", "Gutter Bag Menu"), this));
     FBagToggleMenu = FGutterBagMenu->addMenu(Loc("sToggleBookmarks", "Toggle Bookmarks"));
     FBagGotoMenu = FGutterBagMenu->addMenu(Loc("sGotoBookmarks", "Go to Bookmarks"));
     for (const char* name : {"", "sqlCut", "sqlCopy", "sqlPaste", "", "sqlLowerCase", "sqlUpperCase", "sqlToggleCase",

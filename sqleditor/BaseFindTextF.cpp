@@ -194,7 +194,9 @@ TfmBaseFindText::TfmBaseFindText(QWidget* parent, TSearchInfo* info)
     label->setBuddy(cbFind);
     grid->addWidget(label, 0, 0);
     grid->addWidget(cbFind, 0, 1);
-    chDropMarkers = Named("chDropMarkers", new QCheckBox(QStringLiteral("Mark search result with stack &marker"), page));
+    chDropMarkers =
+        Named("chDropMarkers",
+              new QCheckBox(QStringLiteral("Mark search result with stack &marker"), page));
     grid->addWidget(chDropMarkers, 1, 0, 1, 2);
     auto* options = new QGroupBox(QStringLiteral(" Options "), page);
     auto* optionsLayout = new QVBoxLayout(options);

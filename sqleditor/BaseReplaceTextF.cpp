@@ -75,7 +75,9 @@ TfmBaseReplaceText::TfmBaseReplaceText(QWidget* parent, TSearchInfo* info)
                            static_cast<QWidget*>(rgDirection)})
         right->addWidget(group);
     grid->addLayout(right, 2, 1);
-    chDropMarkers = Named("chDropMarkers", new QCheckBox(QStringLiteral("Mark search result with stack &marker"), this));
+    chDropMarkers =
+        Named("chDropMarkers",
+              new QCheckBox(QStringLiteral("Mark search result with stack &marker"), this));
     grid->addWidget(chDropMarkers, 3, 0, 1, 2);
 
     auto* buttons = new QHBoxLayout;

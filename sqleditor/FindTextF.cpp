@@ -127,7 +127,8 @@ TfmFindText::TfmFindText(QWidget* parent, const TEditorProperties* editor) : Tfm
     icbDatabases = Named("icbDatabases", new QComboBox(tsFindInMetadata));
     icbDatabases->setEditable(false);
     laDatabase->setBuddy(icbDatabases);
-    laTextToSearch = Named("laTextToSearch", new QLabel(Loc("sTextToSearch", "&Text to search"), tsFindInMetadata));
+    laTextToSearch = Named("laTextToSearch",
+                           new QLabel(Loc("sTextToSearch", "&Text to search"), tsFindInMetadata));
     laTextToSearch->hide();
     grid->addWidget(laDatabase, 0, 0);
     grid->addWidget(icbDatabases, 0, 1);

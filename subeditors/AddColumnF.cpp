@@ -323,8 +323,10 @@ void TfmAddColumn::BuildOtherPages()
         auto* bar = new QHBoxLayout;
         bar->setContentsMargins(4, 4, 4, 0);
         aAddDimension = Named("aAddDimension", new QAction(QStringLiteral("Add Dimension"), this));
-        aEditDimension = Named("aEditDimension", new QAction(QStringLiteral("Edit Dimension"), this));
-        aDeleteDimension = Named("aDeleteDimension", new QAction(QStringLiteral("Delete Dimension"), this));
+        aEditDimension =
+            Named("aEditDimension", new QAction(QStringLiteral("Edit Dimension"), this));
+        aDeleteDimension =
+            Named("aDeleteDimension", new QAction(QStringLiteral("Delete Dimension"), this));
         for (QAction* action : {aAddDimension, aEditDimension, aDeleteDimension}) {
             auto* button = new QToolButton(tsArray);
             button->setDefaultAction(action);
@@ -393,7 +395,8 @@ void TfmAddColumn::BuildOtherPages()
                                       QStringLiteral("Create &procedure wrapper"));
         row->addWidget(chProcedure);
         layout->addWidget(paProcWrapper);
-        frmProcedureBody = Named("frmProcedureBody", CreateForm<TEditFrame>(tsAutoincrementProcedure));
+        frmProcedureBody =
+            Named("frmProcedureBody", CreateForm<TEditFrame>(tsAutoincrementProcedure));
         layout->addWidget(frmProcedureBody, 1);
     }
     tsAutoincrementDisable =

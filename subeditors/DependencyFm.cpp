@@ -396,8 +396,8 @@ TDependencyFrame::TDependencyFrame(QWidget* parent, int mode) : QWidget(parent)
     VSplitter = Named("VSplitter", new QSplitter(Qt::Horizontal, paTop));
     topLayout->addWidget(VSplitter);
 
-    const auto makeSide = [this](const char* panel, const char* title, const char* tree, TTitlePanel*& caption,
-                                 QTreeWidget*& list) {
+    const auto makeSide = [this](const char* panel, const char* title, const char* tree,
+                                 TTitlePanel*& caption, QTreeWidget*& list) {
         auto* side = Named(panel, new QWidget(VSplitter));
         auto* sideLayout = Unpadded(new QVBoxLayout(side));
         sideLayout->setSpacing(0);

@@ -32,19 +32,21 @@ constexpr int MaxBound = 1000000;
 
 } // namespace
 
-void ShowExplicitDataType(TIFFieldData* fieldData, TIFDatabase* database, TIFFieldType type, bool character,
-                          QSpinBox* size, QSpinBox* scale)
+void ShowExplicitDataType(TIFFieldData* fieldData, TIFDatabase* database, TIFFieldType type,
+                          bool character, QSpinBox* size, QSpinBox* scale)
 {
     if (character) {
         const bool lengths = database && database->SupportsDialects();
-        size->setValue(fieldData->CharacterLen() >= 0 && lengths ? fieldData->CharacterLen() : fieldData->Size());
+        size->setValue(fieldData->CharacterLen() >= 0 && lengths ? fieldData->CharacterLen()
+                                                                 : fieldData->Size());
         scale->setValue(0);
     } else if (type == ibftBlob) {
         size->setValue(int(fieldData->SegmentSize()));
         scale->setValue(fieldData->SubType());
     } else if (IsFixedPointType(type)) {
-        const int precision =
-            fieldData->Precision() > 0 ? fieldData->Precision() : PrecisionOfStorageSize(fieldData->Size(), database);
+        const int precision = fieldData->Precision() > 0
+                                  ? fieldData->Precision()
+                                  : PrecisionOfStorageSize(fieldData->Size(), database);
         size->setValue(precision);
         scale->setRange(0, precision);
         scale->setValue(-fieldData->Scale());

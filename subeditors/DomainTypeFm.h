@@ -44,8 +44,8 @@ void WriteExplicitDataType(TIFFieldData* fieldData, TIFDatabase* database, TIFFi
 // them: a character type (character) its length and scale 0, BLOB segment size and
 // sub-type, NUMERIC, DECIMAL the precision and the negated scale, bounded by the precision;
 // other types leave the boxes.
-void ShowExplicitDataType(TIFFieldData* fieldData, TIFDatabase* database, TIFFieldType type, bool character,
-                          QSpinBox* size, QSpinBox* scale);
+void ShowExplicitDataType(TIFFieldData* fieldData, TIFDatabase* database, TIFFieldType type,
+                          bool character, QSpinBox* size, QSpinBox* scale);
 // The precision a NUMERIC or DECIMAL stored without one shows: up to 3 bytes 4, up to 7
 // 9, more 18 in dialect 3 on a non-InterBase server, else 15.
 int PrecisionOfStorageSize(int size, TIFDatabase* database);

@@ -73,7 +73,8 @@ TfmPlugins::TfmPlugins(TIBPluginManager* manager, QWidget* parent) : TfmDialog(p
     pcPlugins->addTab(clbPlugins, Loc("sToolsForObjects", "&Tools for objects"));
     row->addWidget(pcPlugins, 1);
     auto* buttons = new QVBoxLayout;
-    auto action = [&](QAction*& a, const char* name, const char* id, const char* caption, const char* icon) {
+    auto action = [&](QAction*& a, const char* name, const char* id, const char* caption,
+                      const char* icon) {
         a = Named(name, new QAction(Loc(id, caption), this));
         if (icon)
             a->setIcon(QIcon::fromTheme(QString::fromLatin1(icon)));
@@ -115,7 +116,8 @@ TfmPlugins::TfmPlugins(TIBPluginManager* manager, QWidget* parent) : TfmDialog(p
     bold.setBold(true);
     laName->setFont(bold);
     ov->addWidget(laName);
-    auto* info = Named("gbInformation", new QGroupBox(Loc("sInformation", " Information "), pageOptions));
+    auto* info =
+        Named("gbInformation", new QGroupBox(Loc("sInformation", " Information "), pageOptions));
     info->setEnabled(false);
     auto* ig = new QGridLayout(info);
     chCommonTool = new QCheckBox(Loc("sPluginIsCommonTool", "Plugin is a common tool"), info);
@@ -154,7 +156,9 @@ TfmPlugins::TfmPlugins(TIBPluginManager* manager, QWidget* parent) : TfmDialog(p
     auto* laOptions = new QLabel(Loc("sOptionsMenuCaption", "Options menu caption"), opts);
     edOptionsCaption = Named("edOptionsCaption", new QLineEdit(opts));
     hkOptions = Named("hkOptions", new QKeySequenceEdit(opts));
-    chPlaceOnToolbar = Named("chPlaceOnToolbar", new QCheckBox(Loc("sPlaceOnToolbar", "&Place button on toolbar"), opts));
+    chPlaceOnToolbar =
+        Named("chPlaceOnToolbar",
+              new QCheckBox(Loc("sPlaceOnToolbar", "&Place button on toolbar"), opts));
     og->addWidget(laMenuCaption, 0, 0);
     og->addWidget(edMenuCaption, 1, 0);
     og->addWidget(hkMenu, 1, 1);
@@ -168,7 +172,8 @@ TfmPlugins::TfmPlugins(TIBPluginManager* manager, QWidget* parent) : TfmDialog(p
     ov->addStretch(1);
     pcMain->addTab(pageOptions, Loc("sPluginOptionsPage", "Plugin &Options"));
 
-    auto* box = Named("OkCancel", new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this));
+    auto* box = Named("OkCancel",
+                      new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this));
     connect(box, &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(box, &QDialogButtonBox::rejected, this, &QDialog::reject);
     outer->addWidget(box);

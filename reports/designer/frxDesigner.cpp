@@ -348,8 +348,8 @@ TfrxDesigner::~TfrxDesigner() = default;
 
 void TfrxDesigner::CreateActions()
 {
-    const auto add = [this](QMenu* menu, const char* name, const QString& text, const QKeySequence& key,
-                            std::function<void()> run) {
+    const auto add = [this](QMenu* menu, const char* name, const QString& text,
+                            const QKeySequence& key, std::function<void()> run) {
         auto* a = Named(name, new QAction(text, this));
         if (!key.isEmpty()) {
             a->setShortcut(key);

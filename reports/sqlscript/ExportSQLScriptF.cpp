@@ -105,7 +105,8 @@ void TfmBaseExportSQLScriptWizard::BuildPages()
     laWill->setText(QStringLiteral("The wizard will guide you through the process of creating the result SQL script "
                                    "file."));
     auto* begin = qobject_cast<QBoxLayout*>(tsBegin->layout());
-    rgDestination = Named("rgDestination", new QGroupBox(QStringLiteral(" Destination server "), tsBegin));
+    rgDestination =
+        Named("rgDestination", new QGroupBox(QStringLiteral(" Destination server "), tsBegin));
     bgDestination = new QButtonGroup(rgDestination);
     auto* destinations = new QGridLayout(rgDestination);
     for (int i = 0; i < int(std::size(kDestinations)); ++i) {
@@ -170,7 +171,8 @@ void TfmBaseExportSQLScriptWizard::BuildPages()
     auto* options = static_cast<QBoxLayout*>(tsOptions->layout());
     chReplaceNonPrint = NewNamedCheck(tsOptions, "chReplaceNonPrint",
                                       "&Replace non-print characters in strings with spaces");
-    gbDataOptions = Named("gbDataOptions", new QGroupBox(QStringLiteral(" Data options "), tsOptions));
+    gbDataOptions =
+        Named("gbDataOptions", new QGroupBox(QStringLiteral(" Data options "), tsOptions));
     auto* data = new QGridLayout(gbDataOptions);
     auto* laRecs = NewWizardLabel(gbDataOptions, "laRecsInBlock", "Records in a block");
     laRecs->setWordWrap(false);

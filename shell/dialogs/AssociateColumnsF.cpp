@@ -76,7 +76,8 @@ TfmAssociateColumns::TfmAssociateColumns(QWidget* parent) : TfmDialog(parent)
     tlLinks->SetImages(nullptr);
     outer->addWidget(tlLinks, 2);
     auto* bottom = new QHBoxLayout;
-    chFirstRowIsHeader = Named("chFirstRowIsHeader", new QCheckBox(QStringLiteral("First row is a header"), this));
+    chFirstRowIsHeader =
+        Named("chFirstRowIsHeader", new QCheckBox(QStringLiteral("First row is a header"), this));
     bottom->addWidget(chFirstRowIsHeader);
     bottom->addStretch();
     frmOkCancel = CreateForm<TOkCancelFrame>(this);

@@ -150,7 +150,8 @@ TfmBasePrintOptions::TfmBasePrintOptions(QWidget* parent) : TfmDialog(parent)
     laPrinterName = new QLabel(gbPrinter);
     laPrinterDriver = new QLabel(gbPrinter);
     laPrinterPort = new QLabel(gbPrinter);
-    buChoosePrinter = Named("buChoosePrinter", new QPushButton(QStringLiteral("Choose printer"), gbPrinter));
+    buChoosePrinter =
+        Named("buChoosePrinter", new QPushButton(QStringLiteral("Choose printer"), gbPrinter));
     printerGrid->addWidget(laPrinterName, 0, 0);
     printerGrid->addWidget(laPrinterDriver, 1, 0);
     printerGrid->addWidget(laPrinterPort, 2, 0);
@@ -167,7 +168,8 @@ TfmBasePrintOptions::TfmBasePrintOptions(QWidget* parent) : TfmDialog(parent)
     rbScale = Named("rbScale", new QRadioButton(QStringLiteral("Use scale factor"), gbLayout));
     edZoom = Spin(gbLayout, QStringLiteral("edZoom"), 0, 1000);
     edZoom->setSuffix(QStringLiteral(" %"));
-    rbArrange = Named("rbArrange", new QRadioButton(QStringLiteral("Arrange diagram at "), gbLayout));
+    rbArrange =
+        Named("rbArrange", new QRadioButton(QStringLiteral("Arrange diagram at "), gbLayout));
     edPagesHorz = Spin(gbLayout, QStringLiteral("edPagesHorz"), 1, 1000);
     edPagesVert = Spin(gbLayout, QStringLiteral("edPagesVert"), 1, 1000);
     layoutGrid->addWidget(rbScale, 0, 0);
@@ -181,13 +183,16 @@ TfmBasePrintOptions::TfmBasePrintOptions(QWidget* parent) : TfmDialog(parent)
 
     gbOptions = Named("gbOptions", new QGroupBox(QStringLiteral("Print options"), printerPage));
     auto* optionsGrid = new QGridLayout(gbOptions);
-    chSelectionOnly = Named("chSelectionOnly", new QCheckBox(QStringLiteral("Print only selected objects"), gbOptions));
+    chSelectionOnly = Named(
+        "chSelectionOnly", new QCheckBox(QStringLiteral("Print only selected objects"), gbOptions));
     rbAllPages = Named("rbAllPages", new QRadioButton(QStringLiteral("All pages"), gbOptions));
     rbPagesFrom = Named("rbPagesFrom", new QRadioButton(QStringLiteral("Pages from"), gbOptions));
     edPageFrom = Spin(gbOptions, QStringLiteral("edPageFrom"), 1, 1000);
     edPageTo = Spin(gbOptions, QStringLiteral("edPageTo"), 1, 1000);
-    chSkipEmpty = Named("chSkipEmpty", new QCheckBox(QStringLiteral("Skip empty pages"), gbOptions));
-    chShowBounds = Named("chShowBounds", new QCheckBox(QStringLiteral("Print page borders"), gbOptions));
+    chSkipEmpty =
+        Named("chSkipEmpty", new QCheckBox(QStringLiteral("Skip empty pages"), gbOptions));
+    chShowBounds =
+        Named("chShowBounds", new QCheckBox(QStringLiteral("Print page borders"), gbOptions));
     optionsGrid->addWidget(chSelectionOnly, 0, 0, 1, 4);
     optionsGrid->addWidget(rbAllPages, 1, 0, 1, 4);
     optionsGrid->addWidget(rbPagesFrom, 2, 0);

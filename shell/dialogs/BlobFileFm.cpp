@@ -36,7 +36,8 @@ TBlobFileFrame::TBlobFileFrame(QWidget* parent) : TLocalizedFrame(parent)
     edBlobFileName->SetTitle(QStringLiteral("Browse"));
     edBlobFileName->setGeometry(112, 88, 270, 22);
     laBlobFileName->setBuddy(edBlobFileName);
-    chCompressBlob = Named("chCompressBlob", new QCheckBox(QStringLiteral("Compress &file"), gbBlob));
+    chCompressBlob =
+        Named("chCompressBlob", new QCheckBox(QStringLiteral("Compress &file"), gbBlob));
     chCompressBlob->setGeometry(30, 116, 160, 20);
     connect(chCompressBlob, &QCheckBox::toggled, this,
             [this](bool) { UpdateCompressionControls(); });
@@ -48,10 +49,12 @@ TBlobFileFrame::TBlobFileFrame(QWidget* parent) : TLocalizedFrame(parent)
     cbCompression->setGeometry(112, 140, 120, 22);
     laCompression->setBuddy(cbCompression);
     gbBlob->setGeometry(0, 0, 400, cbCompression->geometry().bottom() + 1 + 10);
-    laBlobAsString = Named("laBlobAsString", new QLabel(
-        QStringLiteral("* You can use this mode if your BLOB fields contain text data only, and "
+    laBlobAsString = Named(
+        "laBlobAsString",
+        new QLabel(QStringLiteral(
+                       "* You can use this mode if your BLOB fields contain text data only, and "
                        "the length of SQL does not exceed 64KB."),
-        this));
+                   this));
     laBlobAsString->setWordWrap(true);
 
     rbBlobNone->setChecked(true);

@@ -190,7 +190,9 @@ void TfmDialogTree::AddDefaultsButtons(std::function<bool()> canResetCurrent, st
         current->setEnabled(canResetCurrent());
         menu->popup(defaults->mapToGlobal(QPoint(0, defaults->height())));
     });
-    buApply = Named("buApply", new QPushButton(LocalizeMessage(QStringLiteral("sApplyButton"), QStringLiteral("&Apply")), paButtons));
+    buApply = Named("buApply", new QPushButton(LocalizeMessage(QStringLiteral("sApplyButton"),
+                                                               QStringLiteral("&Apply")),
+                                               paButtons));
     if (auto* row = qobject_cast<QHBoxLayout*>(paButtons->layout())) {
         row->insertWidget(0, buDefaults);
         row->addWidget(buApply);

@@ -41,7 +41,9 @@ TScriptDestinationFrame::TScriptDestinationFrame(QWidget* parent) : TLocalizedFr
 {
     setObjectName(QStringLiteral("ScriptDestinationFrame"));
     gbScript = Named("gbScript", new QGroupBox(QStringLiteral(" Script destination "), this));
-    rbScript = Named("rbScript", new QRadioButton(QStringLiteral("Automatically load to &Script Editor"), gbScript));
+    rbScript =
+        Named("rbScript",
+              new QRadioButton(QStringLiteral("Automatically load to &Script Editor"), gbScript));
     rbScript->setGeometry(12, 20, 380, 20);
     rbFile = Named("rbFile", new QRadioButton(QStringLiteral("Save to &file"), gbScript));
     rbFile->setGeometry(12, 42, 380, 20);

@@ -151,9 +151,9 @@ bool TCustomDlg::Execute()
     FCombo = new QComboBox;
     FCombo->setObjectName(QStringLiteral("cbCharset"));
     FCombo->setMaxVisibleItems(12);
-    FCheck = Named("chBOM", new QCheckBox(
-        LocalizeMessage(QStringLiteral("sDontAddBOM"),
-                        QStringLiteral("Don't add 'Byte-order mark' to Unicode files"))));
+    FCheck = Named("chBOM", new QCheckBox(LocalizeMessage(
+                                QStringLiteral("sDontAddBOM"),
+                                QStringLiteral("Don't add 'Byte-order mark' to Unicode files"))));
     label->setBuddy(FCombo);
     if (auto* grid = qobject_cast<QGridLayout*>(dialog.layout())) {
         const int row = grid->rowCount();

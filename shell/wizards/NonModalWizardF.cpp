@@ -27,7 +27,9 @@ TfmNonModalWizard::TfmNonModalWizard(QWidget* parent) : TfmWizardWithTemplate(pa
 {
     setAttribute(Qt::WA_DeleteOnClose);
     setModal(false);
-    cbCloseWizard = Named("cbCloseWizard", new QCheckBox(QStringLiteral("Close the Wizard after successful completion"), tsFinish));
+    cbCloseWizard = Named(
+        "cbCloseWizard",
+        new QCheckBox(QStringLiteral("Close the Wizard after successful completion"), tsFinish));
     tsFinish->layout()->addWidget(cbCloseWizard);
     FontHeight = fontMetrics().boundingRect(QLatin1Char('0')).height();
 }

@@ -230,7 +230,8 @@ TfmOptionsExport::TfmOptionsExport(QWidget* parent) : TfmThreadedWizard(parent)
     tsSettings = new QWidget;
     tsSettings->setObjectName(QStringLiteral("tsSettings"));
     auto* settingsLayout = new QVBoxLayout(tsSettings);
-    gbExportOptions = Named("gbExportOptions", new QGroupBox(QStringLiteral(" Settings to save "), tsSettings));
+    gbExportOptions =
+        Named("gbExportOptions", new QGroupBox(QStringLiteral(" Settings to save "), tsSettings));
     auto* grid = new QGridLayout(gbExportOptions);
     chDBRegInfo = NewCheck(gbExportOptions, "chDBRegInfo", "Database registration info");
     chFavoriteObjects = NewCheck(gbExportOptions, "chFavoriteObjects", "Favorite objects");
@@ -280,8 +281,10 @@ TfmOptionsExport::TfmOptionsExport(QWidget* parent) : TfmThreadedWizard(parent)
     dlDatabases->AfterItemAdded = listChanged;
     dlDatabases->AfterItemRemoved = listChanged;
 
-    laReadyIntro = Named("laReadyIntro", new QLabel(
-        QStringLiteral("Wizard is now ready to save program settings into a file"), tsFinish));
+    laReadyIntro =
+        Named("laReadyIntro",
+              new QLabel(QStringLiteral("Wizard is now ready to save program settings into a file"),
+                         tsFinish));
     laReadyIntro->hide();
     laReady->setText(QStringLiteral("Click \"Run\" to start saving."));
     laReady->hide();

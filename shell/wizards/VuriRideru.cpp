@@ -319,7 +319,9 @@ TfmVuriRideru::TfmVuriRideru(QWidget* parent) : TBaseForm(parent)
     sbuUpdate = tool("sbuUpdate", QStringLiteral("Update"), "view-refresh");
     sbuBack->setEnabled(false);
     sbuForward->setEnabled(false);
-    chAutoPoll = Named("chAutoPoll", new QCheckBox(QStringLiteral("Automatically poll network in interval (in days)"), top));
+    chAutoPoll = Named(
+        "chAutoPoll",
+        new QCheckBox(QStringLiteral("Automatically poll network in interval (in days)"), top));
     edPollInterval = Named("edPollInterval", new QSpinBox(top));
     edPollInterval->setRange(1, 30);
     edPollInterval->setValue(7);

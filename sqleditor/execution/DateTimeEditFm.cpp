@@ -3,7 +3,6 @@
 #include "platform/Clock.h"
 #include "widgets/core/Controls.h"
 
-
 #include <QDateEdit>
 #include <QDateTime>
 #include <QHBoxLayout>

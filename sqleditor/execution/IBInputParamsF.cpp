@@ -140,8 +140,9 @@ TfmIBInputParams::TfmIBInputParams(QWidget* parent)
     FSplitter->setStretchFactor(1, 1);
     FClearHistory->setObjectName(QStringLiteral("btnClearHistory"));
 
-    auto* buttons = Named("frmOkCancel", new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel |
-                                         QDialogButtonBox::Help));
+    auto* buttons =
+        Named("frmOkCancel", new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel |
+                                                  QDialogButtonBox::Help));
     auto* bottom = new QHBoxLayout;
     bottom->addWidget(FClearHistory);
     bottom->addStretch(1);

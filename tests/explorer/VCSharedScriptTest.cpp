@@ -28,8 +28,8 @@ TEST(VersionControlModules, CarryTheVocabularyAndStayInert)
     EXPECT_FALSE(explorer.aUpdateToTag->isVisible());
     EXPECT_EQ(explorer.aVCHistory->toolTip(), "History of Database Changes");
     // The main menu repeats the change-management commands but the repository options.
-    for (const char* name : {"ChangeManagement", "CreateTagWizard", "CheckVC", "VCGetScript", "ReleaseDBNewVersion",
-                             "VCHistory", "AboutVC"}) {
+    for (const char* name : {"ChangeManagement", "CreateTagWizard", "CheckVC", "VCGetScript",
+                             "ReleaseDBNewVersion", "VCHistory", "AboutVC"}) {
         QAction* own = explorer.FindAction(QStringLiteral("a") + QLatin1String(name));
         QAction* main = explorer.FindAction(QStringLiteral("aMain") + QLatin1String(name));
         ASSERT_TRUE(own && main) << name;

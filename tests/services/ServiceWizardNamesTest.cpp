@@ -29,16 +29,18 @@ TEST(ServiceWizardNames, EachWizardHasItsNamesAndTemplateFilter)
         const char *object, *title, *caption, *extension;
     } cases[] = {
         {Make<TfmDatabaseBackup>, "fmDatabaseBackup", "Backup Database", "Backup Database", "bmt"},
-        {Make<TfmDatabaseRestore>, "fmDatabaseRestore", "Restore Database", "Restore Database", "rmt"},
-        {Make<TfmDatabasePurge>, "fmDatabasePurge", "Database Purge Wizard", "Database Purge", "pmt"},
+        {Make<TfmDatabaseRestore>, "fmDatabaseRestore", "Restore Database", "Restore Database",
+         "rmt"},
+        {Make<TfmDatabasePurge>, "fmDatabasePurge", "Database Purge Wizard", "Database Purge",
+         "pmt"},
         {Make<TfmDatabaseStartStop>, "fmDatabaseStartStop", "Start/Stop Database Wizard",
          "Bring Online or Shutdown Database", "hmt"},
-        {Make<TfmDatabaseStatisticsService>, "fmDatabaseStatisticsService", "Database Statistics Wizard",
-         "Database Statistics", "smt"},
-        {Make<TfmDatabaseValidationService>, "fmDatabaseValidationService", "Database Validation Wizard",
-         "Database Validation", "vmt"},
-        {Make<TfmIBRebuildIndexWizard>, "fmIBRebuildIndexWizard", "Rebuild Indices Wizard", "Rebuild Indices",
-         "imt"},
+        {Make<TfmDatabaseStatisticsService>, "fmDatabaseStatisticsService",
+         "Database Statistics Wizard", "Database Statistics", "smt"},
+        {Make<TfmDatabaseValidationService>, "fmDatabaseValidationService",
+         "Database Validation Wizard", "Database Validation", "vmt"},
+        {Make<TfmIBRebuildIndexWizard>, "fmIBRebuildIndexWizard", "Rebuild Indices Wizard",
+         "Rebuild Indices", "imt"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.object);
