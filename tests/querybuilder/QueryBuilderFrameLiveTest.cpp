@@ -95,6 +95,32 @@ struct QBFrameLive : test::QBLiveTest {
             return false;
         return test::Eventually([&] { return finished > before; }, 20000);
     }
+    // Connects the frame's database through the proxy and runs a first statement there.
+    void FirstRunThrough(test::TTcpProxy& proxy, const QString& text)
+    {
+        ASSERT_NE(proxy.Start(), 0);
+        frame->SetDatabase(nullptr);
+        ASSERT_TRUE(test::ConnectThrough(db, proxy));
+        frame->SetDatabase(&db);
+        frame->SetActivePageKind(0);
+        frame->frmEdit->SetText(text);
+        ASSERT_TRUE(Run());
+        ASSERT_FALSE(lastFailed) << lastError.toStdString();
+    }
+    // After a cancelled run Run is offered again; the frame goes while the proxy lives (its
+    // connection went with the cancel).
+    void ExpectRunOfferedAndEnd()
+    {
+        EXPECT_FALSE(frame->IsRunning());
+        frame->ObjectActionsUpdate();
+        EXPECT_TRUE(frame->aRunQuery->isEnabled());
+        frame->CancelRunAndWait();
+        try {
+            frame->Rollback();
+        } catch (const std::exception&) {
+        }
+        frame.reset();
+    }
     TDragObjectItem Item(const char* name, int image = 2)
     {
         TDragObjectItem item;
@@ -654,14 +680,7 @@ TEST_F(QBFrameLive, ExecutedTextsAndTheirEndGoToTheSQLLog)
 TEST_F(QBFrameLive, RunOnASilentServerEndsWithinTheBoundOfItsCancel)
 {
     test::TTcpProxy proxy;
-    ASSERT_NE(proxy.Start(), 0);
-    frame->SetDatabase(nullptr);
-    ASSERT_TRUE(test::ConnectThrough(db, proxy));
-    frame->SetDatabase(&db);
-    frame->SetActivePageKind(0);
-    frame->frmEdit->SetText(QStringLiteral("SELECT D.ID, D.NAME FROM DEPT D"));
-    ASSERT_TRUE(Run());
-    ASSERT_FALSE(lastFailed) << lastError.toStdString();
+    ASSERT_NO_FATAL_FAILURE(FirstRunThrough(proxy, QStringLiteral("SELECT D.ID, D.NAME FROM DEPT D")));
     frame->SetActivePageKind(0);
     const int before = finished;
     const qint64 afterCancel = test::RunSilentAndCancel(proxy, {}, [&] {
@@ -673,32 +692,16 @@ TEST_F(QBFrameLive, RunOnASilentServerEndsWithinTheBoundOfItsCancel)
     EXPECT_LT(afterCancel, CancelBoundMs + 3000);
     EXPECT_EQ(finished, before + 1);
     EXPECT_TRUE(lastFailed);
-    EXPECT_FALSE(frame->IsRunning());
-    frame->ObjectActionsUpdate();
-    EXPECT_TRUE(frame->aRunQuery->isEnabled());
-    // The frame goes while the proxy lives: its connection went with the cancel.
-    frame->CancelRunAndWait();
-    try {
-        frame->Rollback();
-    } catch (const std::exception&) {
-    }
-    frame.reset();
+    ExpectRunOfferedAndEnd();
 }
 
 // A run whose parameters the user gave: the result grid's prepare of the statement, after the
 // parameters' own, waits behind the waiting frame too, and its Cancel ends the run within the
-// cancel bound; the next run, the server answering, shows the row.
+// cancel bound.
 TEST_F(QBFrameLive, ARunWithParametersOnASilentServerEndsWithinTheBoundOfItsCancel)
 {
     test::TTcpProxy proxy;
-    ASSERT_NE(proxy.Start(), 0);
-    frame->SetDatabase(nullptr);
-    ASSERT_TRUE(test::ConnectThrough(db, proxy));
-    frame->SetDatabase(&db);
-    frame->SetActivePageKind(0);
-    frame->frmEdit->SetText(QStringLiteral("SELECT ID FROM DEPT"));
-    ASSERT_TRUE(Run());
-    ASSERT_FALSE(lastFailed) << lastError.toStdString();
+    ASSERT_NO_FATAL_FAILURE(FirstRunThrough(proxy, QStringLiteral("SELECT ID FROM DEPT")));
     frame->Rollback();
     frame->SetActivePageKind(0);
     frame->frmEdit->SetText(QStringLiteral("SELECT ID FROM DEPT WHERE ID = :A"));
@@ -717,16 +720,7 @@ TEST_F(QBFrameLive, ARunWithParametersOnASilentServerEndsWithinTheBoundOfItsCanc
     silence.reset();
     ASSERT_GE(afterCancel, 0) << "no waiting frame offered Cancel";
     EXPECT_LT(afterCancel, CancelBoundMs + 3000);
-    EXPECT_FALSE(frame->IsRunning());
-    frame->ObjectActionsUpdate();
-    EXPECT_TRUE(frame->aRunQuery->isEnabled());
-    frame->CancelRunAndWait();
-    try {
-        frame->Rollback();
-    } catch (const std::exception&) {
-    }
-    // The frame goes while the proxy lives.
-    frame.reset();
+    ExpectRunOfferedAndEnd();
 }
 
 // The builder's first Run on a server that stopped answering, the database not sharing its

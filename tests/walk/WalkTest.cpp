@@ -562,6 +562,37 @@ protected:
                                           action, QStringLiteral("the table's pop-up menu")));
     }
 
+    // The table's pop-up menu › Data Manipulation › Export Data as SQL Script; the wizard,
+    // or nullptr with a failure.
+    TfmIBExportSQLScriptWizard* OpenSqlScriptWizard(const QString& table)
+    {
+        TIFDatabase* db = EmployeeRegistration();
+        if (!db) {
+            ADD_FAILURE() << "no employee registration";
+            return nullptr;
+        }
+        if (!db->GetConnected() && !Explorer()->ConnectDatabase(db, true)) {
+            ADD_FAILURE() << "no connection";
+            return nullptr;
+        }
+        ChooseFromTablesMenu(db, table, QStringLiteral("aExportAsInsert"));
+        if (HasFatalFailure())
+            return nullptr;
+        TfmIBExportSQLScriptWizard* wizard = nullptr;
+        WaitFor([&] { return (wizard = FormShownAfter<TfmIBExportSQLScriptWizard>(FStepMark)) != nullptr; }, 60000,
+                QStringLiteral("the Export as SQL Script wizard"));
+        return wizard;
+    }
+
+    // A check box or radio button clicked on its indicator once its page is laid out.
+    static void ClickIndicator(QAbstractButton* box)
+    {
+        if (!WaitFor([box] { return box->isVisible() && box->isEnabled(); }, 60000, box->objectName()))
+            return;
+        QCoreApplication::processEvents();
+        QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(8, box->height() / 2));
+    }
+
     // Opens a folder of the walk's database as on the keyboard (a click, then Right) and the
     // object in it by a double click; the editor of class T that shows it, or nullptr with a
     // failure naming what was awaited.
@@ -6160,26 +6191,11 @@ TEST_F(Walk, S21h_ExtractADatabaseToAFile)
 // successfully, and isql-fb loads the file into a fresh database with the same rows.
 TEST_F(Walk, S21h2_ExportATableAsAnSqlScript)
 {
-    TIFDatabase* db = EmployeeRegistration();
-    ASSERT_NE(db, nullptr);
-    if (!db->GetConnected()) {
-        ASSERT_TRUE(Explorer()->ConnectDatabase(db, true));
-    }
-    ChooseFromTablesMenu(db, QStringLiteral("COUNTRY"), QStringLiteral("aExportAsInsert"));
-    ASSERT_FALSE(HasFatalFailure());
-    QPointer<TfmIBExportSQLScriptWizard> wizard;
-    ASSERT_TRUE(WaitFor([&] { return (wizard = FormShownAfter<TfmIBExportSQLScriptWizard>(FStepMark)) != nullptr; }, 60000,
-                        QStringLiteral("the Export as SQL Script wizard")));
+    QPointer<TfmIBExportSQLScriptWizard> wizard = OpenSqlScriptWizard(QStringLiteral("COUNTRY"));
+    ASSERT_TRUE(wizard);
     EXPECT_EQ(wizard->SourceTableName, QStringLiteral("COUNTRY"));
     EXPECT_EQ(wizard->Dialect(), 1) << "InterBase/Firebird first";
-    // A box is clicked on its indicator once its page is laid out.
-    auto click = [](QAbstractButton* box) {
-        if (!WaitFor([box] { return box->isVisible() && box->isEnabled(); }, 60000, box->objectName()))
-            return;
-        QCoreApplication::processEvents();
-        QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(8, box->height() / 2));
-    };
-    click(wizard->chCreateTable);
+    ClickIndicator(wizard->chCreateTable);
     ASSERT_TRUE(wizard->chCreateTable->isChecked());
     Road().ShotWindow(wizard, QStringLiteral("sqlscript-destination-server"));
     wizard->Next();
@@ -6188,7 +6204,7 @@ TEST_F(Walk, S21h2_ExportATableAsAnSqlScript)
     EXPECT_FALSE(wizard->edSchemaName->isVisible());
     const QString file = QFileInfo(Road().EmployeePath).absolutePath() + QStringLiteral("/walk-country.sql");
     QFile::remove(file);
-    click(wizard->frmScriptDest->rbFile);
+    ClickIndicator(wizard->frmScriptDest->rbFile);
     ASSERT_TRUE(wizard->frmScriptDest->rbFile->isChecked());
     wizard->frmScriptDest->edFileName->clear();
     QTest::keyClicks(wizard->frmScriptDest->edFileName, file);
@@ -6220,7 +6236,7 @@ TEST_F(Walk, S21h2_ExportATableAsAnSqlScript)
     ASSERT_EQ(wizard->ActivePage(), wizard->tsOptions);
     wizard->Next();
     ASSERT_EQ(wizard->ActivePage(), wizard->tsFinish);
-    click(wizard->chLoadScript);
+    ClickIndicator(wizard->chLoadScript);
     ASSERT_FALSE(wizard->chLoadScript->isChecked());
     QTest::mouseClick(wizard->RunButton(), Qt::LeftButton);
     ASSERT_TRUE(WaitFor([&] { return wizard && wizard->ThreadFinished; }, 60000, QStringLiteral("the export to end")));
@@ -6264,30 +6280,14 @@ TEST_F(Walk, S21h2_ExportATableAsAnSqlScript)
 // gets wrong or refuses: isql loads the script into a copy holding the very same doubles.
 TEST_F(Walk, S21h2a_AnSqlScriptOfEdgeDoublesLoadsBackInIsql)
 {
-    TIFDatabase* db = EmployeeRegistration();
-    ASSERT_NE(db, nullptr);
-    if (!db->GetConnected()) {
-        ASSERT_TRUE(Explorer()->ConnectDatabase(db, true));
-    }
-    ChooseFromTablesMenu(db, QStringLiteral("WALK_DOUBLES"), QStringLiteral("aExportAsInsert"));
-    ASSERT_FALSE(HasFatalFailure());
-    QPointer<TfmIBExportSQLScriptWizard> wizard;
-    ASSERT_TRUE(WaitFor(
-        [&] { return (wizard = FormShownAfter<TfmIBExportSQLScriptWizard>(FStepMark)) != nullptr; },
-        60000, QStringLiteral("the Export as SQL Script wizard")));
-    auto click = [](QAbstractButton* box) {
-        if (!WaitFor([box] { return box->isVisible() && box->isEnabled(); }, 60000,
-                     box->objectName()))
-            return;
-        QCoreApplication::processEvents();
-        QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(8, box->height() / 2));
-    };
+    QPointer<TfmIBExportSQLScriptWizard> wizard = OpenSqlScriptWizard(QStringLiteral("WALK_DOUBLES"));
+    ASSERT_TRUE(wizard);
     wizard->Next();
     ASSERT_EQ(wizard->ActivePage(), wizard->tsDest);
     const QString file =
         QFileInfo(Road().EmployeePath).absolutePath() + QStringLiteral("/walk-doubles.sql");
     QFile::remove(file);
-    click(wizard->frmScriptDest->rbFile);
+    ClickIndicator(wizard->frmScriptDest->rbFile);
     ASSERT_TRUE(wizard->frmScriptDest->rbFile->isChecked());
     wizard->frmScriptDest->edFileName->clear();
     QTest::keyClicks(wizard->frmScriptDest->edFileName, file);
@@ -6296,7 +6296,7 @@ TEST_F(Walk, S21h2a_AnSqlScriptOfEdgeDoublesLoadsBackInIsql)
         wizard->Next();
         ASSERT_NE(wizard->ActivePage(), page) << "the wizard stays on a page";
     }
-    click(wizard->chLoadScript);
+    ClickIndicator(wizard->chLoadScript);
     ASSERT_FALSE(wizard->chLoadScript->isChecked());
     QTest::mouseClick(wizard->RunButton(), Qt::LeftButton);
     ASSERT_TRUE(WaitFor([&] { return wizard && wizard->ThreadFinished; }, 60000,
