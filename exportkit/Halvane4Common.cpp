@@ -7,6 +7,7 @@
 
 #include <QBuffer>
 #include <QColor>
+#include <QDateTime>
 #include <QFontMetrics>
 #include <QFontMetricsF>
 #include <QPainter>
@@ -231,6 +232,19 @@ bool ExcelDateSerial(int32_t delphiDay, uint32_t ticks, uint32_t ticksPerDay, do
     const int32_t day = delphiDay < kExcelLeapDay ? delphiDay - 1 : delphiDay;
     serial = double(day) + KeepInDay(double(ticks) / double(ticksPerDay));
     return true;
+}
+
+TSQLTimeStamp CellStamp(const QVariant& value, double asDouble)
+{
+    if (value.userType() == qMetaTypeId<TSQLTimeStamp>())
+        return value.value<TSQLTimeStamp>();
+    if (value.typeId() == QMetaType::QDateTime)
+        return TSQLTimeStamp::FromDateTime(value.toDateTime());
+    if (value.typeId() == QMetaType::QDate)
+        return TSQLTimeStamp::FromDate(value.toDate());
+    if (value.typeId() == QMetaType::QTime)
+        return TSQLTimeStamp::FromTime(value.toTime());
+    return TSQLTimeStamp::FromDouble(asDouble);
 }
 
 QString ExcelOutOfRangeText(const TSQLTimeStamp& stamp, bool dateOnly)

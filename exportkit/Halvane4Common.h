@@ -49,6 +49,9 @@ bool ExcelDateSerial(double delphiValue, double& serial);
 double ExcelTimeSerial(double fraction);
 // The same from a date and time of 1/10,000 s.
 bool ExcelDateSerial(int32_t delphiDay, uint32_t ticks, uint32_t ticksPerDay, double& serial);
+// A date or time cell's value as a stamp (days since 1899-12-30 and 1/10,000 s); a value of
+// another kind as its day number asDouble.
+TSQLTimeStamp CellStamp(const QVariant& value, double asDouble);
 // A date or moment the 1900 date system cannot hold, as its ISO text with the server's
 // 1/10,000 s (the date alone for a date column).
 QString ExcelOutOfRangeText(const TSQLTimeStamp& stamp, bool dateOnly);

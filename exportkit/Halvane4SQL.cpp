@@ -201,14 +201,8 @@ QString FirebirdDoubleLiteral(double value)
     constexpr int kMaxDigits = 17;
     for (int n = 1; n <= kMaxDigits + 2; ++n) {
         const QByteArray text = QByteArray::number(value, 'e', n - 1); // [-]d.ddde[+-]xx
-        const qsizetype e = text.indexOf('e');
-        const bool negative = text.startsWith('-');
-        QByteArray digits = text.left(e);
-        digits.remove(0, negative ? 1 : 0);
-        digits.replace(".", "");
-        const int exponent = text.mid(e + 1).toInt();
-        const std::optional<double> read = firebirdReads(digits, negative, int(digits.size()) - 1 - exponent);
-        if (read && *read == value && std::strtod(text.constData(), nullptr) == value)
+        if (FirebirdReadsBack(QString::fromLatin1(text), value) &&
+            std::strtod(text.constData(), nullptr) == value)
             return QString::fromLatin1(text);
     }
     // Else the value as its binary parts, which the server multiplies exactly.

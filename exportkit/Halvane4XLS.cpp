@@ -2528,10 +2528,7 @@ void THalvane4XLS::WriteSheetRow(TxlsSheet& sheet)
                 if (time)
                     serial = ExcelTimeSerial(v - std::floor(v));
                 if (!time && !ExcelDateSerial(v, serial)) {
-                    const TSQLTimeStamp stamp =
-                        cell->Data.userType() == qMetaTypeId<TSQLTimeStamp>()
-                            ? cell->Data.value<TSQLTimeStamp>()
-                            : TSQLTimeStamp::FromDouble(v);
+                    const TSQLTimeStamp stamp = CellStamp(cell->Data, v);
                     WriteString(row, col, ExcelOutOfRangeText(stamp, column.ColType == ectDate),
                                 xf);
                 } else if (!format.contains(QLatin1String(".zzz"), Qt::CaseInsensitive)) {

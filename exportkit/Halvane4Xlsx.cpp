@@ -100,20 +100,6 @@ QString GeneralNumber(double v)
     return ShortestNumberText(v);
 }
 
-// A date or time cell's value as a stamp (days since 1899-12-30 and 1/10,000 s).
-TSQLTimeStamp stampOf(const QVariant& value)
-{
-    if (value.userType() == qMetaTypeId<TSQLTimeStamp>())
-        return value.value<TSQLTimeStamp>();
-    if (value.typeId() == QMetaType::QDateTime)
-        return TSQLTimeStamp::FromDateTime(value.toDateTime());
-    if (value.typeId() == QMetaType::QDate)
-        return TSQLTimeStamp::FromDate(value.toDate());
-    if (value.typeId() == QMetaType::QTime)
-        return TSQLTimeStamp::FromTime(value.toTime());
-    return TSQLTimeStamp::FromDouble(valueAsDouble(value));
-}
-
 // The dimension as BeginSheet writes it first, and the room kept after it for the
 // longest range ("A1:XFD1048576").
 const char* const kDimensionFirst = "ref=\"A1\"";
@@ -1159,7 +1145,7 @@ QString THalvane4Xlsx::GetCellValueText(const THalvaneCol& cell, THalvaneColType
         }
         case ectDate:
         case ectDateTime: {
-            const TSQLTimeStamp stamp = stampOf(cell.Data);
+            const TSQLTimeStamp stamp = CellStamp(cell.Data, valueAsDouble(cell.Data));
             double serial = 0;
             if (ExcelDateSerial(stamp.Date, stamp.Time, TSQLTimeStamp::TicksPerDay, serial)) {
                 text = GeneralNumber(serial);
