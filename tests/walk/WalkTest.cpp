@@ -4337,6 +4337,51 @@ TEST_F(Walk, S19w_BuildAndRunAQueryInTheQueryBuilder)
                         QStringLiteral("the query builder to close")));
 }
 
+// A statement with a parameter typed on the query builder's Edit page: Execute asks its value
+// in the Input Parameters dialog (Null cleared, the value typed), prepares the statement for
+// the result grid behind the waiting frame and shows the one matching row.
+TEST_F(Walk, S19w2_RunAStatementWithAParameterInTheQueryBuilder)
+{
+    QPointer<TfmBaseSQLBuilder> window;
+    OpenQueryBuilder(window);
+    ASSERT_FALSE(window.isNull());
+    window->Frame->SetActivePageKind(0);
+    TSQLUniMemo* memo = window->Frame->frmEdit->smmEdit();
+    ASSERT_TRUE(WaitFor([&] { return memo->isVisible(); }, 60000, QStringLiteral("the Edit page")));
+    QTest::mouseClick(memo->viewport(), Qt::LeftButton);
+    QTest::keyClicks(memo, QStringLiteral("SELECT COUNTRY, CURRENCY FROM COUNTRY WHERE COUNTRY = :C"));
+    TModalAnswer inputs(
+        QStringLiteral("the input parameters dialog"),
+        [](QWidget* w) { return w->windowTitle().startsWith(QStringLiteral("Input Parameters")); },
+        [](QWidget* w) {
+            auto* frame = w->findChild<TBaseInputParamsFrame*>();
+            if (!frame || frame->RowCount() != 1) {
+                ADD_FAILURE() << "no row for the one parameter";
+                return;
+            }
+            if (frame->NullBox(0) && frame->NullBox(0)->isChecked())
+                QTest::mouseClick(frame->NullBox(0), Qt::LeftButton, {}, QPoint(6, frame->NullBox(0)->height() / 2));
+            QTest::mouseClick(frame->Editor(0), Qt::LeftButton);
+            QTest::keyClicks(frame->Editor(0), QStringLiteral("Japan"));
+            PressButton(w, QStringLiteral("OK"));
+        });
+    window->Frame->OnAskTransaction = [](const QString&) { return 1; };
+    ASSERT_TRUE(WaitFor([&] { return window->aExecuteQuery->isEnabled(); }, 60000, QStringLiteral("Execute Query")));
+    window->aExecuteQuery->trigger();
+    ASSERT_TRUE(inputs.Wait());
+    ASSERT_TRUE(WaitFor([&] { return !window->Frame->IsRunning() && window->MessageVisible(); }, 60000,
+                        QStringLiteral("the run's outcome")));
+    EXPECT_FALSE(window->MessageIsError()) << window->MessageText().toStdString();
+    ASSERT_NE(window->Frame->ResultGrid(), nullptr);
+    EXPECT_TRUE(WaitFor([&] { return window->Frame->ResultGrid()->FetchedCount() > 0; }, 60000,
+                        QStringLiteral("Japan's row")));
+    EXPECT_EQ(window->Frame->ResultGrid()->FetchedCount(), 1);
+    Road().ShotWindow(window, QStringLiteral("parameter-result"));
+    CloseWindow(window);
+    EXPECT_TRUE(WaitFor([&] { return window.isNull() || !window->isVisible(); }, 60000,
+                        QStringLiteral("the query builder to close")));
+}
+
 // A selectable procedure from the object tree: a double click on its input parameter opens
 // the value dialog, and the value goes into the procedure's argument list; Explain fills the
 // Plan page, whose list offers its columns in its menu.
