@@ -9,7 +9,8 @@
 // gbak -b -se / gbak -c -se of the same file, and prints the medians and their ratios;
 // goal: at least 0.95 of gbak for the backup and for the restore as the program runs it by
 // default (fed from this computer when the server is local), the restore from the server's
-// own reading of the file beside it.
+// own reading of the file beside it, and the fed restore beside fbsvcmgr feeding the same
+// file through the service's stdin.
 //
 // --stop asks each stoppable job to stop after its first output (a backup through the
 // services API and through gbak, a restore fed from this computer, a gbak restore and an
@@ -133,10 +134,12 @@ TSample RunOperation(TCoreService& op)
     return s;
 }
 
-TSample RunTool(const QString& program, const QStringList& args)
+TSample RunTool(const QString& program, const QStringList& args, const QString& input = {})
 {
     TSample s;
     QProcess p;
+    if (!input.isEmpty())
+        p.setStandardInputFile(input);
     QElapsedTimer t;
     t.start();
     p.start(program, args);
@@ -543,6 +546,15 @@ int ApiFigures(const QString& path, const QString& folder, int runs)
             add("restore gbak -c -se", RunTool(gbak, {QStringLiteral("-c"), QStringLiteral("-se"), service,
                                                        backupFile, restored, QStringLiteral("-v")}));
             Drop(restored);
+            if (!fed)
+                continue;
+            // The server's own client feeding the same stdin: what that way of feeding allows.
+            add("restore fbsvcmgr stdin",
+                RunTool(QStringLiteral("/usr/bin/fbsvcmgr"),
+                        {service, QStringLiteral("action_restore"), QStringLiteral("bkp_file"), QStringLiteral("stdin"),
+                         QStringLiteral("dbname"), restored, QStringLiteral("verbose")},
+                        backupFile));
+            Drop(restored);
         }
     }
     QFile::remove(backupFile);
@@ -560,6 +572,13 @@ int ApiFigures(const QString& path, const QString& folder, int runs)
     ratio("backup services API", "backup gbak -b -se", true);
     ratio("restore services API", "restore gbak -c -se", true);
     ratio("restore server reads", "restore gbak -c -se", false);
+    // Each block of a fed restore costs the server a round trip, whoever feeds it.
+    const double floor = bench::median(rates["restore services API"]) /
+                         std::max(1e-9, bench::median(rates["restore fbsvcmgr stdin"]));
+    std::printf("%-22s / %-20s %5.2fx  (fbsvcmgr over stdin / gbak -c -se: %.2fx)\n", "restore services API",
+                "restore fbsvcmgr stdin", floor,
+                bench::median(rates["restore fbsvcmgr stdin"]) /
+                    std::max(1e-9, bench::median(rates["restore gbak -c -se"])));
     return 0;
 }
 
