@@ -655,13 +655,18 @@ void TvDBDesignWindow::ZoomToRect(const TvDBDRect& rectL, bool limitTo100)
     const int32_t z = CalcFitZoom(rectL);
     if (z <= 0)
         return;
+    ZoomAndScrollTo(limitTo100 ? std::min(z, int32_t(100)) : z, QPoint(rectL.Left, rectL.Top));
+}
+
+void TvDBDesignWindow::ZoomAndScrollTo(int32_t zoom, QPoint topLeftL)
+{
     ++FPassHeld;
     {
         const auto release = qScopeGuard([this] { --FPassHeld; });
-        SetZoom(limitTo100 ? std::min(z, int32_t(100)) : z);
+        SetZoom(zoom);
         const TvDBDScalingSystem s = Scaling();
-        SetOriginX(s.LtoD(rectL.Left));
-        SetOriginY(s.LtoD(rectL.Top));
+        SetOriginX(s.LtoD(topLeftL.x()));
+        SetOriginY(s.LtoD(topLeftL.y()));
     }
     if (FPassWanted && FPassHeld == 0) {
         FPassWanted = false;
@@ -690,7 +695,31 @@ TvDBDRect TvDBDesignWindow::GetContentRect() const
 
 void TvDBDesignWindow::ZoomToFit()
 {
-    ZoomToRect(GetContentRect(), true);
+    const TvDBDRect content = GetContentRect();
+    const int32_t z = CalcFitZoom(content);
+    if (!FPage || z < 0 || z >= FZoomMin) {
+        ZoomToRect(content, true);
+        return;
+    }
+    // Too large for the smallest zoom: the view starts at the box nearest the content's
+    // top-left corner, which may itself be empty space between boxes.
+    int64_t nearest = -1;
+    QPoint start(content.Left, content.Top);
+    for (TvDBDFloatObject* obj : FPage->ObjectList()) {
+        if (!obj->Visible() || !qobject_cast<TvDBDComplexFloatObject*>(obj))
+            continue;
+        const TvDBDRect o = obj->GetObjRect();
+        const int64_t dx = o.Left - content.Left, dy = o.Top - content.Top;
+        if (nearest < 0 || dx * dx + dy * dy < nearest) {
+            nearest = dx * dx + dy * dy;
+            start = QPoint(o.Left, o.Top);
+        }
+    }
+    InvalidateRubber();
+    FRubberVisible = false;
+    const int32_t margin = TvDBDScalingSystem(FZoomMin, 0, 0).DtoL(20);
+    ZoomAndScrollTo(FZoomMin, QPoint(std::max(content.Left, start.x() - margin),
+                                     std::max(content.Top, start.y() - margin)));
 }
 
 int32_t TvDBDesignWindow::GetFitZoom() const

@@ -163,6 +163,8 @@ private:
     void AutoScrollStep();
     void BarMoved(Qt::Orientation orientation, int value);
     TvDBDScalingSystem Scaling() const;
+    // One pass over the objects for a new zoom and origin (its top-left in logical units).
+    void ZoomAndScrollTo(int32_t zoom, QPoint topLeftL);
     // What a picture of the whole view was drawn for.
     struct TBandKey {
         TvDBDCustomModelPage* Page = nullptr;

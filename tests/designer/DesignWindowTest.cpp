@@ -707,6 +707,38 @@ TEST(DesignWindow, FitZoomComparesTheRatiosOfTheControl)
     EXPECT_EQ(c.window->GetFitZoom(), 500);
 }
 
+// A page too large for the smallest zoom whose boxes leave its top-left corner empty: the
+// fit shows the box nearest that corner, not the empty corner.
+TEST(DesignWindow, AFitTooLargeForTheSmallestZoomStartsAtTheNearestBox)
+{
+    Canvas c;
+    c.window->SetZoomMin(10);
+    auto addGroup = [&](int x, int y) {
+        auto* group = TvDBDFloatObject::New<TTestGroup>(c.page, nullptr);
+        group->SetVisible(true);
+        AddBox(c.page, x, y, 200, 120, QString(), group);
+        return group;
+    };
+    // Also one whose fit would round to a zoom of 0 %.
+    addGroup(160000, 0);
+    TvDBDFloatObject* nearest = addGroup(0, 40000);
+    addGroup(30000, 45000);
+    c.window->ZoomToFit();
+    EXPECT_EQ(c.window->Zoom(), 10);
+    EXPECT_TRUE(c.window->GetVisibleRectL().Intersects(nearest->GetObjRect()))
+        << c.window->OriginX() << "," << c.window->OriginY();
+    // A page that fits keeps its top-left corner in view.
+    Canvas small;
+    small.window->SetZoomMin(10);
+    auto* group = TvDBDFloatObject::New<TTestGroup>(small.page, nullptr);
+    group->SetVisible(true);
+    AddBox(small.page, 1000, 0, 200, 120, QString(), group);
+    AddBox(small.page, 0, 1500, 200, 120, QString(), group);
+    small.window->ZoomToFit();
+    EXPECT_EQ(small.window->OriginX(), 0);
+    EXPECT_EQ(small.window->OriginY(), 0);
+}
+
 TEST(DesignWindow, ReleasingAZoomRectangleZoomsToIt)
 {
     Canvas c;

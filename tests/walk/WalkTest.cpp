@@ -4491,6 +4491,9 @@ TEST_F(Walk, S19y_ReverseEngineerTheDatabaseIntoADiagramAndReopenIt)
     }
     EXPECT_EQ(window->CurrentPageBoxCount(), expected);
     EXPECT_EQ(window->CurrentPageName(), QString::fromUtf8(db->GetAlias()));
+    // The new boxes are painted in bands after the message: the picture waits for them.
+    ASSERT_TRUE(WaitFor([&] { return window->Canvas()->viewport()->updatesEnabled(); }, 60000,
+                        QStringLiteral("the diagram's paint")));
     Road().ShotWindow(window, QStringLiteral("diagram"));
     // The window bar names the designer; the object list reaches down the navigation bar.
     if (TWindowsManager* manager = WindowsManager()) {
