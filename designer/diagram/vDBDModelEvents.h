@@ -4,6 +4,7 @@
 
 #include "designer/core/vDBDClasses.h"
 
+#include <QPointer>
 #include <QStringList>
 
 #include <functional>
@@ -112,8 +113,8 @@ public:
     explicit TvDBDHostModel(QObject* owner = nullptr);
 
     TvDBDModelServer Server = dmsOther;
-    // The object whose popup menu was opened last.
-    QObject* PopupObject = nullptr;
+    // The object whose popup menu was opened last; null once that object is gone.
+    QPointer<QObject> PopupObject;
     // The menus of foreign keys and virtual relations, taken when they open (not owned).
     TBarPopupMenu *RelationPopupMenu = nullptr, *VirtualRelationPopupMenu = nullptr;
 

@@ -1012,3 +1012,14 @@ TEST(DesignWindow, ConnectorSegmentIsDraggedAndFollowsAMovedBox)
     dest->MoveTo(QPoint(250, 60));
     EXPECT_EQ(link->Points(), (TvDBDPoints{{90, 30}, {200, 30}, {200, 80}, {250, 80}}));
 }
+
+// The box whose menu was opened last, freed (a new diagram): the commands that look at it
+// find none, not a freed object.
+TEST(DesignWindow, TheMenusBoxFreedLeavesNoPopupObject)
+{
+    TTablesOnCanvas t;
+    t.Tables[3]->BeforePopup();
+    ASSERT_EQ(t.Model.PopupObject, t.Tables[3]);
+    t.Tables[3]->Free();
+    EXPECT_EQ(t.Model.PopupObject, nullptr);
+}
