@@ -334,15 +334,9 @@ TfmDBObject* NewDomain(TMetaDatabase* database)
 
 void InstallDomainEditors()
 {
-    RegisterEditOpener(creators::kEditDomain, EditDomain);
-    RegisterNewOpener(creators::kNewDomain, NewDomain);
-    ChainEditObjectHook(ogDomains, EditDomain);
+    InstallObjectOpeners(creators::kEditDomain, creators::kNewDomain, ogDomains, EditDomain, NewDomain);
 }
 
-void RemoveDomainEditors()
-{
-    UnregisterFormCreator(creators::kEditDomain);
-    UnregisterFormCreator(creators::kNewDomain);
-}
+void RemoveDomainEditors() { RemoveObjectOpeners(creators::kEditDomain, creators::kNewDomain); }
 
 } // namespace harlock
