@@ -151,13 +151,8 @@ TfmProcView::TfmProcView(QWidget* parent) : TfmDBObjectWithExplorer(parent)
     Pages->setTabText(Pages->indexOf(tsParameters), Loc("sParametersTab", "Para&meters"));
     Pages->setTabText(Pages->indexOf(tsDescription), Loc("sDescriptionTab2", "Descr&iption"));
     edName->setMaxLength(63);
-    tsOperations = new QWidget;
-    tsOperations->setObjectName(QStringLiteral("tsOperations"));
-    auto* layout = Unpadded(new QVBoxLayout(tsOperations));
-    paOperations = Named("paOperations", new QWidget(tsOperations));
-    Unpadded(new QVBoxLayout(paOperations));
-    layout->addWidget(paOperations);
-    Pages->insertTab(Pages->indexOf(tsDDL) + 1, tsOperations, Loc("sOperationsTab", "Op&erations"));
+    InsertPanelTab(Pages->indexOf(tsDDL) + 1, tsOperations, "tsOperations", paOperations, "paOperations",
+                   Loc("sOperationsTab", "Op&erations"));
 
     aExecute = ObjectActions()->Add(QStringLiteral("aExecute"), Loc("aExecute", "Execute"),
                                     TextToShortCut(QStringLiteral("F9")));
