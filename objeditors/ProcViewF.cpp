@@ -28,6 +28,7 @@
 #include "shell/BaseMainF.h"
 #include "shell/CommonFunx.h"
 #include "settings/Templates.h"
+#include "shell/PageHelp.h"
 #include "shell/dialogs/BaseCompileF.h"
 #include "shell/TolvBaseF.h"
 #include "sqleditor/EditFm.h"
@@ -208,10 +209,7 @@ void TfmProcView::InitHelpContext()
 {
     TfmDBObjectWithExplorer::InitHelpContext();
     HelpContext = 5511;
-    tsObject->setProperty("HelpContext", 5513);
-    tsParameters->setProperty("HelpContext", 5514);
-    tsOperations->setProperty("HelpContext", 35);
-    tsPerformance->setProperty("HelpContext", 36);
+    SetPageHelpContexts({{tsObject, 5513}, {tsParameters, 5514}, {tsOperations, 35}, {tsPerformance, 36}});
 }
 
 void TfmProcView::ShowSQLHelp()

@@ -743,6 +743,8 @@ TEST_F(ProcEditorLive, TheOperationsTabListsWhatTheCodeUses)
     EXPECT_EQ(editor->tsOperations->objectName(), QStringLiteral("tsOperations"));
     EXPECT_EQ(editor->paOperations->parentWidget(), editor->tsOperations);
     EXPECT_EQ(editor->paOperations->objectName(), QStringLiteral("paOperations"));
+    EXPECT_EQ(editor->tsOperations->property("HelpContext").toInt(), 35);
+    EXPECT_EQ(editor->tsObject->property("HelpContext").toInt(), 5513);
     editor->Pages->setCurrentWidget(editor->tsOperations);
     TOperationsFrame* frame = editor->OperationsFrame();
     ASSERT_NE(frame, nullptr);

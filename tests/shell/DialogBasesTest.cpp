@@ -1,6 +1,7 @@
 #include "shell/dialogs/DialogF.h"
 #include "shell/dialogs/DialogTreeF.h"
 #include "shell/dialogs/OkCancelFr.h"
+#include "shell/PageHelp.h"
 #include "shell/SlotForm.h"
 
 #include "foundation/locale/FormLocalizer.h"
@@ -74,6 +75,16 @@ TEST(SlotForm, TheCreatorsFormOrANewOne)
     std::unique_ptr<TfmDialog> fallback(CreateSlotForm<TfmDialog>(slot));
     ASSERT_NE(fallback, nullptr);
     EXPECT_TRUE(deleted);
+}
+
+// Each made page gets its help context; a page not made is passed over.
+TEST(PageHelp, ContextsOnTheMadePages)
+{
+    QWidget first;
+    QWidget second;
+    SetPageHelpContexts({{&first, 5513}, {nullptr, 7}, {&second, 35}});
+    EXPECT_EQ(first.property("HelpContext").toInt(), 5513);
+    EXPECT_EQ(second.property("HelpContext").toInt(), 35);
 }
 
 TEST_F(DialogStorageTest, SectionDialogKeepsPlacementAndValues)
