@@ -15,6 +15,7 @@
 #include "shell/BaseDBDependF.h"
 #include "shell/GlobalDm.h"
 #include "shell/ImagesDm.h"
+#include "shell/SlotForm.h"
 #include "shell/TolvBaseF.h"
 #include "shell/dialogs/OkCancelFr.h"
 #include "widgets/core/Controls.h"
@@ -522,14 +523,7 @@ namespace {
 // The dialog of the class factory's slot, the base without one.
 std::unique_ptr<TfmBaseSelDBObject> MakeSelectDialog()
 {
-    const TFormCreator* creator = FindFormCreator(creators::kCreateSelectDBObject);
-    QObject* made = creator && *creator ? (*creator)(GetMainForm()) : nullptr;
-    auto* dialog = qobject_cast<TfmBaseSelDBObject*>(made);
-    if (!dialog) {
-        delete made;
-        dialog = CreateForm<TfmBaseSelDBObject>(GetMainForm());
-    }
-    return std::unique_ptr<TfmBaseSelDBObject>(dialog);
+    return std::unique_ptr<TfmBaseSelDBObject>(CreateSlotForm<TfmBaseSelDBObject>(creators::kCreateSelectDBObject));
 }
 
 bool NodeHasChild(TcxTreeListNode* node, const QString& caption, int32_t kind)

@@ -1,6 +1,7 @@
 #include "objeditors/BaseDBObjectF.h"
 
 #include "foundation/locale/LanguageSource.h"
+#include "foundation/util/UpdateGuard.h"
 #include "metamodel/core/MetaDatabases.h"
 #include "settings/EnvOptions.h"
 #include "settings/IBOptions.h"
@@ -488,16 +489,8 @@ bool TfmBaseDBDependObject::LoadObject(const QString& name, TMetaDatabase* datab
 
 bool TfmBaseDBDependObject::OpenObject(const QString& name, TMetaDatabase* database)
 {
-    FLoadingObject = true;
-    bool result = false;
-    try {
-        result = LoadObject(name, database);
-    } catch (...) {
-        FLoadingObject = false;
-        throw;
-    }
-    FLoadingObject = false;
-    return result;
+    const TBusyFlag loading(FLoadingObject);
+    return LoadObject(name, database);
 }
 
 void TfmBaseDBDependObject::NewObject(const QString&, TMetaDatabase* database)
@@ -906,14 +899,8 @@ void TfmBaseDBObject::RefreshObjectTab()
 {
     if (GetModifiedState())
         return;
-    FSuppressModified = true;
-    try {
-        LoadObjectState();
-    } catch (...) {
-        FSuppressModified = false;
-        throw;
-    }
-    FSuppressModified = false;
+    const TBusyFlag suppress(FSuppressModified);
+    LoadObjectState();
 }
 
 void TfmBaseDBObject::RefreshDescription()

@@ -19,6 +19,7 @@
 #include "settings/Templates.h"
 #include "shell/BaseDBDependF.h"
 #include "shell/BaseF.h"
+#include "shell/SlotForm.h"
 #include "shell/TolvBaseF.h"
 #include "shell/dialogs/dnDialogs.h"
 #include "sqleditor/EditFm.h"
@@ -221,13 +222,7 @@ bool CreateProceduresFromTable(TIFDatabase* database, const QString& tableName)
     if (!database)
         return false;
     // The dialog of the installed server kind, else this one.
-    const TFormCreator* creator = FindFormCreator(creators::kCreateProcFromTable);
-    QObject* made = creator && *creator ? (*creator)(GetMainForm()) : nullptr;
-    auto* dialog = qobject_cast<TfmProcFromTable*>(made);
-    if (!dialog) {
-        delete made;
-        dialog = CreateForm<TfmProcFromTable>(GetMainForm());
-    }
+    auto* dialog = CreateSlotForm<TfmProcFromTable>(creators::kCreateProcFromTable);
     std::unique_ptr<TfmProcFromTable> owned(dialog);
     dialog->SetDatabase(database);
     TMetaObject* table = nullptr;

@@ -23,6 +23,7 @@
 #include "shell/BaseDBDependF.h"
 #include "shell/ModelRead.h"
 #include "shell/BaseF.h"
+#include "shell/SlotForm.h"
 #include "shell/TolvBaseF.h"
 #include "shell/dialogs/dnDialogs.h"
 #include "sqleditor/EditFm.h"
@@ -354,14 +355,8 @@ bool CreateViewFromTable(TIFDatabase* database, const QString& tableName)
     if (!database)
         return false;
     // The dialog of the installed server kind, else this one.
-    const TFormCreator* creator = FindFormCreator(creators::kCreateViewFromTable);
-    QObject* made = creator && *creator ? (*creator)(GetMainForm()) : nullptr;
-    auto* dialog = qobject_cast<TfmViewFromTable*>(made);
-    if (!dialog) {
-        delete made;
-        dialog = CreateForm<TfmViewFromTable>(GetMainForm());
-    }
-    return RunViewDialog(dialog, database, tableName, false);
+    return RunViewDialog(CreateSlotForm<TfmViewFromTable>(creators::kCreateViewFromTable), database, tableName,
+                         false);
 }
 
 bool CreateViewFromObject(TIFDatabase* database, const QString& name, bool fromProcedure)

@@ -129,13 +129,8 @@ TfmDBObjectWithError::TfmDBObjectWithError(QWidget* parent) : TfmDBObject(parent
     spHeader->setSizes({FHeaderHeight, 400});
     objectLayout->addWidget(spHeader, 1);
 
-    tsParameters = new QWidget;
-    tsParameters->setObjectName(QStringLiteral("tsParameters"));
-    auto* paramsLayout = Unpadded(new QVBoxLayout(tsParameters));
-    paParams = Named("paParams", new QWidget(tsParameters));
-    Unpadded(new QVBoxLayout(paParams));
-    paramsLayout->addWidget(paParams);
-    Pages->insertTab(Pages->indexOf(tsObject) + 1, tsParameters, Loc("sVariablesTab", "&Variables"));
+    InsertPanelTab(Pages->indexOf(tsObject) + 1, tsParameters, "tsParameters", paParams, "paParams",
+                   Loc("sVariablesTab", "&Variables"));
     Pages->setTabVisible(Pages->indexOf(tsParameters), false);
 
     // The error pane under the tabs, and the editor's status bar.
@@ -678,6 +673,17 @@ void TfmDBObjectWithError::mmMessageDblClick()
         frmEdit->smmEdit()->ShowErrorLine(FErrorLine - 1, FErrorColumn - 1);
         frmEdit->smmEdit()->setFocus();
     }
+}
+
+void TfmDBObjectWithError::InsertPanelTab(int index, QWidget*& page, const char* pageName, QWidget*& panel,
+                                          const char* panelName, const QString& caption)
+{
+    page = Named(pageName, new QWidget);
+    auto* layout = Unpadded(new QVBoxLayout(page));
+    panel = Named(panelName, new QWidget(page));
+    Unpadded(new QVBoxLayout(panel));
+    layout->addWidget(panel);
+    Pages->insertTab(index, page, caption);
 }
 
 void TfmDBObjectWithError::ShowFailedStatement(const QString& text, int statementLines, int line,

@@ -183,15 +183,9 @@ TfmDBObject* NewPackage(TMetaDatabase* database)
 
 void InstallPackageEditors()
 {
-    RegisterEditOpener(creators::kEditPackage, EditPackage);
-    RegisterNewOpener(creators::kNewPackage, NewPackage);
-    ChainEditObjectHook(ogPackages, EditPackage);
+    InstallObjectOpeners(creators::kEditPackage, creators::kNewPackage, ogPackages, EditPackage, NewPackage);
 }
 
-void RemovePackageEditors()
-{
-    UnregisterFormCreator(creators::kEditPackage);
-    UnregisterFormCreator(creators::kNewPackage);
-}
+void RemovePackageEditors() { RemoveObjectOpeners(creators::kEditPackage, creators::kNewPackage); }
 
 } // namespace harlock

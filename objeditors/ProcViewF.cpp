@@ -28,6 +28,7 @@
 #include "shell/BaseMainF.h"
 #include "shell/CommonFunx.h"
 #include "settings/Templates.h"
+#include "shell/PageHelp.h"
 #include "shell/dialogs/BaseCompileF.h"
 #include "shell/TolvBaseF.h"
 #include "sqleditor/EditFm.h"
@@ -151,13 +152,8 @@ TfmProcView::TfmProcView(QWidget* parent) : TfmDBObjectWithExplorer(parent)
     Pages->setTabText(Pages->indexOf(tsParameters), Loc("sParametersTab", "Para&meters"));
     Pages->setTabText(Pages->indexOf(tsDescription), Loc("sDescriptionTab2", "Descr&iption"));
     edName->setMaxLength(63);
-    tsOperations = new QWidget;
-    tsOperations->setObjectName(QStringLiteral("tsOperations"));
-    auto* layout = Unpadded(new QVBoxLayout(tsOperations));
-    paOperations = Named("paOperations", new QWidget(tsOperations));
-    Unpadded(new QVBoxLayout(paOperations));
-    layout->addWidget(paOperations);
-    Pages->insertTab(Pages->indexOf(tsDDL) + 1, tsOperations, Loc("sOperationsTab", "Op&erations"));
+    InsertPanelTab(Pages->indexOf(tsDDL) + 1, tsOperations, "tsOperations", paOperations, "paOperations",
+                   Loc("sOperationsTab", "Op&erations"));
 
     aExecute = ObjectActions()->Add(QStringLiteral("aExecute"), Loc("aExecute", "Execute"),
                                     TextToShortCut(QStringLiteral("F9")));
@@ -213,10 +209,7 @@ void TfmProcView::InitHelpContext()
 {
     TfmDBObjectWithExplorer::InitHelpContext();
     HelpContext = 5511;
-    tsObject->setProperty("HelpContext", 5513);
-    tsParameters->setProperty("HelpContext", 5514);
-    tsOperations->setProperty("HelpContext", 35);
-    tsPerformance->setProperty("HelpContext", 36);
+    SetPageHelpContexts({{tsObject, 5513}, {tsParameters, 5514}, {tsOperations, 35}, {tsPerformance, 36}});
 }
 
 void TfmProcView::ShowSQLHelp()

@@ -21,6 +21,7 @@
 #include "servers/DBToolWindows.h"
 #include "shell/BaseMainF.h"
 #include "shell/CommonFunx.h"
+#include "shell/PageHelp.h"
 #include "shell/TolvBaseF.h"
 #include "subeditors/ConstraintsFm.h"
 #include "subeditors/FieldsFm.h"
@@ -242,10 +243,7 @@ void TfmTableView::InitHelpContext()
 {
     TfmDBObject::InitHelpContext();
     HelpContext = 5430;
-    tsFields->setProperty("HelpContext", 5432);
-    tsTriggers->setProperty("HelpContext", 5437);
-    tsIndices->setProperty("HelpContext", 5435);
-    tsConstraints->setProperty("HelpContext", 5434);
+    SetPageHelpContexts({{tsFields, 5432}, {tsTriggers, 5437}, {tsIndices, 5435}, {tsConstraints, 5434}});
 }
 
 void TfmTableView::RestoreLayout()

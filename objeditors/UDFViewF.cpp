@@ -1367,15 +1367,9 @@ TfmDBObject* NewUDF(TMetaDatabase* database)
 
 void InstallUDFEditors()
 {
-    RegisterEditOpener(creators::kEditUDF, EditUDF);
-    RegisterNewOpener(creators::kNewUDF, NewUDF);
-    ChainEditObjectHook(ogUDFs, EditUDF);
+    InstallObjectOpeners(creators::kEditUDF, creators::kNewUDF, ogUDFs, EditUDF, NewUDF);
 }
 
-void RemoveUDFEditors()
-{
-    UnregisterFormCreator(creators::kEditUDF);
-    UnregisterFormCreator(creators::kNewUDF);
-}
+void RemoveUDFEditors() { RemoveObjectOpeners(creators::kEditUDF, creators::kNewUDF); }
 
 } // namespace harlock

@@ -513,15 +513,9 @@ TfmDBObject* NewCollation(TMetaDatabase* database)
 
 void InstallCollationEditors()
 {
-    RegisterEditOpener(creators::kEditCollation, EditCollation);
-    RegisterNewOpener(creators::kNewCollation, NewCollation);
-    ChainEditObjectHook(ogCollations, EditCollation);
+    InstallObjectOpeners(creators::kEditCollation, creators::kNewCollation, ogCollations, EditCollation, NewCollation);
 }
 
-void RemoveCollationEditors()
-{
-    UnregisterFormCreator(creators::kEditCollation);
-    UnregisterFormCreator(creators::kNewCollation);
-}
+void RemoveCollationEditors() { RemoveObjectOpeners(creators::kEditCollation, creators::kNewCollation); }
 
 } // namespace harlock

@@ -11,6 +11,7 @@
 #include "objeditors/SmallObjectEditors.h"
 #include "servers/BaseServer.h"
 #include "servers/DBToolWindows.h"
+#include "shell/PageHelp.h"
 #include "shell/dialogs/BaseCompileF.h"
 #include "shell/TolvBaseF.h"
 #include "sqleditor/EditFm.h"
@@ -196,9 +197,7 @@ void TfmDomainView::InitHelpContext()
 {
     TfmDBObject::InitHelpContext();
     HelpContext = 5391;
-    tsObject->setProperty("HelpContext", 5393);
-    if (tsCheck)
-        tsCheck->setProperty("HelpContext", 5394);
+    SetPageHelpContexts({{tsObject, 5393}, {tsCheck, 5394}});
 }
 
 void TfmDomainView::ShowSQLHelp()
@@ -334,15 +333,9 @@ TfmDBObject* NewDomain(TMetaDatabase* database)
 
 void InstallDomainEditors()
 {
-    RegisterEditOpener(creators::kEditDomain, EditDomain);
-    RegisterNewOpener(creators::kNewDomain, NewDomain);
-    ChainEditObjectHook(ogDomains, EditDomain);
+    InstallObjectOpeners(creators::kEditDomain, creators::kNewDomain, ogDomains, EditDomain, NewDomain);
 }
 
-void RemoveDomainEditors()
-{
-    UnregisterFormCreator(creators::kEditDomain);
-    UnregisterFormCreator(creators::kNewDomain);
-}
+void RemoveDomainEditors() { RemoveObjectOpeners(creators::kEditDomain, creators::kNewDomain); }
 
 } // namespace harlock

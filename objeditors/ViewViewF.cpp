@@ -30,6 +30,7 @@
 #include "settings/Templates.h"
 #include "shell/BaseMainF.h"
 #include "shell/CommonFunx.h"
+#include "shell/PageHelp.h"
 #include "shell/dialogs/BaseCompileF.h"
 #include "sqleditor/EditFm.h"
 #include "sqleditor/control/SQLUniMemo.h"
@@ -380,11 +381,8 @@ void TfmViewView::InitHelpContext()
 {
     TfmDBObjectWithExplorer::InitHelpContext();
     HelpContext = 5501;
-    tsObject->setProperty("HelpContext", 5503);
-    tsParameters->setProperty("HelpContext", 5504);
-    tsTriggers->setProperty("HelpContext", 5505);
-    tsDiagram->setProperty("HelpContext", 5506);
-    tsPerformance->setProperty("HelpContext", 36);
+    SetPageHelpContexts(
+        {{tsObject, 5503}, {tsParameters, 5504}, {tsTriggers, 5505}, {tsDiagram, 5506}, {tsPerformance, 36}});
 }
 
 void TfmViewView::ShowSQLHelp()

@@ -5,6 +5,7 @@
 
 #include "foundation/locale/LanguageSource.h"
 #include "foundation/util/TolvCommonFunx.h"
+#include "foundation/util/UpdateGuard.h"
 #include "metamodel/core/MetaDatabases.h"
 #include "metamodel/servers/ServerKind.h"
 #include "platform/Messages.h"
@@ -246,14 +247,8 @@ void TfmBaseChild::SetObjectName(const QString& name)
 
 void TfmBaseChild::RenameObject(const QString& name)
 {
-    FRenaming = true;
-    try {
-        SetObjectName(name);
-    } catch (...) {
-        FRenaming = false;
-        throw;
-    }
-    FRenaming = false;
+    const TBusyFlag renaming(FRenaming);
+    SetObjectName(name);
 }
 
 QString TfmBaseChild::GetStorageRoot() const

@@ -3,6 +3,7 @@
 #include "foundation/locale/FormLocalizer.h"
 #include "foundation/locale/ProductConsts.h"
 #include "foundation/util/TolvCommonFunx.h"
+#include "foundation/util/UpdateGuard.h"
 #include "metamodel/servers/ServerKind.h"
 #include "widgets/core/Actions.h"
 
@@ -239,14 +240,8 @@ bool TTolvBaseForm::FormKeyDown(int key, Qt::KeyboardModifiers modifiers)
 
 void TTolvBaseForm::aReloadLocalizationExecute()
 {
-    FReloading = true;
-    try {
-        ReloadLocalization();
-    } catch (...) {
-        FReloading = false;
-        throw;
-    }
-    FReloading = false;
+    const TBusyFlag reloading(FReloading);
+    ReloadLocalization();
 }
 
 void TTolvBaseForm::LocalizerLanguageChanging(int, bool& localize)
@@ -319,14 +314,8 @@ void TTolvBaseForm::RelaxMinConstraints(int width, int height)
 
 void TTolvBaseForm::LocalizeByName()
 {
-    FReloading = true;
-    try {
-        LocalizeGuardedSection(FLocalizer, objectName());
-    } catch (...) {
-        FReloading = false;
-        throw;
-    }
-    FReloading = false;
+    const TBusyFlag reloading(FReloading);
+    LocalizeGuardedSection(FLocalizer, objectName());
 }
 
 void TTolvBaseForm::SetZOrder(bool topMost)

@@ -1,6 +1,7 @@
 #include "sqleditor/BaseSQLEditorF.h"
 
 #include "foundation/locale/LanguageSource.h"
+#include "foundation/util/UpdateGuard.h"
 #include "metamodel/core/MetaDatabases.h"
 #include "metamodel/servers/ServerKind.h"
 #include "platform/Messages.h"
@@ -1314,23 +1315,17 @@ void OpenFavoriteInSQLEditor(TMetaDatabase* database, const QString& name, int32
     static bool running = false;
     if (running || !database)
         return;
-    running = true;
-    try {
-        TfmBaseDBDepend* found =
-            FindDBDependWindow(kSQLEditorWindowKind, 1, database, false, true);
-        auto* editor = qobject_cast<TfmBaseSQLEditor*>(found);
-        if (!editor)
-            editor = qobject_cast<TfmBaseSQLEditor*>(
-                ShowDBDependWindow(kSQLEditorWindowKind, 0, database));
-        if (editor) {
-            editor->raise();
-            editor->OpenFavoriteQuery(name, kind, folderPath, text);
-        }
-    } catch (...) {
-        running = false;
-        throw;
+    const TBusyFlag busy(running);
+    TfmBaseDBDepend* found =
+        FindDBDependWindow(kSQLEditorWindowKind, 1, database, false, true);
+    auto* editor = qobject_cast<TfmBaseSQLEditor*>(found);
+    if (!editor)
+        editor = qobject_cast<TfmBaseSQLEditor*>(
+            ShowDBDependWindow(kSQLEditorWindowKind, 0, database));
+    if (editor) {
+        editor->raise();
+        editor->OpenFavoriteQuery(name, kind, folderPath, text);
     }
-    running = false;
 }
 
 } // namespace harlock

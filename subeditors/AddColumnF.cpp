@@ -27,6 +27,7 @@
 #include "shell/BaseDBDependF.h"
 #include "shell/GlobalDm.h"
 #include "shell/ImagesDm.h"
+#include "shell/PageHelp.h"
 #include "shell/controls/cxTreeListComboBox.h"
 #include "sqleditor/EditFm.h"
 #include "subeditors/DimensionEditF.h"
@@ -138,17 +139,17 @@ void TfmAddColumn::InitHelpContext()
 {
     TfmIBSubObjEditor::InitHelpContext();
     HelpContext = 5441;
-    const std::pair<TTabSheet*, int> contexts[] = {
-        {tsObject, 5442},          {tsArray, 54441},
-        {tsAutoincrement, 5447},   {tsAutoincrementGenerator, 54471},
-        {tsAutoincrementTrigger, 54472}, {tsAutoincrementProcedure, 54473},
-        {tsAutoincrementDisable, 5447},  {tsCheck, 5448},
-    };
-    for (const auto& [page, context] : contexts)
-        if (page)
-            page->setProperty("HelpContext", context);
-    if (frmFieldDefault)
-        frmFieldDefault->setProperty("HelpContext", 5446);
+    SetPageHelpContexts({
+        {tsObject, 5442},
+        {tsArray, 54441},
+        {tsAutoincrement, 5447},
+        {tsAutoincrementGenerator, 54471},
+        {tsAutoincrementTrigger, 54472},
+        {tsAutoincrementProcedure, 54473},
+        {tsAutoincrementDisable, 5447},
+        {tsCheck, 5448},
+        {frmFieldDefault, 5446},
+    });
 }
 
 // ---------------------------------------------------------------------------------------

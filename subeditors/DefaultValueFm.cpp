@@ -2,6 +2,7 @@
 
 #include "dataview/editors/MemoEditFm.h"
 #include "foundation/locale/LanguageSource.h"
+#include "foundation/util/UpdateGuard.h"
 #include "ibmodel/IBDataTypes.h"
 #include "ibmodel/IBFieldData.h"
 #include "ibmodel/IBFields.h"
@@ -212,18 +213,12 @@ void TDefaultValueFrame::SetDatabase(TIFDatabase* database)
 
 void TDefaultValueFrame::LoadFrom(QObject* object)
 {
-    FLoading = true;
-    try {
-        if (object) {
-            FObject = object;
-            RebuildEditors();
-        }
-        LoadDefault(object);
-    } catch (...) {
-        FLoading = false;
-        throw;
+    const TBusyFlag loading(FLoading);
+    if (object) {
+        FObject = object;
+        RebuildEditors();
     }
-    FLoading = false;
+    LoadDefault(object);
 }
 
 bool TDefaultValueFrame::UsesDefault()

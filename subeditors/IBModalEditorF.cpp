@@ -346,14 +346,8 @@ void TfmIBModalEditor::RefreshActivePage()
     TTabSheet* page = pcPages->ActivePage();
     if (page == tsObject) {
         if (!IsModified()) {
-            FLoading = true;
-            try {
-                LoadObject();
-            } catch (...) {
-                FLoading = false;
-                throw;
-            }
-            FLoading = false;
+            const TBusyFlag loading(FLoading);
+            LoadObject();
         }
     } else if (page == tsDescription) {
         if (FDescriptionUnchanged) {

@@ -9,6 +9,7 @@
 #include "metamodel/servers/ServerKind.h"
 #include "servers/IFEditorHelpers.h"
 #include "shell/BaseDBDependF.h"
+#include "shell/PageHelp.h"
 #include "shell/controls/dnDualList.h"
 #include "shell/dialogs/FieldsAddFm.h"
 #include "sqleditor/EditFm.h"
@@ -56,10 +57,7 @@ void TfmIndex::InitHelpContext()
 {
     TfmIBSubObjEditor::InitHelpContext();
     HelpContext = 5451;
-    if (tsObject)
-        tsObject->setProperty("HelpContext", 1801);
-    if (tsFields)
-        tsFields->setProperty("HelpContext", 1802);
+    SetPageHelpContexts({{tsObject, 1801}, {tsFields, 1802}});
 }
 
 void TfmIndex::CreateEditorControls()

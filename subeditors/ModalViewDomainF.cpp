@@ -11,6 +11,7 @@
 #include "servers/IFEditorHelpers.h"
 #include "settings/IBOptions.h"
 #include "shell/BaseDBDependF.h"
+#include "shell/PageHelp.h"
 #include "sqleditor/EditFm.h"
 #include "subeditors/DefaultValueFm.h"
 #include "subeditors/DomainTypeFm.h"
@@ -57,10 +58,7 @@ void TfmModalDomainView::InitHelpContext()
 {
     TfmIBModalEditor::InitHelpContext();
     HelpContext = 5390;
-    if (tsObject)
-        tsObject->setProperty("HelpContext", 5393);
-    if (tsCheck)
-        tsCheck->setProperty("HelpContext", 5394);
+    SetPageHelpContexts({{tsObject, 5393}, {tsCheck, 5394}});
 }
 
 void TfmModalDomainView::CreateEditorControls()

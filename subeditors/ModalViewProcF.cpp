@@ -13,6 +13,7 @@
 #include "settings/Templates.h"
 #include "shell/BaseDBDependF.h"
 #include "shell/BaseF.h"
+#include "shell/PageHelp.h"
 #include "shell/TolvBaseF.h"
 #include "sqleditor/EditFm.h"
 #include "sqleditor/control/SQLUniMemo.h"
@@ -66,13 +67,7 @@ void TfmModalViewProcedure::InitHelpContext()
 {
     TfmIBModalEditor::InitHelpContext();
     HelpContext = 5510;
-    if (tsObject)
-        tsObject->setProperty("HelpContext", 5511);
-    if (tsParameters)
-        tsParameters->setProperty("HelpContext", 5514);
-    for (TTabSheet* page : {tsDescription, tsDDL})
-        if (page)
-            page->setProperty("HelpContext", 5511);
+    SetPageHelpContexts({{tsObject, 5511}, {tsParameters, 5514}, {tsDescription, 5511}, {tsDDL, 5511}});
 }
 
 void TfmModalViewProcedure::CreateEditorControls()

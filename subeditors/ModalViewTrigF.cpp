@@ -16,6 +16,7 @@
 #include "settings/IBOptions.h"
 #include "settings/Templates.h"
 #include "shell/BaseDBDependF.h"
+#include "shell/PageHelp.h"
 #include "shell/TolvBaseF.h"
 #include "sqleditor/EditFm.h"
 #include "sqleditor/control/SQLUniMemo.h"
@@ -78,11 +79,7 @@ void TfmModalViewTrigger::InitHelpContext()
 {
     TfmIBSubObjEditor::InitHelpContext();
     HelpContext = 5610;
-    if (tsObject)
-        tsObject->setProperty("HelpContext", 5491);
-    for (TTabSheet* page : {tsTriggerBody, tsVariables})
-        if (page)
-            page->setProperty("HelpContext", 5613);
+    SetPageHelpContexts({{tsObject, 5491}, {tsTriggerBody, 5613}, {tsVariables, 5613}});
 }
 
 void TfmModalViewTrigger::CreateEditorControls()

@@ -195,14 +195,8 @@ void TSubObjFrame::Open(const QString& ownerName, TMetaDatabase* database, bool 
 
 void TSubObjFrame::RefreshWith(bool refresh)
 {
-    FRefreshFromServer = refresh;
-    try {
-        FillGrid();
-    } catch (...) {
-        FRefreshFromServer = false;
-        throw;
-    }
-    FRefreshFromServer = false;
+    const TBusyFlag refreshing(FRefreshFromServer, refresh);
+    FillGrid();
 }
 
 void TSubObjFrame::SetDatabase(TMetaDatabase* database)

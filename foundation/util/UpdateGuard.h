@@ -78,4 +78,17 @@ private:
     int FExceptions;
 };
 
+// Sets a busy flag for the life of the scope and clears it at every exit, also when it was
+// set already before (as the inner of two nested scopes).
+class TBusyFlag {
+public:
+    explicit TBusyFlag(bool& flag, bool value = true) : FFlag(flag) { flag = value; }
+    ~TBusyFlag() { FFlag = false; }
+    TBusyFlag(const TBusyFlag&) = delete;
+    TBusyFlag& operator=(const TBusyFlag&) = delete;
+
+private:
+    bool& FFlag;
+};
+
 } // namespace harlock

@@ -1,5 +1,6 @@
 #include "shell/controls/cxDvsEdit.h"
 
+#include "foundation/util/UpdateGuard.h"
 #include "shell/TolvBaseF.h"
 #include "shell/dialogs/TOLVDialogs.h"
 #include "widgets/core/Controls.h"
@@ -126,14 +127,8 @@ void TcxFilenameEdit::FileButtonClick()
 {
     if (OnPropertiesButtonClick && !FInButtonClick) {
         // Detached while it runs: a handler that clicks again does not recurse.
-        FInButtonClick = true;
-        try {
-            OnPropertiesButtonClick(this);
-        } catch (...) {
-            FInButtonClick = false;
-            throw;
-        }
-        FInButtonClick = false;
+        const TBusyFlag clicking(FInButtonClick);
+        OnPropertiesButtonClick(this);
     }
     RunDialog();
 }

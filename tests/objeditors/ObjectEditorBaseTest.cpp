@@ -1,7 +1,12 @@
 #include "objeditors/BaseDBObjectF.h"
+#include "objeditors/SmallObjectEditors.h"
 
 #include "metamodel/core/MetaDatabases.h"
 #include "metamodel/core/MetaObjects.h"
+#include "metamodel/servers/CreatorNames.h"
+#include "metamodel/servers/NodeKinds.h"
+#include "metamodel/servers/ServerKind.h"
+#include "servers/DBToolWindows.h"
 #include "settings/EnvOptions.h"
 #include "settings/IBOptions.h"
 #include "shell/controls/cxTreeListComboBox.h"
@@ -146,6 +151,45 @@ TEST(ObjectEditorTexts, DescriptionsFileNamesAndOwnerOrder)
     for (const TCase& c : cases)
         EXPECT_EQ(OwnerInsertIndex(c.Owners, c.Owner, c.CaseSensitive), c.Index)
             << c.Owner.toStdString();
+}
+
+// One kind's openers: both slots answer through them, the reopen hook sends the kind's group
+// to the editing one and other groups to the hook before; removal takes both slots back.
+TEST(ObjectOpeners, BothSlotsAndTheGroupsReopenHook)
+{
+    static QStringList calls;
+    calls.clear();
+    QStringList earlier;
+    auto& hook = DBToolWindowHooks().EditObject;
+    const auto saved = hook;
+    const auto restore = qScopeGuard([saved] { DBToolWindowHooks().EditObject = saved; });
+    hook = [&earlier](int32_t group, const QString& name, TMetaDatabase*) {
+        earlier << QStringLiteral("%1 %2").arg(group).arg(name);
+    };
+    InstallObjectOpeners(
+        creators::kEditPackage, creators::kNewPackage, ogPackages,
+        [](const QString& name, TMetaDatabase*) -> TfmDBObject* {
+            calls << "edit " + name;
+            return nullptr;
+        },
+        [](TMetaDatabase*) -> TfmDBObject* {
+            calls << "new";
+            return nullptr;
+        });
+    TObjectRequest edit;
+    edit.Name = QStringLiteral("P_ONE");
+    edit.Changed = true;
+    EXPECT_TRUE(CallCreator(creators::kEditPackage, edit));
+    EXPECT_FALSE(edit.Changed);
+    TObjectRequest create;
+    EXPECT_TRUE(CallCreator(creators::kNewPackage, create));
+    DBToolWindowHooks().EditObject(ogPackages, QStringLiteral("P_TWO"), nullptr);
+    DBToolWindowHooks().EditObject(ogDomains, QStringLiteral("D_ONE"), nullptr);
+    EXPECT_EQ(calls, QStringList({"edit P_ONE", "new", "edit P_TWO"}));
+    EXPECT_EQ(earlier, QStringList({QStringLiteral("%1 D_ONE").arg(ogDomains)}));
+    RemoveObjectOpeners(creators::kEditPackage, creators::kNewPackage);
+    EXPECT_FALSE(HasFormCreator(creators::kEditPackage));
+    EXPECT_FALSE(HasFormCreator(creators::kNewPackage));
 }
 
 // The close question follows the SaveObject confirmation and writes its check box back;

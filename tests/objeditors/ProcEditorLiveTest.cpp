@@ -738,6 +738,13 @@ TEST_F(ProcEditorLive, TheOperationsTabListsWhatTheCodeUses)
         "create procedure P_OPS as begin update T1 set V = (select max(V) from T2) where ID in (select ID "
         "from T3); delete from T2; end")));
     TfmProcView* editor = Open<TfmProcView>(QStringLiteral("P_OPS"));
+    // The tab follows the DDL tab; its panel, inside it, holds the frame.
+    EXPECT_EQ(editor->Pages->indexOf(editor->tsOperations), editor->Pages->indexOf(editor->tsDDL) + 1);
+    EXPECT_EQ(editor->tsOperations->objectName(), QStringLiteral("tsOperations"));
+    EXPECT_EQ(editor->paOperations->parentWidget(), editor->tsOperations);
+    EXPECT_EQ(editor->paOperations->objectName(), QStringLiteral("paOperations"));
+    EXPECT_EQ(editor->tsOperations->property("HelpContext").toInt(), 35);
+    EXPECT_EQ(editor->tsObject->property("HelpContext").toInt(), 5513);
     editor->Pages->setCurrentWidget(editor->tsOperations);
     TOperationsFrame* frame = editor->OperationsFrame();
     ASSERT_NE(frame, nullptr);

@@ -1,8 +1,11 @@
 #include "shell/dialogs/DialogF.h"
 #include "shell/dialogs/DialogTreeF.h"
 #include "shell/dialogs/OkCancelFr.h"
+#include "shell/PageHelp.h"
+#include "shell/SlotForm.h"
 
 #include "foundation/locale/FormLocalizer.h"
+#include "metamodel/servers/CreatorNames.h"
 #include "shell/controls/dnDualList.h"
 #include "platform/Registry.h"
 #include "tests/shell/helpers/TempRegistry.h"
@@ -16,6 +19,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTest>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -49,6 +53,39 @@ protected:
         return GetServerKind()->GetToolsKey() + QLatin1Char('\\') + section;
     }
 };
+
+// A slot's form: the creator's when it makes the class asked for, else a new one of that class
+// (what the creator made otherwise is deleted).
+TEST(SlotForm, TheCreatorsFormOrANewOne)
+{
+    const QString slot = creators::kCreateViewFromTable;
+    const auto remove = qScopeGuard([slot] { UnregisterFormCreator(slot); });
+    std::unique_ptr<TfmDialog> plain(CreateSlotForm<TfmDialog>(slot));
+    ASSERT_NE(plain, nullptr);
+    TfmDialog* made = nullptr;
+    RegisterFormCreator(slot, [&made](QObject*) -> QObject* { return made = new TfmDialog; });
+    std::unique_ptr<TfmDialog> own(CreateSlotForm<TfmDialog>(slot));
+    EXPECT_EQ(own.get(), made);
+    bool deleted = false;
+    RegisterFormCreator(slot, [&deleted](QObject*) -> QObject* {
+        auto* other = new QObject;
+        QObject::connect(other, &QObject::destroyed, [&deleted] { deleted = true; });
+        return other;
+    });
+    std::unique_ptr<TfmDialog> fallback(CreateSlotForm<TfmDialog>(slot));
+    ASSERT_NE(fallback, nullptr);
+    EXPECT_TRUE(deleted);
+}
+
+// Each made page gets its help context; a page not made is passed over.
+TEST(PageHelp, ContextsOnTheMadePages)
+{
+    QWidget first;
+    QWidget second;
+    SetPageHelpContexts({{&first, 5513}, {nullptr, 7}, {&second, 35}});
+    EXPECT_EQ(first.property("HelpContext").toInt(), 5513);
+    EXPECT_EQ(second.property("HelpContext").toInt(), 35);
+}
 
 TEST_F(DialogStorageTest, SectionDialogKeepsPlacementAndValues)
 {

@@ -113,5 +113,41 @@ TEST(UpdateGuard, ListEndsEveryTargetThatBegan)
     }
 }
 
+// The busy flag holds the given value inside the scope and is clear after it, however the
+// scope is left, and also after an inner scope of one that set it before.
+TEST(UpdateGuard, BusyFlagClearsOnEveryWayOut)
+{
+    for (const bool fails : {false, true}) {
+        bool busy = false;
+        bool inside = false;
+        try {
+            const TBusyFlag guard(busy);
+            inside = busy;
+            if (fails)
+                throw std::runtime_error("body");
+        } catch (const std::exception&) {
+        }
+        EXPECT_TRUE(inside) << fails;
+        EXPECT_FALSE(busy) << fails;
+    }
+    bool busy = false;
+    {
+        const TBusyFlag outer(busy);
+        {
+            const TBusyFlag inner(busy);
+            EXPECT_TRUE(busy);
+        }
+        EXPECT_FALSE(busy);
+    }
+    for (const bool value : {false, true}) {
+        bool flag = !value;
+        {
+            const TBusyFlag guard(flag, value);
+            EXPECT_EQ(flag, value);
+        }
+        EXPECT_FALSE(flag) << value;
+    }
+}
+
 } // namespace
 } // namespace harlock
