@@ -1870,11 +1870,48 @@ bool TIBDataFrame::IsLargeResult(TDataSet* dataSet)
     }
 }
 
+TIBDataFrame::TDetailLinks TIBDataFrame::HoldDetailLinks()
+{
+    TDetailLinks links;
+    for (TLevelInfo& info : LevelInfos())
+        if (TDataSet* ds = info.DataSet; ds && ds != FData.get() && ds->DataSource()) {
+            links.emplace_back(ds, ds->DataSource());
+            ds->SetDataSource(nullptr);
+        }
+    return links;
+}
+
+void TIBDataFrame::ReleaseDetailLinks(const TDetailLinks& links, bool readAgain)
+{
+    TDataSet* first = nullptr;
+    for (const auto& [ds, source] : links) {
+        if (!ds)
+            continue;
+        ds->SetDataSource(source);
+        // A level's rows are fetched whole as it opens: its close asks nothing of the server.
+        if (readAgain && ds->Active()) {
+            ds->Close();
+            if (!first)
+                first = ds;
+        }
+    }
+    // The first opens here; each level's end opens the next closed one.
+    if (!first || FClosing || IsBeingFreed())
+        return;
+    try {
+        OpenDataSet(first);
+    } catch (const Exception& e) {
+        OnShowError(e.Message());
+    }
+}
+
 void TIBDataFrame::EndTransaction(bool commit)
 {
     StopRunsBeforeTransactionEnds();
     if (!InTransaction())
         return;
+    const TDetailLinks links = HoldDetailLinks();
+    auto relink = qScopeGuard([&] { ReleaseDetailLinks(links, false); });
     Grid()->StopLoading();
     Grid()->BeginUpdate();
     struct TUnlock {
@@ -1909,6 +1946,8 @@ void TIBDataFrame::EndTransaction(bool commit)
         if (fresh && own && fresh->GetFIBDatabase())
             own->AdoptAttachment(*fresh->GetFIBDatabase());
     }
+    relink.dismiss();
+    ReleaseDetailLinks(links, true);
 }
 
 void TIBDataFrame::Commit()
@@ -1926,11 +1965,15 @@ bool TIBDataFrame::CommitRetaining()
     // A change the server refuses stops the commit with the server's (or the update
     // generator's) own reason.
     const TRaised passing(FPassDataSetErrors);
+    const TDetailLinks links = HoldDetailLinks();
+    auto relink = qScopeGuard([&] { ReleaseDetailLinks(links, false); });
     if (FData->State() == dsEdit || FData->State() == dsInsert)
         FData->Post();
     RunTransactionWork([this](bool& committing) { CommitOnServer(true, committing); });
     CommittedUpdatesSent();
     TThreadedDataFrame::Commit();
+    relink.dismiss();
+    ReleaseDetailLinks(links, true);
     return true;
 }
 

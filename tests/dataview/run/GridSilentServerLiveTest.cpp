@@ -867,6 +867,51 @@ TEST_F(GridSilentServerLive, ARecordPostedAfterTheAttachmentWasGivenUpKeepsTheRo
     ASSERT_TRUE(admin.exec(QStringLiteral("update BIG set V = 4 where N = 4")));
 }
 
+// The end of the grid's transaction with a detail level open: the level reads its rows again
+// for the master's current row, and that read waits on the server off the window's thread as
+// the end does (no client call on it meanwhile). The level shows its rows afterwards.
+TEST_F(GridSilentServerLive, AnEndOfTheTransactionWithADetailLevelOpenReadsItsRowsInAWorker)
+{
+    const auto disarm = ArmCallGuard();
+    struct Case {
+        const char* name;
+        // A value of the master's current row typed before the end: posted, or still in edit.
+        enum { None, Posted, Editing } typed;
+        void (*end)(TSilentFrame& f);
+    } cases[] = {
+        {"commit", Case::None, [](TSilentFrame& f) { f.CommitWork(); }},
+        {"commit of a posted value", Case::Posted, [](TSilentFrame& f) { f.CommitWork(); }},
+        {"commit of a value in edit", Case::Editing, [](TSilentFrame& f) { f.CommitWork(); }},
+        {"retaining commit of a value in edit", Case::Editing,
+         [](TSilentFrame& f) { f.CommitKeepingData(); }},
+        {"rollback", Case::None, [](TSilentFrame& f) { f.RollbackWork(); }},
+        {"rollback of a posted value", Case::Posted, [](TSilentFrame& f) { f.RollbackWork(); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_NO_FATAL_FAILURE(ResetDetails());
+        auto f = OpenTable();
+        ASSERT_TRUE(f->qData()->Locate(QStringLiteral("N"), 0));
+        TDataSet* ds = AddDetail(*f);
+        ASSERT_TRUE(ds && ds->Active());
+        ASSERT_TRUE(f->IsInTransaction());
+        if (c.typed == Case::Posted) {
+            ASSERT_NO_FATAL_FAILURE(TypeValue(*f, 0, -5));
+        } else if (c.typed == Case::Editing) {
+            f->qData()->Edit();
+            f->qData()->FieldByName(QStringLiteral("V"))->SetValue(-5);
+        }
+        ASSERT_TRUE(pumpUntil([&] { return Idle(*f); }, 20000));
+        ExpectWaitInAWorker([&] { c.end(*f); }, "the detail level's read");
+        EXPECT_TRUE(pumpUntil([&] { return Idle(*f); }, 20000));
+        EXPECT_TRUE(ds->Active());
+        EXPECT_EQ(ds->RecordCount(), 2);
+        EXPECT_TRUE(f->Said.isEmpty()) << f->Said.join('|').toStdString();
+        f.reset();
+        ASSERT_TRUE(admin.exec(QStringLiteral("update BIG set V = 0 where N = 0")));
+    }
+}
+
 // A commit gives the grid's own connection a new attachment while a detail level is open,
 // whose rows the master's kept rows read again in a transaction of the old attachment: that
 // transaction goes with the old attachment, which is let go of whole, and the grid goes on
