@@ -1273,6 +1273,18 @@ void TIBDataFrame::RunRecordWork(const std::function<void(bool& committing)>& wo
     RunTransactionWork(work);
 }
 
+void TIBDataFrame::AttachAgainIfGivenUp()
+{
+    // An own attachment given up gets a new one under the open rows, which keep their
+    // records.
+    if (!FSeparate || FSeparate->GetConnected() || !FDatabase || !FDatabase->GetConnected())
+        return;
+    const std::unique_ptr<TIFDatabase> fresh = ConnectedCopy();
+    TpFIBDatabase* own = FSeparate->GetFIBDatabase();
+    if (!own || !fresh->GetFIBDatabase() || !own->AdoptAttachment(*fresh->GetFIBDatabase()))
+        throw EIBDataFrameConnectionFail(tr("Unable to connect to database"));
+}
+
 void TIBDataFrame::CommitOnServer(bool retaining, bool& committing)
 {
     if (FData->Active() && FData->UpdatesPending())
@@ -1615,14 +1627,7 @@ void TIBDataFrame::StartTransactionForChanges()
     // The posted records stay in the rows whatever comes of this: a start that fails is
     // shown, and the next post tries again.
     try {
-        // An own attachment given up gets a new one under the open rows, which keep their
-        // records.
-        if (FSeparate && !FSeparate->GetConnected() && FDatabase && FDatabase->GetConnected()) {
-            const std::unique_ptr<TIFDatabase> fresh = ConnectedCopy();
-            TpFIBDatabase* own = FSeparate->GetFIBDatabase();
-            if (!own || !fresh->GetFIBDatabase() || !own->AdoptAttachment(*fresh->GetFIBDatabase()))
-                throw EIBDataFrameConnectionFail(tr("Unable to connect to database"));
-        }
+        AttachAgainIfGivenUp();
         RunTransactionWork([this](bool&) { FTransaction->StartTransaction(); });
     } catch (const Exception& e) {
         HandleAsyncException(e.Message());
@@ -1735,6 +1740,10 @@ TDataSet* TIBDataFrame::CreateLevelDataSet(const QString& sql)
     ds->ServerWork = [this](const std::function<void(bool& committing)>& part) {
         RunRecordWork(part);
     };
+    // A post or delete after the own attachment was given up gets a new one first, before
+    // its statements are made; the record stays as typed when that connect fails.
+    ds->BeforePost.Add([this](TDataSet&) { AttachAgainIfGivenUp(); });
+    ds->BeforeDelete.Add([this](TDataSet&) { AttachAgainIfGivenUp(); });
     ds->SetStatistics(true);
     AttachDataSet(ds);
     ds->SetTransaction(FTransaction.get());

@@ -297,6 +297,10 @@ private:
     // The server part of a level's post or delete, through RunTransactionWork: the record
     // stays as typed when it fails or is cancelled.
     void RunRecordWork(const std::function<void(bool& committing)>& work);
+    // An own attachment given up (its server did not answer within the cancel bound) is
+    // replaced by a new one, connected behind the waiting frame; a failed or cancelled
+    // connect raises.
+    void AttachAgainIfGivenUp();
     // The transaction's commit (retaining or not) as the work of RunTransactionWork.
     void CommittedUpdatesSent();
     void CommitOnServer(bool retaining, bool& committing);

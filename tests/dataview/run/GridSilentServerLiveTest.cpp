@@ -682,7 +682,8 @@ TEST_F(GridSilentServerLive, ADetailLevelsPostOrDeleteWaitsInAWorkerAndIsStoredO
 // A detail level's post or delete on an auto-commit database while the server does not
 // answer: the waiting frame offers Cancel, which gives the window back within the cancel
 // bound, the attachment given up. The record stays as the user typed it (a deleted row
-// stays), the failure is shown, and nothing of the change is stored.
+// stays), the failure is shown, and nothing of the change is stored; sent again, the server
+// answering, it is.
 TEST_F(GridSilentServerLive, ADetailLevelsChangeCancelledOnASilentServerKeepsTheRecordAsTyped)
 {
     const auto restore = qScopeGuard([&] { db.SetAutoCommit(false); });
@@ -728,6 +729,14 @@ TEST_F(GridSilentServerLive, ADetailLevelsChangeCancelledOnASilentServerKeepsThe
         EXPECT_TRUE(f->Said.value(0).contains(ConnectionLostText()))
             << f->Said.join('|').toStdString();
         EXPECT_EQ(CommittedDetails(), QStringLiteral("1:10,2:20"));
+        // The server answering again, the user sends the change once more: it gets a new
+        // attachment, as a post of the main level does, and is stored.
+        f->Said.clear();
+        EXPECT_NO_THROW(c.Send(*ds));
+        EXPECT_EQ(ds->State(), dsBrowse);
+        EXPECT_EQ(CommittedDetails().toStdString(), c.Stored);
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(f->Said.isEmpty()) << f->Said.join('|').toStdString();
         f.reset();
         ASSERT_TRUE(test::ConnectThrough(db, Proxy));
     }
