@@ -173,6 +173,15 @@ struct GridSilentServerLive : test::LiveDatabaseTest {
                 return info.DataSet;
         return nullptr;
     }
+    // DET's rows reset and the table opened, its detail level on DET open for the row N = 0.
+    void OpenWithDetail(std::unique_ptr<TSilentFrame>& f, TDataSet*& ds)
+    {
+        ASSERT_NO_FATAL_FAILURE(ResetDetails());
+        f = OpenTable();
+        ASSERT_TRUE(f->qData()->Locate(QStringLiteral("N"), 0));
+        ds = AddDetail(*f);
+        ASSERT_TRUE(ds && ds->Active());
+    }
     // DET's rows as the server has them committed: "ID:X,...".
     QString CommittedDetails()
     {
@@ -690,11 +699,9 @@ TEST_F(GridSilentServerLive, ADetailLevelsChangeCancelledOnASilentServerKeepsThe
     db.SetAutoCommit(true);
     for (const TDetailChange& c : DetailChanges) {
         SCOPED_TRACE(c.Name);
-        ASSERT_NO_FATAL_FAILURE(ResetDetails());
-        auto f = OpenTable();
-        ASSERT_TRUE(f->qData()->Locate(QStringLiteral("N"), 0));
-        TDataSet* ds = AddDetail(*f);
-        ASSERT_TRUE(ds && ds->Active());
+        std::unique_ptr<TSilentFrame> f;
+        TDataSet* ds = nullptr;
+        ASSERT_NO_FATAL_FAILURE(OpenWithDetail(f, ds));
         c.Type(*ds);
         const TDataSetState typed = ds->State();
         const QList<QVariant> values = [&] {
@@ -898,11 +905,9 @@ TEST_F(GridSilentServerLive, AnEndOfTheTransactionWithADetailLevelOpenReadsItsRo
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        ASSERT_NO_FATAL_FAILURE(ResetDetails());
-        auto f = OpenTable();
-        ASSERT_TRUE(f->qData()->Locate(QStringLiteral("N"), 0));
-        TDataSet* ds = AddDetail(*f);
-        ASSERT_TRUE(ds && ds->Active());
+        std::unique_ptr<TSilentFrame> f;
+        TDataSet* ds = nullptr;
+        ASSERT_NO_FATAL_FAILURE(OpenWithDetail(f, ds));
         ASSERT_TRUE(f->IsInTransaction());
         if (c.typed == Case::Posted) {
             ASSERT_NO_FATAL_FAILURE(TypeValue(*f, 0, -5));
