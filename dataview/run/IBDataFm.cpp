@@ -1276,8 +1276,9 @@ void TIBDataFrame::RunRecordWork(const std::function<void(bool& committing)>& wo
 void TIBDataFrame::AttachAgainIfGivenUp()
 {
     // An own attachment given up gets a new one under the open rows, which keep their
-    // records.
-    if (!FSeparate || FSeparate->GetConnected() || !FDatabase || !FDatabase->GetConnected())
+    // records. A worker's call has the attachment its work began with.
+    if (!FSeparate || FSeparate->GetConnected() || !FDatabase || !FDatabase->GetConnected() ||
+        QThread::currentThread() != thread())
         return;
     const std::unique_ptr<TIFDatabase> fresh = ConnectedCopy();
     TpFIBDatabase* own = FSeparate->GetFIBDatabase();
