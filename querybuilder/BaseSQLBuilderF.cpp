@@ -623,35 +623,46 @@ void TfmBaseSQLBuilder::RunQueryCreator(const TCreatorSlot<TFromQueryRequest>& s
     auto* db = qobject_cast<TIFDatabase*>(GetDatabase());
     if (!HasFormCreator(slot) || !db)
         return;
+    // Connected, acquiring the connection only counts it: no round trip here.
+    if (!db->GetConnected() && (!EnsureConnected(db) || !db->GetConnected()))
+        return;
     TpFIBDataSet data;
     data.SetDatabase(db->GetFIBDatabase());
     data.SetTransaction(db->GetInternalTransaction());
     data.SetPrepareOptions(TpFIBPrepareOptions(psUseLargeIntField));
     data.SetSelectSQLText(Frame->Builder()->GetSQL());
+    db->AcquireConnection();
+    // The transaction's start and the prepare wait behind the waiting frame, with Cancel;
+    // the creator opens its editor here, on the prepared data set.
+    bool started = false;
+    QString failure;
     try {
-        db->AcquireConnection();
-        db->StartTransaction(false);
-        bool opened = false;
-        RunModelWork(db, [&] {
-            data.Prepare();
-            opened = true;
-        }, {}, this, 300);
-        if (opened) {
+        const bool prepared = RunCancellableModelWork(
+            db,
+            [&] {
+                started = db->StartTransaction(false);
+                data.Prepare();
+            },
+            this, Frame->WaitDelayMs);
+        if (prepared) {
             TFromQueryRequest request;
             request.Database = db;
             request.DataSet = &data;
             CallCreator(slot, request);
         }
-        db->CommitTransaction(false);
-        db->ReleaseConnection();
     } catch (const Exception& e) {
-        try {
-            db->CommitTransaction(false);
-            db->ReleaseConnection();
-        } catch (...) {
-        }
-        ShowMessage(true, e.Message(), true);
+        failure = e.Message();
     }
+    // The end waits in a worker too; one cancelled or given up leaves the server to end it.
+    if (started) {
+        try {
+            RunCancellableModelWork(db, [db] { db->CommitTransaction(false); }, this, Frame->WaitDelayMs);
+        } catch (const std::exception&) {
+        }
+    }
+    db->ReleaseConnection();
+    if (!failure.isEmpty())
+        ShowMessage(true, failure, true);
 }
 
 } // namespace harlock

@@ -1523,6 +1523,9 @@ void TBaseDataFrame::ApplyGridSettings()
         TGridViewOptions options = view->Options();
         options.NullText = ViewOptions.NullText;
         options.NullColor = ViewOptions.NullColor;
+        options.SpinIncrement = ViewOptions.SpinIncrement;
+        options.SpinLargeIncrement = ViewOptions.SpinLargeIncrement;
+        options.SpinCtrlIncrement = ViewOptions.SpinCtrlIncrement;
         // Repaints the view with the new texts.
         view->SetOptions(options);
     }

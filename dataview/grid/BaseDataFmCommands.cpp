@@ -109,6 +109,9 @@ void TBaseDataFrame::SettingsChanged()
             FOptions->DontRestoreSorting = grid->DontRestoreSorting;
             ViewOptions.NullText = QString::fromUtf8(grid->NullText);
             ViewOptions.NullColor = ColorToQColor(grid->NullColor);
+            ViewOptions.SpinIncrement = grid->GridColSpinInc;
+            ViewOptions.SpinLargeIncrement = grid->GridColSpinLargeInc;
+            ViewOptions.SpinCtrlIncrement = grid->UseCtrlInc;
         }
         if (TBaseConfirmations* c = app->GetConfirmations())
             Settings.ConfirmDeleting = c->DeletingRecords;

@@ -1273,6 +1273,19 @@ void TIBDataFrame::RunRecordWork(const std::function<void(bool& committing)>& wo
     RunTransactionWork(work);
 }
 
+void TIBDataFrame::AttachAgainIfGivenUp()
+{
+    // An own attachment given up gets a new one under the open rows, which keep their
+    // records. A worker's call has the attachment its work began with.
+    if (!FSeparate || FSeparate->GetConnected() || !FDatabase || !FDatabase->GetConnected() ||
+        QThread::currentThread() != thread())
+        return;
+    const std::unique_ptr<TIFDatabase> fresh = ConnectedCopy();
+    TpFIBDatabase* own = FSeparate->GetFIBDatabase();
+    if (!own || !fresh->GetFIBDatabase() || !own->AdoptAttachment(*fresh->GetFIBDatabase()))
+        throw EIBDataFrameConnectionFail(tr("Unable to connect to database"));
+}
+
 void TIBDataFrame::CommitOnServer(bool retaining, bool& committing)
 {
     if (FData->Active() && FData->UpdatesPending())
@@ -1615,14 +1628,7 @@ void TIBDataFrame::StartTransactionForChanges()
     // The posted records stay in the rows whatever comes of this: a start that fails is
     // shown, and the next post tries again.
     try {
-        // An own attachment given up gets a new one under the open rows, which keep their
-        // records.
-        if (FSeparate && !FSeparate->GetConnected() && FDatabase && FDatabase->GetConnected()) {
-            const std::unique_ptr<TIFDatabase> fresh = ConnectedCopy();
-            TpFIBDatabase* own = FSeparate->GetFIBDatabase();
-            if (!own || !fresh->GetFIBDatabase() || !own->AdoptAttachment(*fresh->GetFIBDatabase()))
-                throw EIBDataFrameConnectionFail(tr("Unable to connect to database"));
-        }
+        AttachAgainIfGivenUp();
         RunTransactionWork([this](bool&) { FTransaction->StartTransaction(); });
     } catch (const Exception& e) {
         HandleAsyncException(e.Message());
@@ -1735,6 +1741,10 @@ TDataSet* TIBDataFrame::CreateLevelDataSet(const QString& sql)
     ds->ServerWork = [this](const std::function<void(bool& committing)>& part) {
         RunRecordWork(part);
     };
+    // A post or delete after the own attachment was given up gets a new one first, before
+    // its statements are made; the record stays as typed when that connect fails.
+    ds->BeforePost.Add([this](TDataSet&) { AttachAgainIfGivenUp(); });
+    ds->BeforeDelete.Add([this](TDataSet&) { AttachAgainIfGivenUp(); });
     ds->SetStatistics(true);
     AttachDataSet(ds);
     ds->SetTransaction(FTransaction.get());
@@ -1870,11 +1880,48 @@ bool TIBDataFrame::IsLargeResult(TDataSet* dataSet)
     }
 }
 
+TIBDataFrame::TDetailLinks TIBDataFrame::HoldDetailLinks()
+{
+    TDetailLinks links;
+    for (TLevelInfo& info : LevelInfos())
+        if (TDataSet* ds = info.DataSet; ds && ds != FData.get() && ds->DataSource()) {
+            links.emplace_back(ds, ds->DataSource());
+            ds->SetDataSource(nullptr);
+        }
+    return links;
+}
+
+void TIBDataFrame::ReleaseDetailLinks(const TDetailLinks& links, bool readAgain)
+{
+    TDataSet* first = nullptr;
+    for (const auto& [ds, source] : links) {
+        if (!ds)
+            continue;
+        ds->SetDataSource(source);
+        // A level's rows are fetched whole as it opens: its close asks nothing of the server.
+        if (readAgain && ds->Active()) {
+            ds->Close();
+            if (!first)
+                first = ds;
+        }
+    }
+    // The first opens here; each level's end opens the next closed one.
+    if (!first || FClosing || IsBeingFreed())
+        return;
+    try {
+        OpenDataSet(first);
+    } catch (const Exception& e) {
+        OnShowError(e.Message());
+    }
+}
+
 void TIBDataFrame::EndTransaction(bool commit)
 {
     StopRunsBeforeTransactionEnds();
     if (!InTransaction())
         return;
+    const TDetailLinks links = HoldDetailLinks();
+    auto relink = qScopeGuard([&] { ReleaseDetailLinks(links, false); });
     Grid()->StopLoading();
     Grid()->BeginUpdate();
     struct TUnlock {
@@ -1909,6 +1956,8 @@ void TIBDataFrame::EndTransaction(bool commit)
         if (fresh && own && fresh->GetFIBDatabase())
             own->AdoptAttachment(*fresh->GetFIBDatabase());
     }
+    relink.dismiss();
+    ReleaseDetailLinks(links, true);
 }
 
 void TIBDataFrame::Commit()
@@ -1926,11 +1975,15 @@ bool TIBDataFrame::CommitRetaining()
     // A change the server refuses stops the commit with the server's (or the update
     // generator's) own reason.
     const TRaised passing(FPassDataSetErrors);
+    const TDetailLinks links = HoldDetailLinks();
+    auto relink = qScopeGuard([&] { ReleaseDetailLinks(links, false); });
     if (FData->State() == dsEdit || FData->State() == dsInsert)
         FData->Post();
     RunTransactionWork([this](bool& committing) { CommitOnServer(true, committing); });
     CommittedUpdatesSent();
     TThreadedDataFrame::Commit();
+    relink.dismiss();
+    ReleaseDetailLinks(links, true);
     return true;
 }
 

@@ -11,6 +11,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <utility>
 #include <vector>
 
 namespace harlock {
@@ -277,6 +278,14 @@ private:
     // Binds the transaction, the statements and the datasets to the work database.
     void BindToWorkDatabase();
     void EndTransaction(bool commit);
+    // The detail levels' links to their master rows, held while the transaction ends: what
+    // the end does to the master's rows (a post, its updates committed or cancelled) reads no
+    // level again on the window's thread, nor in the end's worker.
+    using TDetailLinks = std::vector<std::pair<QPointer<TDataSet>, TDataSource*>>;
+    TDetailLinks HoldDetailLinks();
+    // The links back; with readAgain the levels that were open read their rows again through
+    // the levels' background fetch, as a level opens.
+    void ReleaseDetailLinks(const TDetailLinks& links, bool readAgain);
     // The transaction's server work (the posted records, the commit, the rollback) runs in a
     // worker while the window answers; after a short delay the waiting frame shows with
     // Cancel, which stops a record's statement, and a server that does not answer it within
@@ -288,6 +297,10 @@ private:
     // The server part of a level's post or delete, through RunTransactionWork: the record
     // stays as typed when it fails or is cancelled.
     void RunRecordWork(const std::function<void(bool& committing)>& work);
+    // An own attachment given up (its server did not answer within the cancel bound) is
+    // replaced by a new one, connected behind the waiting frame; a failed or cancelled
+    // connect raises.
+    void AttachAgainIfGivenUp();
     // The transaction's commit (retaining or not) as the work of RunTransactionWork.
     void CommittedUpdatesSent();
     void CommitOnServer(bool retaining, bool& committing);

@@ -1536,7 +1536,8 @@ TEST(DataFrameGrid, TheColumnsTakeTheDatabasesStringWidthLimit)
 }
 
 // Settings applied by the options dialog reach an open grid at once: the NULL text of
-// its views and the number formats of its columns.
+// its views, the number formats of its columns and the steps of their spin editors (with
+// the Ctrl-increment option, on Ctrl+Up/Down only).
 TEST(DataFrameGrid, AppliedSettingsReachTheOpenGrid)
 {
     TBaseGridOptions* grid = CreateAppSettings()->GetGrid();
@@ -1572,18 +1573,35 @@ TEST(DataFrameGrid, AppliedSettingsReachTheOpenGrid)
     grid->SetIntFormat("00000");
     grid->SetFloatFormat("0.000");
     grid->NullText = "(nothing)";
+    const bool ctrlIncrement = grid->UseCtrlInc;
+    const double increment = grid->GridColSpinInc, largeIncrement = grid->GridColSpinLargeInc;
+    grid->UseCtrlInc = true;
+    grid->GridColSpinInc = 5;
+    grid->GridColSpinLargeInc = 50;
+    const auto expectSpinSteps = [&] {
+        const TEditProperties spin = view->ColumnByFieldName(QStringLiteral("I"))->EditorProperties();
+        ASSERT_EQ(spin.Kind, ekSpin);
+        EXPECT_TRUE(spin.UseCtrlIncrement);
+        EXPECT_EQ(spin.Increment, 5);
+        EXPECT_EQ(spin.LargeIncrement, 50);
+    };
     NotifySettingsApplied();
     EXPECT_EQ(cell("I"), QStringLiteral("01234"));
     EXPECT_EQ(cell("F"), QStringLiteral("2.500"));
     EXPECT_EQ(cell("N"), QStringLiteral("7.250"));
     EXPECT_EQ(view->Options().NullText, QStringLiteral("(nothing)"));
+    expectSpinSteps();
     // A view made later takes them too.
     frame.RefreshData();
     view = qobject_cast<TGridTableView*>(frame.RootView());
     ASSERT_NE(view, nullptr);
     EXPECT_EQ(view->Options().NullText, QStringLiteral("(nothing)"));
     EXPECT_EQ(cell("I"), QStringLiteral("01234"));
+    expectSpinSteps();
 
+    grid->UseCtrlInc = ctrlIncrement;
+    grid->GridColSpinInc = increment;
+    grid->GridColSpinLargeInc = largeIncrement;
     grid->NullText = nullText;
     grid->SetIntFormat(intFormat);
     grid->SetFloatFormat(floatFormat);

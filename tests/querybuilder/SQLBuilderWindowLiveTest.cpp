@@ -1,7 +1,10 @@
 // The query builder window and the modal query builder on a live database.
 
 #include "dataview/grid/BaseDataFm.h"
+#include "ibmodel/IBConnection.h"
 #include "metamodel/servers/CreatorNames.h"
+#include "platform/db/FIBDataSet.h"
+#include "platform/fib/FibQuery.h"
 #include "platform/Messages.h"
 #include "querybuilder/BaseSQLBuilderF.h"
 #include "querybuilder/IBModalSQLBuilderF.h"
@@ -18,6 +21,8 @@
 #include "sqleditor/EditFm.h"
 #include "sqleditor/control/SQLUniMemo.h"
 #include "tests/querybuilder/QueryBuilderFrameSupport.h"
+#include "tests/support/SilentNetwork.h"
+#include "tests/support/TcpProxy.h"
 #include "widgets/bars/BarManager.h"
 #include "widgets/core/Actions.h"
 #include "widgets/navbar/NavBar.h"
@@ -31,6 +36,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <optional>
 
 namespace harlock {
 namespace {
@@ -145,6 +151,88 @@ TEST_F(SQLBuilderWindowLive, CreateViewAndProcedureFollowTheStatement)
     UnregisterFormCreator(creators::kCreateProcedureFromQuery);
     window->UpdateActions();
     EXPECT_FALSE(window->aCreateProc->isEnabled());
+}
+
+// Create View / Create Procedure from the diagram's statement: the transaction's start, the
+// prepare and the end wait behind the waiting frame, never on the window's thread. A network
+// that goes silent before the prepare or after the editor opened: Cancel gives the window back
+// within the cancel bound, no editor opens after a cancelled prepare, and the connection the
+// command acquired is released. The server answering, the editor gets the prepared statement.
+TEST_F(SQLBuilderWindowLive, CreateFromQueryOnASilentServerEndsWithinTheBoundOfItsCancel)
+{
+    test::TTcpProxy proxy;
+    ASSERT_NE(proxy.Start(), 0);
+    ASSERT_TRUE(test::ConnectThrough(db, proxy));
+    const auto unregister = qScopeGuard([] {
+        UnregisterFormCreator(creators::kCreateViewFromQuery);
+        UnregisterFormCreator(creators::kCreateProcedureFromQuery);
+    });
+    std::optional<test::TSilenceAndCancel> silence;
+    bool silentInEditor = false;
+    QStringList opened;
+    for (const TCreatorSlot<TFromQueryRequest>* slot :
+         {&creators::kCreateViewFromQuery, &creators::kCreateProcedureFromQuery})
+        RegisterFormCreator(*slot, [&, slot](TFromQueryRequest& request) -> QObject* {
+            auto* data = qobject_cast<TpFIBDataSet*>(request.DataSet);
+            TFIBQuery* statement = data ? data->SelectQuery() : nullptr;
+            QString fields;
+            for (int i = 0; statement && i < statement->FieldCount(); ++i)
+                fields += statement->Fields(i).Name() + u' ';
+            opened << slot->Name + u':' + fields.trimmed();
+            if (silentInEditor)
+                silence->Begin();
+            return nullptr;
+        });
+    TfmBaseSQLBuilder* window = Open(&db);
+    window->Frame->SetSQLText(QStringLiteral("SELECT D.ID, D.NAME FROM DEPT D"));
+    window->UpdateActions();
+    TConnectionController* controller = db.Controller();
+    const int connects = controller->ConnectCount();
+    const QString view = creators::kCreateViewFromQuery.Name + QStringLiteral(":ID NAME");
+    struct Case {
+        const char* name;
+        QAction* action;
+        // Where the network goes silent: before the command, in the editor's call, or never.
+        enum { Before, InEditor, Never } silent;
+        QStringList opened;
+    };
+    const Case cases[] = {
+        {"the view, silent before the prepare", window->aCreateView, Case::Before, {}},
+        {"the procedure, silent before the prepare", window->aCreateProc, Case::Before, {}},
+        {"the view, silent before its end", window->aCreateView, Case::InEditor, {view}},
+        {"the view, answering", window->aCreateView, Case::Never, {view}},
+        {"the procedure, answering", window->aCreateProc, Case::Never,
+         {creators::kCreateProcedureFromQuery.Name + QStringLiteral(":ID NAME")}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(c.action->isEnabled());
+        opened.clear();
+        errors.clear();
+        silentInEditor = c.silent == Case::InEditor;
+        if (c.silent != Case::Never)
+            silence.emplace(proxy, QString());
+        if (c.silent == Case::Before)
+            silence->Begin();
+        c.action->trigger();
+        if (silence) {
+            const qint64 afterCancel = silence->End();
+            silence.reset();
+            ASSERT_GE(afterCancel, 0) << "no waiting frame offered Cancel";
+            EXPECT_LT(afterCancel, CancelBoundMs + 3000);
+        }
+        EXPECT_EQ(opened, c.opened);
+        EXPECT_EQ(controller->ConnectCount(), connects) << "the acquired connection was kept";
+        if (c.silent == Case::Never) {
+            EXPECT_FALSE(controller->InTransaction());
+            EXPECT_TRUE(errors.isEmpty()) << errors.join(u'|').toStdString();
+        } else {
+            // The attachment given up, the next command works on a new one.
+            ASSERT_TRUE(test::ConnectThrough(db, proxy));
+        }
+    }
+    // The window goes while the proxy lives.
+    windows.clear();
 }
 
 TEST_F(SQLBuilderWindowLive, ThePlanListMenusAndExportPlan)

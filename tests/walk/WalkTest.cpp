@@ -514,6 +514,25 @@ protected:
         QTest::mouseDClick(window->tlObjects->viewport(), Qt::LeftButton, {}, at);
     }
 
+    // COUNTRY added to the query builder's diagram by a double click in the object tree, its
+    // COUNTRY and CURRENCY ticked.
+    void AddCountryWithTwoFields(TfmBaseSQLBuilder* window)
+    {
+        DoubleClickObject(window, QStringLiteral("COUNTRY"));
+        TCustomQueryBuilder* query = window->Frame->Builder()->ActiveQuery();
+        ASSERT_TRUE(WaitFor([&] { return query->WorkArea()->FindBox(QStringLiteral("COUNTRY")) != nullptr; }, 60000,
+                            QStringLiteral("the COUNTRY box")));
+        auto* box = static_cast<TQBTable*>(query->WorkArea()->FindBox(QStringLiteral("COUNTRY")));
+        for (const char* field : {"COUNTRY", "CURRENCY"}) {
+            TQBListItem* row = box->FindItem(QString::fromLatin1(field));
+            ASSERT_NE(row, nullptr) << field;
+            const QPoint check = query->WorkArea()->ToViewport(box->RowCheckRect(row)).center();
+            QTest::mouseClick(query->WorkArea()->viewport(), Qt::LeftButton, {}, check);
+            ASSERT_TRUE(WaitFor([&] { return row->Defined(); }, 60000,
+                                QStringLiteral("the tick of %1").arg(QLatin1String(field))));
+        }
+    }
+
     // A double click on the database's node. On a loaded machine the program may find the
     // connection slow and ask; a user keeps the refresh.
     void ConnectByDoubleClick(TIFDatabase* db, TcxTreeListNode* node)
@@ -4305,18 +4324,7 @@ TEST_F(Walk, S19w_BuildAndRunAQueryInTheQueryBuilder)
     QPointer<TfmBaseSQLBuilder> window;
     OpenQueryBuilder(window);
     ASSERT_FALSE(window.isNull());
-    DoubleClickObject(window, QStringLiteral("COUNTRY"));
-    TCustomQueryBuilder* query = window->Frame->Builder()->ActiveQuery();
-    ASSERT_TRUE(WaitFor([&] { return query->WorkArea()->FindBox(QStringLiteral("COUNTRY")) != nullptr; }, 60000,
-                        QStringLiteral("the COUNTRY box")));
-    auto* box = static_cast<TQBTable*>(query->WorkArea()->FindBox(QStringLiteral("COUNTRY")));
-    for (const char* field : {"COUNTRY", "CURRENCY"}) {
-        TQBListItem* row = box->FindItem(QString::fromLatin1(field));
-        ASSERT_NE(row, nullptr) << field;
-        const QPoint check = query->WorkArea()->ToViewport(box->RowCheckRect(row)).center();
-        QTest::mouseClick(query->WorkArea()->viewport(), Qt::LeftButton, {}, check);
-        ASSERT_TRUE(WaitFor([&] { return row->Defined(); }, 60000, QStringLiteral("the tick of %1").arg(QLatin1String(field))));
-    }
+    ASSERT_NO_FATAL_FAILURE(AddCountryWithTwoFields(window));
     EXPECT_TRUE(window->Frame->GetSQLText().contains(QStringLiteral("CURRENCY")))
         << window->Frame->GetSQLText().toStdString();
     Road().ShotWindow(window, QStringLiteral("diagram"));
@@ -4377,6 +4385,56 @@ TEST_F(Walk, S19w2_RunAStatementWithAParameterInTheQueryBuilder)
                         QStringLiteral("Japan's row")));
     EXPECT_EQ(window->Frame->ResultGrid()->FetchedCount(), 1);
     Road().ShotWindow(window, QStringLiteral("parameter-result"));
+    CloseWindow(window);
+    EXPECT_TRUE(WaitFor([&] { return window.isNull() || !window->isVisible(); }, 60000,
+                        QStringLiteral("the query builder to close")));
+}
+
+// Create View in the query builder: the diagram's statement (COUNTRY's two ticked fields) is
+// prepared behind the waiting frame and the view editor opens on a new view of its columns;
+// compiled, the view is on the server.
+TEST_F(Walk, S19w3_CreateAViewFromTheQueryBuildersStatement)
+{
+    QPointer<TfmBaseSQLBuilder> window;
+    OpenQueryBuilder(window);
+    ASSERT_FALSE(window.isNull());
+    ASSERT_NO_FATAL_FAILURE(AddCountryWithTwoFields(window));
+    ASSERT_TRUE(WaitFor([&] {
+        window->UpdateActions();
+        return window->aCreateView->isEnabled();
+    }, 60000, QStringLiteral("Create View")));
+    const QString views = QStringLiteral(
+        "select count(*) from rdb$relations where rdb$view_source containing 'COUNTRY.CURRENCY'");
+    const int viewsBefore = Road().ServerValue(views).trimmed().toInt();
+    QList<TfmViewView*> before;
+    for (QWidget* w : QApplication::allWidgets())
+        if (auto* e = qobject_cast<TfmViewView*>(w))
+            before << e;
+    window->aCreateView->trigger();
+    QPointer<TfmViewView> editor;
+    ASSERT_TRUE(WaitFor([&] {
+        for (QWidget* w : QApplication::allWidgets())
+            if (auto* e = qobject_cast<TfmViewView*>(w); e && e->isVisible() && !before.contains(e))
+                editor = e;
+        return !editor.isNull();
+    }, 60000, QStringLiteral("the new view's editor")));
+    const QString text = editor->frmEdit->GetText();
+    EXPECT_TRUE(text.contains(QStringLiteral("CURRENCY")) && text.contains(QStringLiteral("COUNTRY")))
+        << text.toStdString();
+    Road().ShotWindow(editor->window(), QStringLiteral("view-from-query"));
+    TModalAnswer dialog(QStringLiteral("the compile dialog"), ByObjectName(QStringLiteral("fmCompile")),
+                        CommitOnceTheRunEnds(QStringLiteral("view-from-query-compile")));
+    dialog.SetOptional();
+    ASSERT_TRUE(editor->Compile());
+    EXPECT_TRUE(dialog.Wait());
+    EXPECT_TRUE(WaitFor([&] { return Road().ServerValue(views).trimmed().toInt() == viewsBefore + 1; }, 60000,
+                        QStringLiteral("the new view on the server")))
+        << Road().ServerValue(views).toStdString();
+    TModalAnswer unsaved(QStringLiteral("the save question"), ByText(QStringLiteral("has been changed")),
+                         Press(QStringLiteral("No")), 3000);
+    unsaved.SetOptional();
+    CloseWindow(editor);
+    unsaved.Wait();
     CloseWindow(window);
     EXPECT_TRUE(WaitFor([&] { return window.isNull() || !window->isVisible(); }, 60000,
                         QStringLiteral("the query builder to close")));

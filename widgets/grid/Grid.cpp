@@ -189,6 +189,12 @@ TEditProperties TGridColumn::EditorProperties() const
     TEditProperties p = FProperties;
     if (FField && (p.Kind == ekDate || p.Kind == ekDateTime || p.Kind == ekTime) && IsDateTimeFieldType(FField->DataType()))
         p.DisplayFormat = FField->DateTimeDisplayPattern();
+    if (p.Kind == ekSpin && FView) {
+        const TGridViewOptions& options = FView->Options();
+        p.Increment = options.SpinIncrement;
+        p.LargeIncrement = options.SpinLargeIncrement;
+        p.UseCtrlIncrement = options.SpinCtrlIncrement;
+    }
     return p;
 }
 

@@ -116,6 +116,11 @@ struct TGridViewOptions {
     // A row under the header to add a record (table views that may append).
     bool NewItemRow = false;
     QString NewItemRowText = QStringLiteral("Click here to add a new row");
+    // The cells' spin editors: their steps, and with SpinCtrlIncrement a step on Ctrl+Up/Down
+    // only, plain Up/Down moving to the row above or below.
+    double SpinIncrement = 1;
+    double SpinLargeIncrement = 10;
+    bool SpinCtrlIncrement = false;
 };
 
 // A column of a table view (or a row of a card view) bound to a field.

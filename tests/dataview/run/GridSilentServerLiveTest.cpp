@@ -173,6 +173,15 @@ struct GridSilentServerLive : test::LiveDatabaseTest {
                 return info.DataSet;
         return nullptr;
     }
+    // DET's rows reset and the table opened, its detail level on DET open for the row N = 0.
+    void OpenWithDetail(std::unique_ptr<TSilentFrame>& f, TDataSet*& ds)
+    {
+        ASSERT_NO_FATAL_FAILURE(ResetDetails());
+        f = OpenTable();
+        ASSERT_TRUE(f->qData()->Locate(QStringLiteral("N"), 0));
+        ds = AddDetail(*f);
+        ASSERT_TRUE(ds && ds->Active());
+    }
     // DET's rows as the server has them committed: "ID:X,...".
     QString CommittedDetails()
     {
@@ -682,18 +691,17 @@ TEST_F(GridSilentServerLive, ADetailLevelsPostOrDeleteWaitsInAWorkerAndIsStoredO
 // A detail level's post or delete on an auto-commit database while the server does not
 // answer: the waiting frame offers Cancel, which gives the window back within the cancel
 // bound, the attachment given up. The record stays as the user typed it (a deleted row
-// stays), the failure is shown, and nothing of the change is stored.
+// stays), the failure is shown, and nothing of the change is stored; sent again, the server
+// answering, it is.
 TEST_F(GridSilentServerLive, ADetailLevelsChangeCancelledOnASilentServerKeepsTheRecordAsTyped)
 {
     const auto restore = qScopeGuard([&] { db.SetAutoCommit(false); });
     db.SetAutoCommit(true);
     for (const TDetailChange& c : DetailChanges) {
         SCOPED_TRACE(c.Name);
-        ASSERT_NO_FATAL_FAILURE(ResetDetails());
-        auto f = OpenTable();
-        ASSERT_TRUE(f->qData()->Locate(QStringLiteral("N"), 0));
-        TDataSet* ds = AddDetail(*f);
-        ASSERT_TRUE(ds && ds->Active());
+        std::unique_ptr<TSilentFrame> f;
+        TDataSet* ds = nullptr;
+        ASSERT_NO_FATAL_FAILURE(OpenWithDetail(f, ds));
         c.Type(*ds);
         const TDataSetState typed = ds->State();
         const QList<QVariant> values = [&] {
@@ -728,6 +736,14 @@ TEST_F(GridSilentServerLive, ADetailLevelsChangeCancelledOnASilentServerKeepsThe
         EXPECT_TRUE(f->Said.value(0).contains(ConnectionLostText()))
             << f->Said.join('|').toStdString();
         EXPECT_EQ(CommittedDetails(), QStringLiteral("1:10,2:20"));
+        // The server answering again, the user sends the change once more: it gets a new
+        // attachment, as a post of the main level does, and is stored.
+        f->Said.clear();
+        EXPECT_NO_THROW(c.Send(*ds));
+        EXPECT_EQ(ds->State(), dsBrowse);
+        EXPECT_EQ(CommittedDetails().toStdString(), c.Stored);
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(f->Said.isEmpty()) << f->Said.join('|').toStdString();
         f.reset();
         ASSERT_TRUE(test::ConnectThrough(db, Proxy));
     }
@@ -865,6 +881,49 @@ TEST_F(GridSilentServerLive, ARecordPostedAfterTheAttachmentWasGivenUpKeepsTheRo
     EXPECT_TRUE(f->Said.isEmpty()) << f->Said.join('|').toStdString();
     f.reset();
     ASSERT_TRUE(admin.exec(QStringLiteral("update BIG set V = 4 where N = 4")));
+}
+
+// The end of the grid's transaction with a detail level open: the level reads its rows again
+// for the master's current row, and that read waits on the server off the window's thread as
+// the end does (no client call on it meanwhile). The level shows its rows afterwards.
+TEST_F(GridSilentServerLive, AnEndOfTheTransactionWithADetailLevelOpenReadsItsRowsInAWorker)
+{
+    const auto disarm = ArmCallGuard();
+    struct Case {
+        const char* name;
+        // A value of the master's current row typed before the end: posted, or still in edit.
+        enum { None, Posted, Editing } typed;
+        void (*end)(TSilentFrame& f);
+    } cases[] = {
+        {"commit", Case::None, [](TSilentFrame& f) { f.CommitWork(); }},
+        {"commit of a posted value", Case::Posted, [](TSilentFrame& f) { f.CommitWork(); }},
+        {"commit of a value in edit", Case::Editing, [](TSilentFrame& f) { f.CommitWork(); }},
+        {"retaining commit of a value in edit", Case::Editing,
+         [](TSilentFrame& f) { f.CommitKeepingData(); }},
+        {"rollback", Case::None, [](TSilentFrame& f) { f.RollbackWork(); }},
+        {"rollback of a posted value", Case::Posted, [](TSilentFrame& f) { f.RollbackWork(); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::unique_ptr<TSilentFrame> f;
+        TDataSet* ds = nullptr;
+        ASSERT_NO_FATAL_FAILURE(OpenWithDetail(f, ds));
+        ASSERT_TRUE(f->IsInTransaction());
+        if (c.typed == Case::Posted) {
+            ASSERT_NO_FATAL_FAILURE(TypeValue(*f, 0, -5));
+        } else if (c.typed == Case::Editing) {
+            f->qData()->Edit();
+            f->qData()->FieldByName(QStringLiteral("V"))->SetValue(-5);
+        }
+        ASSERT_TRUE(pumpUntil([&] { return Idle(*f); }, 20000));
+        ExpectWaitInAWorker([&] { c.end(*f); }, "the detail level's read");
+        EXPECT_TRUE(pumpUntil([&] { return Idle(*f); }, 20000));
+        EXPECT_TRUE(ds->Active());
+        EXPECT_EQ(ds->RecordCount(), 2);
+        EXPECT_TRUE(f->Said.isEmpty()) << f->Said.join('|').toStdString();
+        f.reset();
+        ASSERT_TRUE(admin.exec(QStringLiteral("update BIG set V = 0 where N = 0")));
+    }
 }
 
 // A commit gives the grid's own connection a new attachment while a detail level is open,

@@ -2008,6 +2008,64 @@ TEST(GridEditing, ANumberCellRefusesATextThatIsNoNumber)
     }
 }
 
+// A number cell's editor steps its value by the view's steps on Up and Down, as a spin editor
+// does; with the Ctrl-increment option only Ctrl+Up/Down step it, and plain Up/Down move to the
+// row above or below, the typed value posted, as they do from every other cell.
+TEST(GridEditing, UpAndDownInANumberCellStepOrMoveByTheCtrlIncrementOption)
+{
+    struct Case {
+        const char* name;
+        bool ctrlIncrement;
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+        // The focused row afterwards and the ID the editor shows or row 1 holds.
+        int row;
+        qlonglong id;
+    } cases[] = {
+        {"down steps", false, Qt::Key_Down, Qt::NoModifier, 1, 40},
+        {"up steps", false, Qt::Key_Up, Qt::NoModifier, 1, 44},
+        {"page up takes the large step", false, Qt::Key_PageUp, Qt::NoModifier, 1, 62},
+        {"ctrl mode: down moves to the next row", true, Qt::Key_Down, Qt::NoModifier, 2, 42},
+        {"ctrl mode: up moves to the row above", true, Qt::Key_Up, Qt::NoModifier, 0, 42},
+        {"ctrl mode: ctrl+down steps", true, Qt::Key_Down, Qt::ControlModifier, 1, 40},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto ds = MakeRows(3);
+        TGridControl grid;
+        TGridTableView* view = MakeTableView(grid, ds.get());
+        TGridViewOptions options = view->Options();
+        options.SpinIncrement = 2;
+        options.SpinLargeIncrement = 20;
+        options.SpinCtrlIncrement = c.ctrlIncrement;
+        view->SetOptions(options);
+        ASSERT_TRUE(ShowGrid(grid, 600));
+        TGridTable* table = view->Table();
+        QApplication::setActiveWindow(&grid);
+        table->setFocus();
+        table->setCurrentIndex(view->ViewModel()->index(1, view->ColumnByFieldName("ID")->Index()));
+        QTest::keyClick(table, Qt::Key_F2);
+        auto* spin = qobject_cast<TcxSpinEdit*>(QApplication::focusWidget());
+        ASSERT_NE(spin, nullptr);
+        QLineEdit* line = spin->findChild<QLineEdit*>();
+        line->selectAll();
+        QTest::keyClicks(line, "42");
+        QTest::keyClick(spin, c.key, c.modifiers);
+        QApplication::processEvents();
+        EXPECT_EQ(table->currentIndex().row(), c.row);
+        if (c.row == 1) {
+            EXPECT_EQ(QApplication::focusWidget(), spin);
+            EXPECT_EQ(spin->EditValue(), QVariant(c.id));
+            QTest::keyClick(spin, Qt::Key_Escape);
+            continue;
+        }
+        EXPECT_EQ(ds->State(), dsBrowse);
+        EXPECT_EQ(ds->CurrentRow(), c.row);
+        TDataSet::TReadScope scope(*ds, 1);
+        EXPECT_EQ(ds->FieldByName("ID")->AsInteger(), c.id);
+    }
+}
+
 // Deleting the focused record leaves the focus on the record that took its place,
 // in the same column.
 TEST(GridKeys, DeletingTheFocusedRecordFocusesTheNextOne)
