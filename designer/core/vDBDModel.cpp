@@ -39,6 +39,26 @@ bool InheritsFromClassName(const QObject* obj, const char* name)
     return false;
 }
 
+// Stores a value that differs from the field's; true when it did.
+template <typename T>
+bool StoreChanged(T& field, T value)
+{
+    if (value == field)
+        return false;
+    field = value;
+    return true;
+}
+
+// A grid step: 0 to 200 points.
+int CheckedGridSize(int value, const char* name)
+{
+    if (value < 0)
+        throw EvDBDOptionsError(QString::fromLatin1(name) + QStringLiteral(" must be >=0"));
+    if (value > 200)
+        throw EvDBDOptionsError(QString::fromLatin1(name) + QStringLiteral(" must be <=200"));
+    return value;
+}
+
 } // namespace
 
 void SetvDBDPrintLayoutFunc(TvDBDPrintLayoutFunc func)
@@ -128,42 +148,26 @@ void TvDBDCustomModelOptions::PageRepaint()
 
 void TvDBDCustomModelOptions::SetDrawGrid(bool value)
 {
-    if (value == FDrawGrid)
-        return;
-    FDrawGrid = value;
-    PageRepaint();
+    if (StoreChanged(FDrawGrid, value))
+        PageRepaint();
 }
 
 void TvDBDCustomModelOptions::SetDrawPageBounds(bool value)
 {
-    if (value == FDrawPageBounds)
-        return;
-    FDrawPageBounds = value;
-    PageRepaint();
+    if (StoreChanged(FDrawPageBounds, value))
+        PageRepaint();
 }
 
 void TvDBDCustomModelOptions::SetGridXSize(int value)
 {
-    if (value < 0)
-        throw EvDBDOptionsError(QStringLiteral("GridXSize must be >=0"));
-    if (value > 200)
-        throw EvDBDOptionsError(QStringLiteral("GridXSize must be <=200"));
-    if (value == FGridXSize)
-        return;
-    FGridXSize = value;
-    PageRepaint();
+    if (StoreChanged(FGridXSize, CheckedGridSize(value, "GridXSize")))
+        PageRepaint();
 }
 
 void TvDBDCustomModelOptions::SetGridYSize(int value)
 {
-    if (value < 0)
-        throw EvDBDOptionsError(QStringLiteral("GridYSize must be >=0"));
-    if (value > 200)
-        throw EvDBDOptionsError(QStringLiteral("GridYSize must be <=200"));
-    if (value == FGridYSize)
-        return;
-    FGridYSize = value;
-    PageRepaint();
+    if (StoreChanged(FGridYSize, CheckedGridSize(value, "GridYSize")))
+        PageRepaint();
 }
 
 bool TvDBDCustomModelOptions::UpdatePrintPageCount(bool force, bool quiet)
