@@ -897,6 +897,9 @@ private:
     int32_t FFreeingMany = 0;
     std::unordered_set<TvDBDFloatObject*> FFreedPending;
     void ForgetFreed(const std::unordered_set<TvDBDFloatObject*>& freed);
+    // Replays one step of the undo stack (undo or redo) as one change group and gives the
+    // records it applied; OnUndoChanged follows when it applied one, or always where told.
+    int ReplayStep(void (QUndoStack::*step)(), bool notifyAlways);
     std::unique_ptr<QUndoStack> FUndoStack = std::make_unique<QUndoStack>();
     // While the stack is rebuilt its steps neither merge nor replay.
     bool FRebuildingUndo = false;

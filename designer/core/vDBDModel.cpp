@@ -704,29 +704,16 @@ void TvDBDCustomModel::ReplayStep(std::vector<TvDBDUndoRecord>& records, bool ba
 
 int TvDBDCustomModel::Undo()
 {
-    if (!CanUndo())
-        return 0;
-    const bool replaying = FReplaying;
-    FReplaying = true;
-    FReplayCount = 0;
-    FReplayShown = 0;
-    {
-        const TChangeGroupGuard group(this);
-        const TWholeRepaintGuard repaint(this);
-        FUndoStack->undo();
-    }
-    FReplaying = replaying;
-    if (FReplayError)
-        std::rethrow_exception(std::exchange(FReplayError, nullptr));
-    if (FReplayCount > 0 && OnUndoChanged)
-        OnUndoChanged(this);
-    return FReplayCount;
+    return CanUndo() ? ReplayStep(&QUndoStack::undo, false) : 0;
 }
 
 int TvDBDCustomModel::Redo()
 {
-    if (!CanRedo())
-        return 0;
+    return CanRedo() ? ReplayStep(&QUndoStack::redo, true) : 0;
+}
+
+int TvDBDCustomModel::ReplayStep(void (QUndoStack::*step)(), bool notifyAlways)
+{
     const bool replaying = FReplaying;
     FReplaying = true;
     FReplayCount = 0;
@@ -734,12 +721,12 @@ int TvDBDCustomModel::Redo()
     {
         const TChangeGroupGuard group(this);
         const TWholeRepaintGuard repaint(this);
-        FUndoStack->redo();
+        (FUndoStack.get()->*step)();
     }
     FReplaying = replaying;
     if (FReplayError)
         std::rethrow_exception(std::exchange(FReplayError, nullptr));
-    if (OnUndoChanged)
+    if ((notifyAlways || FReplayCount > 0) && OnUndoChanged)
         OnUndoChanged(this);
     return FReplayCount;
 }

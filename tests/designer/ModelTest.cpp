@@ -404,11 +404,22 @@ TEST(Model, EntriesOfAFreedUnkeyedObjectAreSkipped)
     kept->SetBrushColor(0x000001);
     gone->SetBrushColor(0x000002);
     gone->Free();
-    EXPECT_EQ(f.model.Undo(), 0);
-    EXPECT_EQ(f.model.Undo(), 1);
-    EXPECT_EQ(kept->GetBrushColor(), clWhite);
-    EXPECT_EQ(f.model.Redo(), 1);
-    EXPECT_EQ(f.model.Redo(), 0);
+    int notified = 0;
+    f.model.OnUndoChanged = [&](TvDBDCustomModel*) { ++notified; };
+    // An undo that applies nothing says nothing; a redo tells every time.
+    struct Step {
+        bool undo;
+        int applied;
+        int notified;
+    };
+    const Step steps[] = {{true, 0, 0}, {true, 1, 1}, {false, 1, 2}, {false, 0, 3}};
+    for (const Step& s : steps) {
+        EXPECT_EQ(s.undo ? f.model.Undo() : f.model.Redo(), s.applied);
+        EXPECT_EQ(notified, s.notified);
+        if (s.undo && s.applied) {
+            EXPECT_EQ(kept->GetBrushColor(), clWhite);
+        }
+    }
 }
 
 TEST(Model, EntriesOfObjectsFreedWithTheirPageAreSkipped)
