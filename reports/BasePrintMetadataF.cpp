@@ -163,6 +163,15 @@ int TfmBasePrintMetadata::PrintIndex(TcxTreeListNode* node) const
     return node ? node->data(0, Qt::UserRole).toInt() : -1;
 }
 
+QList<int> TfmBasePrintMetadata::PickedIndexes(TcxTreeList* list, bool all) const
+{
+    QList<int> picked;
+    for (int i = 0; i < list->Count(); ++i)
+        if (all || list->Items(i)->Selected())
+            picked << PrintIndex(list->Items(i));
+    return picked;
+}
+
 void TfmBasePrintMetadata::AddPrintObject(const QString& name, int kind, const QString& description)
 {
     if (IsInPrintList(name, kind))
@@ -173,10 +182,7 @@ void TfmBasePrintMetadata::AddPrintObject(const QString& name, int kind, const Q
 
 void TfmBasePrintMetadata::AddSelected(bool all)
 {
-    QList<int> picked;
-    for (int i = 0; i < tlAvailable->Count(); ++i)
-        if (all || tlAvailable->Items(i)->Selected())
-            picked << PrintIndex(tlAvailable->Items(i));
+    const QList<int> picked = PickedIndexes(tlAvailable, all);
     if (picked.isEmpty())
         return;
     QList<TPrintObject> rest;
@@ -195,10 +201,7 @@ void TfmBasePrintMetadata::AddSelected(bool all)
 
 void TfmBasePrintMetadata::RemoveSelected(bool all)
 {
-    QList<int> picked;
-    for (int i = 0; i < tlPrint->Count(); ++i)
-        if (all || tlPrint->Items(i)->Selected())
-            picked << PrintIndex(tlPrint->Items(i));
+    const QList<int> picked = PickedIndexes(tlPrint, all);
     if (picked.isEmpty())
         return;
     QList<TPrintObject> kept;

@@ -96,6 +96,8 @@ protected:
     virtual void UpdateTitles() = 0;
     void FillPrintList();
     int PrintIndex(TcxTreeListNode* node) const;
+    // The print indexes of the list's selected nodes, or of all its nodes.
+    QList<int> PickedIndexes(TcxTreeList* list, bool all) const;
     QList<int> BoxTargets() const;
 
     QList<TPrintObject> FAvailable;
