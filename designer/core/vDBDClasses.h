@@ -670,6 +670,14 @@ public:
 
 protected:
     void PageRepaint();
+    // Stores a value that differs from the field's and repaints the page.
+    template <typename T> void SetAndRepaint(T& field, T value)
+    {
+        if (field == value)
+            return;
+        field = value;
+        PageRepaint();
+    }
 
 private:
     TvDBDCustomModel* FModel;

@@ -39,16 +39,6 @@ bool InheritsFromClassName(const QObject* obj, const char* name)
     return false;
 }
 
-// Stores a value that differs from the field's; true when it did.
-template <typename T>
-bool StoreChanged(T& field, T value)
-{
-    if (value == field)
-        return false;
-    field = value;
-    return true;
-}
-
 // A grid step: 0 to 200 points.
 int CheckedGridSize(int value, const char* name)
 {
@@ -148,26 +138,22 @@ void TvDBDCustomModelOptions::PageRepaint()
 
 void TvDBDCustomModelOptions::SetDrawGrid(bool value)
 {
-    if (StoreChanged(FDrawGrid, value))
-        PageRepaint();
+    SetAndRepaint(FDrawGrid, value);
 }
 
 void TvDBDCustomModelOptions::SetDrawPageBounds(bool value)
 {
-    if (StoreChanged(FDrawPageBounds, value))
-        PageRepaint();
+    SetAndRepaint(FDrawPageBounds, value);
 }
 
 void TvDBDCustomModelOptions::SetGridXSize(int value)
 {
-    if (StoreChanged(FGridXSize, CheckedGridSize(value, "GridXSize")))
-        PageRepaint();
+    SetAndRepaint(FGridXSize, CheckedGridSize(value, "GridXSize"));
 }
 
 void TvDBDCustomModelOptions::SetGridYSize(int value)
 {
-    if (StoreChanged(FGridYSize, CheckedGridSize(value, "GridYSize")))
-        PageRepaint();
+    SetAndRepaint(FGridYSize, CheckedGridSize(value, "GridYSize"));
 }
 
 bool TvDBDCustomModelOptions::UpdatePrintPageCount(bool force, bool quiet)

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 using namespace harlock;
 using namespace harlock::testing;
 
@@ -138,6 +140,30 @@ TEST(ModelOptions, GridChangesOfAPageRepaintIt)
     EXPECT_EQ(f.window.WholeInvalidations, 0) << "the model's own options have no page";
     f.page->Options()->ObjectAttr(vdbdTable)->SetBackgroundColor(0x00FF00);
     EXPECT_GE(f.window.WholeInvalidations, 1) << "a look change repaints too";
+}
+
+// A setter given the value the options hold repaints nothing; another value repaints the page.
+TEST(ModelOptions, OnlyAChangedValueRepaintsThePage)
+{
+    Fixture f;
+    TvDBDCustomModelOptions* o = f.page->Options();
+    struct Case {
+        const char* name;
+        std::function<void(bool change)> set;
+    };
+    const Case cases[] = {
+        {"DrawGrid", [o](bool change) { o->SetDrawGrid(change != o->GetDrawGrid()); }},
+        {"DrawPageBounds", [o](bool change) { o->SetDrawPageBounds(change != o->GetDrawPageBounds()); }},
+        {"GridXSize", [o](bool change) { o->SetGridXSize(o->GetGridXSize() + (change ? 5 : 0)); }},
+        {"GridYSize", [o](bool change) { o->SetGridYSize(o->GetGridYSize() + (change ? 5 : 0)); }},
+    };
+    for (const Case& c : cases) {
+        f.window.Reset();
+        c.set(false);
+        EXPECT_EQ(f.window.WholeInvalidations, 0) << c.name;
+        c.set(true);
+        EXPECT_GE(f.window.WholeInvalidations, 1) << c.name;
+    }
 }
 
 TEST(ModelOptions, SnapsToTheNearestGridLine)
