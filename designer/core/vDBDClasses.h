@@ -27,6 +27,7 @@
 #include <functional>
 #include <initializer_list>
 #include <memory>
+#include <type_traits>
 #include <unordered_set>
 #include <vector>
 
@@ -507,6 +508,22 @@ protected:
     // The setters of the looks that take an undo snapshot: only for a real change, and not for a
     // child changed while its parent is locked (the parent's snapshot covers it).
     void SnapshotLook();
+    // Stores a value that differs from the field's within one update and marks the change
+    // through changed; a look setter takes its undo snapshot first.
+    template <typename T>
+    void StoreChange(T& field, const std::type_identity_t<T>& value,
+                     void (TvDBDFloatObject::*changed)() = &TvDBDFloatObject::Changed,
+                     bool snapshotLook = false)
+    {
+        if (field == value)
+            return;
+        if (snapshotLook)
+            SnapshotLook();
+        BeginUpdate();
+        field = value;
+        (this->*changed)();
+        EndUpdate();
+    }
     void SetVisibleField(bool value) { FVisible = value; }
     void SetObjRectL(const TvDBDRect& r) { FObjRectL = r; }
     void SetParentField(TvDBDComplexFloatObject* parent) { FParent = parent; }
