@@ -440,26 +440,23 @@ void TvDBDRectObject::CalcObjRect()
 
 void TvDBDRectObject::SetWidthL(int32_t w)
 {
-    if (w == WidthL())
-        return;
-    TvDBDRect r = FRectL;
-    r.Right = r.Left + w;
-    SetRectL(r);
-    TvDBDRect t = TextRectL();
-    t.Right = r.Right;
-    SetTextRectL(t);
-    CalcObjRect();
+    if (w != WidthL())
+        SetSpanL(&TvDBDRect::Left, &TvDBDRect::Right, w);
 }
 
 void TvDBDRectObject::SetHeightL(int32_t h)
 {
-    if (h == HeightL())
-        return;
+    if (h != HeightL())
+        SetSpanL(&TvDBDRect::Top, &TvDBDRect::Bottom, h);
+}
+
+void TvDBDRectObject::SetSpanL(int32_t TvDBDRect::*nearEdge, int32_t TvDBDRect::*farEdge, int32_t span)
+{
     TvDBDRect r = FRectL;
-    r.Bottom = r.Top + h;
+    r.*farEdge = r.*nearEdge + span;
     SetRectL(r);
     TvDBDRect t = TextRectL();
-    t.Bottom = r.Bottom;
+    t.*farEdge = r.*farEdge;
     SetTextRectL(t);
     CalcObjRect();
 }
