@@ -168,6 +168,16 @@ QString HalvaneCharsetName(THalvaneEncoding encoding, const THalvaneCharsetNames
     return names.Utf8;
 }
 
+QString WindowsCodePageName(int codePage)
+{
+    return QStringLiteral("windows-%1").arg(codePage);
+}
+
+QString IbmCodePageName(int codePage)
+{
+    return QStringLiteral("IBM%1").arg(codePage);
+}
+
 QString NumberedFileName(const QString& fileName, int number, int digits)
 {
     const qsizetype slash =

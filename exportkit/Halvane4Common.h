@@ -37,6 +37,9 @@ struct THalvaneCharsetNames {
 // The name of the character set an encoding writes, under the system code page: ANSI is
 // UTF-8 where the system page is, and Mac is Central European beside the 1250 page.
 QString HalvaneCharsetName(THalvaneEncoding encoding, const THalvaneCharsetNames& names);
+// The IANA names of Windows and DOS code pages: windows-1252, IBM850.
+QString WindowsCodePageName(int codePage);
+QString IbmCodePageName(int codePage);
 
 // --- numbers and separators
 QString ThousandSepToComma(const QString& text, QChar sep);

@@ -128,13 +128,9 @@ QString THalvane4HTML::HTMLColor(TColor color)
 QString THalvane4HTML::CharsetName(THalvaneEncoding encoding)
 {
     static const THalvaneCharsetNames names{
-        QStringLiteral("utf-8"),
-        QStringLiteral("utf-16"),
-        QStringLiteral("utf-32"),
-        QStringLiteral("x-mac-ce"),
-        QStringLiteral("macintosh"),
-        [](int page) { return QStringLiteral("windows-%1").arg(page); },
-        [](int page) { return QStringLiteral("IBM%1").arg(page); }};
+        QStringLiteral("utf-8"),    QStringLiteral("utf-16"),  QStringLiteral("utf-32"),
+        QStringLiteral("x-mac-ce"), QStringLiteral("macintosh"), WindowsCodePageName,
+        IbmCodePageName};
     return HalvaneCharsetName(encoding, names);
 }
 

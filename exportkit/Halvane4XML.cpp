@@ -220,13 +220,9 @@ QString THalvane4XML::SchemaLocation() const
 QString THalvane4XML::EncodingName() const
 {
     static const THalvaneCharsetNames names{
-        QStringLiteral("UTF-8"),
-        QStringLiteral("UTF-16"),
-        QStringLiteral("UTF-32"),
-        QStringLiteral("MACCENTRALEUROPE"),
-        QStringLiteral("macintosh"),
-        [](int page) { return QStringLiteral("windows-%1").arg(page); },
-        [](int page) { return QStringLiteral("IBM%1").arg(page); }};
+        QStringLiteral("UTF-8"), QStringLiteral("UTF-16"), QStringLiteral("UTF-32"),
+        QStringLiteral("MACCENTRALEUROPE"), QStringLiteral("macintosh"), WindowsCodePageName,
+        IbmCodePageName};
     return HalvaneCharsetName(Encoding(), names);
 }
 
