@@ -146,6 +146,38 @@ const char* qtFormatOf(int type)
 
 } // namespace
 
+QString HalvaneCharsetName(THalvaneEncoding encoding, const THalvaneCharsetNames& names)
+{
+    constexpr int utf8CodePage = 65001;
+    constexpr int centralEuropeanCodePage = 1250;
+    const int system = GetSystemCodePage();
+    switch (encoding) {
+    case enANSI:
+        return system == utf8CodePage ? names.Utf8 : names.AnsiCodePage(system);
+    case enOEM:
+        return names.OemCodePage(GetOemCodePage(system));
+    case enMac:
+        return system == centralEuropeanCodePage ? names.MacCentralEurope : names.MacRoman;
+    case enUTF16:
+        return names.Utf16;
+    case enUTF32:
+        return names.Utf32;
+    case enUTF8:
+        break;
+    }
+    return names.Utf8;
+}
+
+QString WindowsCodePageName(int codePage)
+{
+    return QStringLiteral("windows-%1").arg(codePage);
+}
+
+QString IbmCodePageName(int codePage)
+{
+    return QStringLiteral("IBM%1").arg(codePage);
+}
+
 QString NumberedFileName(const QString& fileName, int number, int digits)
 {
     const qsizetype slash =

@@ -25,6 +25,22 @@ namespace harlock {
 // index.html, 3, 2 -> index03.html.
 QString NumberedFileName(const QString& fileName, int number, int digits);
 
+// --- character set names
+// How a text format spells the character sets of the encodings: its UTF names, its names
+// of the two Mac sets and its name of a code page.
+struct THalvaneCharsetNames {
+    QString Utf8, Utf16, Utf32;
+    QString MacCentralEurope, MacRoman;
+    QString (*AnsiCodePage)(int codePage);
+    QString (*OemCodePage)(int codePage);
+};
+// The name of the character set an encoding writes, under the system code page: ANSI is
+// UTF-8 where the system page is, and Mac is Central European beside the 1250 page.
+QString HalvaneCharsetName(THalvaneEncoding encoding, const THalvaneCharsetNames& names);
+// The IANA names of Windows and DOS code pages: windows-1252, IBM850.
+QString WindowsCodePageName(int codePage);
+QString IbmCodePageName(int codePage);
+
 // --- numbers and separators
 QString ThousandSepToComma(const QString& text, QChar sep);
 QString CommaToThousandSep(const QString& text, QChar sep);

@@ -18,8 +18,6 @@ namespace {
 const QString kCRLF = QStringLiteral("\r\n");
 constexpr TColor kWhite = 0xFFFFFF;
 constexpr int kPageDigits = 2;
-constexpr int kUtf8CodePage = 65001;
-constexpr int kCentralEuropeanCodePage = 1250;
 
 // The colours of a template as the page shows them (#rrggbb).
 struct RHTMLTemplate {
@@ -129,22 +127,11 @@ QString THalvane4HTML::HTMLColor(TColor color)
 
 QString THalvane4HTML::CharsetName(THalvaneEncoding encoding)
 {
-    const int system = GetSystemCodePage();
-    switch (encoding) {
-    case enANSI:
-        return system == kUtf8CodePage ? QStringLiteral("utf-8") : QStringLiteral("windows-%1").arg(system);
-    case enOEM:
-        return QStringLiteral("IBM%1").arg(GetOemCodePage(system));
-    case enMac:
-        return system == kCentralEuropeanCodePage ? QStringLiteral("x-mac-ce") : QStringLiteral("macintosh");
-    case enUTF8:
-        return QStringLiteral("utf-8");
-    case enUTF16:
-        return QStringLiteral("utf-16");
-    case enUTF32:
-        return QStringLiteral("utf-32");
-    }
-    return QStringLiteral("utf-8");
+    static const THalvaneCharsetNames names{
+        QStringLiteral("utf-8"),    QStringLiteral("utf-16"),  QStringLiteral("utf-32"),
+        QStringLiteral("x-mac-ce"), QStringLiteral("macintosh"), WindowsCodePageName,
+        IbmCodePageName};
+    return HalvaneCharsetName(encoding, names);
 }
 
 std::unique_ptr<THalvaneWriter> THalvane4HTML::CreateWriter(QIODevice* stream)

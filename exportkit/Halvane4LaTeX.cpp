@@ -16,7 +16,6 @@ const QString kHLine = QStringLiteral("\\hline");
 const QString kCellLineBreak = QStringLiteral("\\\\{}");
 // A line break inside a wrapping cell, also as its first or after another.
 const QString kWrappedLineBreak = QStringLiteral("\\mbox{}\\newline{}");
-constexpr int kUtf8CodePage = 65001;
 // Characters of the table's font across the text: the columns beyond go on in further tables.
 constexpr int kBandChars = 60;
 // A column's share of the text, in characters: at least a few, long texts wrap.
@@ -27,7 +26,6 @@ constexpr int kBandLeastChars = 8;
 // A run of characters without a blank longer than this may break after every few.
 constexpr int kUnbrokenRun = 8;
 constexpr int kBreakEvery = 4;
-constexpr int kCentralEuropeanCodePage = 1250;
 
 // The pages inputenc reads by its own option names.
 const int kInputEncPages[] = {1250, 1251, 1252, 1257, 437, 850, 852, 866};
@@ -74,17 +72,11 @@ void THalvane4LaTeX::SetOptions(TLaTeXOptions* value)
 
 QString THalvane4LaTeX::InputEncoding(THalvaneEncoding encoding)
 {
-    const int system = GetSystemCodePage();
-    switch (encoding) {
-    case enANSI:
-        return system == kUtf8CodePage ? QStringLiteral("utf8") : codePageOption(system);
-    case enOEM:
-        return codePageOption(GetOemCodePage(system));
-    case enMac:
-        return system == kCentralEuropeanCodePage ? QStringLiteral("macce") : QStringLiteral("applemac");
-    default:
-        return QStringLiteral("utf8");
-    }
+    static const THalvaneCharsetNames names{
+        QStringLiteral("utf8"),  QStringLiteral("utf8"),     QStringLiteral("utf8"),
+        QStringLiteral("macce"), QStringLiteral("applemac"), codePageOption,
+        codePageOption};
+    return HalvaneCharsetName(encoding, names);
 }
 
 QList<QChar> THalvane4LaTeX::GetSpecialChars()

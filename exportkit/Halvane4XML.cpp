@@ -22,8 +22,6 @@ const QString kCRLF = QStringLiteral("\r\n");
 const QString kOfficeNamespace = QStringLiteral("urn:schemas-microsoft-com:officedata");
 const QString kSchemaNamespace = QStringLiteral("http://www.w3.org/2001/XMLSchema");
 const QString kSchemaInstanceNamespace = QStringLiteral("http://www.w3.org/2001/XMLSchema-instance");
-constexpr int kUtf8CodePage = 65001;
-constexpr int kCentralEuropeanCodePage = 1250;
 constexpr int kOleHeaderTailSize = 26;
 
 bool isAllowedNameChar(QChar ch)
@@ -221,21 +219,11 @@ QString THalvane4XML::SchemaLocation() const
 
 QString THalvane4XML::EncodingName() const
 {
-    const int system = GetSystemCodePage();
-    switch (Encoding()) {
-    case enANSI:
-        return system == kUtf8CodePage ? QStringLiteral("UTF-8") : QStringLiteral("windows-%1").arg(system);
-    case enOEM:
-        return QStringLiteral("IBM%1").arg(GetOemCodePage(system));
-    case enMac:
-        return system == kCentralEuropeanCodePage ? QStringLiteral("MACCENTRALEUROPE") : QStringLiteral("macintosh");
-    case enUTF16:
-        return QStringLiteral("UTF-16");
-    case enUTF32:
-        return QStringLiteral("UTF-32");
-    default:
-        return QStringLiteral("UTF-8");
-    }
+    static const THalvaneCharsetNames names{
+        QStringLiteral("UTF-8"), QStringLiteral("UTF-16"), QStringLiteral("UTF-32"),
+        QStringLiteral("MACCENTRALEUROPE"), QStringLiteral("macintosh"), WindowsCodePageName,
+        IbmCodePageName};
+    return HalvaneCharsetName(Encoding(), names);
 }
 
 QString THalvane4XML::Declaration(const QString& fixedVersion) const

@@ -163,6 +163,22 @@ int TfmBasePrintMetadata::PrintIndex(TcxTreeListNode* node) const
     return node ? node->data(0, Qt::UserRole).toInt() : -1;
 }
 
+bool TfmBasePrintMetadata::TakePicked(TcxTreeList* list, bool all, QList<TPrintObject>& from,
+                                      QList<TPrintObject>& taken) const
+{
+    QList<int> picked;
+    for (int i = 0; i < list->Count(); ++i)
+        if (all || list->Items(i)->Selected())
+            picked << PrintIndex(list->Items(i));
+    if (picked.isEmpty())
+        return false;
+    QList<TPrintObject> rest;
+    for (int i = 0; i < from.size(); ++i)
+        (picked.contains(i) ? taken : rest) << from[i];
+    from = rest;
+    return true;
+}
+
 void TfmBasePrintMetadata::AddPrintObject(const QString& name, int kind, const QString& description)
 {
     if (IsInPrintList(name, kind))
@@ -173,21 +189,13 @@ void TfmBasePrintMetadata::AddPrintObject(const QString& name, int kind, const Q
 
 void TfmBasePrintMetadata::AddSelected(bool all)
 {
-    QList<int> picked;
-    for (int i = 0; i < tlAvailable->Count(); ++i)
-        if (all || tlAvailable->Items(i)->Selected())
-            picked << PrintIndex(tlAvailable->Items(i));
-    if (picked.isEmpty())
+    QList<TPrintObject> rest = FAvailable;
+    QList<TPrintObject> taken;
+    if (!TakePicked(tlAvailable, all, rest, taken))
         return;
-    QList<TPrintObject> rest;
-    for (int i = 0; i < FAvailable.size(); ++i) {
-        TPrintObject object = FAvailable[i];
-        if (picked.contains(i)) {
-            object.Flags = DefaultOptions(object.Kind);
-            FPrintObjects << object;
-        } else {
-            rest << object;
-        }
+    for (TPrintObject& object : taken) {
+        object.Flags = DefaultOptions(object.Kind);
+        FPrintObjects << object;
     }
     FillAvailable(rest);
     FillPrintList();
@@ -195,24 +203,14 @@ void TfmBasePrintMetadata::AddSelected(bool all)
 
 void TfmBasePrintMetadata::RemoveSelected(bool all)
 {
-    QList<int> picked;
-    for (int i = 0; i < tlPrint->Count(); ++i)
-        if (all || tlPrint->Items(i)->Selected())
-            picked << PrintIndex(tlPrint->Items(i));
-    if (picked.isEmpty())
+    QList<TPrintObject> taken;
+    if (!TakePicked(tlPrint, all, FPrintObjects, taken))
         return;
-    QList<TPrintObject> kept;
     QList<TPrintObject> available = FAvailable;
-    for (int i = 0; i < FPrintObjects.size(); ++i) {
-        if (!picked.contains(i)) {
-            kept << FPrintObjects[i];
-            continue;
-        }
-        // Back to the available list when its kind is shown.
-        if (KindShown(FPrintObjects[i].Kind))
-            available << FPrintObjects[i];
-    }
-    FPrintObjects = kept;
+    // Back to the available list when its kind is shown.
+    for (const TPrintObject& object : taken)
+        if (KindShown(object.Kind))
+            available << object;
     FillAvailable(available);
     FillPrintList();
 }

@@ -96,6 +96,10 @@ protected:
     virtual void UpdateTitles() = 0;
     void FillPrintList();
     int PrintIndex(TcxTreeListNode* node) const;
+    // Moves the objects of from that the list's selected nodes (or all its nodes) show into
+    // taken, in order; false when the list has none to pick.
+    bool TakePicked(TcxTreeList* list, bool all, QList<TPrintObject>& from,
+                    QList<TPrintObject>& taken) const;
     QList<int> BoxTargets() const;
 
     QList<TPrintObject> FAvailable;

@@ -20,6 +20,29 @@ std::function<void(TfmBaseReportTool* window)> ReportPreviewRunner;
 std::function<void(TReportDocument* report)> ReportPrintRunner;
 std::function<QString(QWidget* parent)> ReportPdfFileChooser;
 
+namespace {
+
+// Shows the modal report window, or hands it to ReportPreviewRunner where set (tests).
+void RunReportWindow(TfmBaseReportTool& window)
+{
+    if (ReportPreviewRunner)
+        ReportPreviewRunner(&window);
+    else
+        window.exec();
+}
+
+// Prints the document on the printer the print dialog sets up; a failure is shown.
+void PrintThroughDialog(TPrintDocument& document, QPrinter& printer, QWidget* parent)
+{
+    QPrintDialog dialog(&printer, parent);
+    QString failure;
+    if (dialog.exec() == QDialog::Accepted &&
+        PrintDocument(document, printer, -1, -1, &failure) == 0 && !failure.isEmpty())
+        ShowPrintFailure(parent, failure);
+}
+
+} // namespace
+
 TfmBaseReportTool::TfmBaseReportTool(QWidget* parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("fmBaseReportTool"));
@@ -85,10 +108,7 @@ void ShowReportPreview(TReportDocument* report, QWidget* parent)
 {
     TfmBaseReportTool window(parent);
     window.SetReport(report);
-    if (ReportPreviewRunner)
-        ReportPreviewRunner(&window);
-    else
-        window.exec();
+    RunReportWindow(window);
 }
 
 } // namespace harlock
@@ -101,10 +121,7 @@ void ShowDocumentPreview(TPrintDocument* document, QWidget* parent)
 {
     TfmBaseReportTool window(parent);
     window.SetDocument(document);
-    if (ReportPreviewRunner)
-        ReportPreviewRunner(&window);
-    else
-        window.exec();
+    RunReportWindow(window);
 }
 
 void PrintReportDocument(TPrintDocument* document, QWidget* parent)
@@ -116,11 +133,7 @@ void PrintReportDocument(TPrintDocument* document, QWidget* parent)
         return;
     }
     QPrinter printer(QPrinter::HighResolution);
-    QPrintDialog dialog(&printer, parent);
-    QString failure;
-    if (dialog.exec() == QDialog::Accepted &&
-        PrintDocument(*document, printer, -1, -1, &failure) == 0 && !failure.isEmpty())
-        ShowPrintFailure(parent, failure);
+    PrintThroughDialog(*document, printer, parent);
 }
 
 void PrintReport(TReportDocument* report, QWidget* parent)
@@ -133,11 +146,7 @@ void PrintReport(TReportDocument* report, QWidget* parent)
     }
     QPrinter printer(QPrinter::HighResolution);
     report->SetupPrinter(printer);
-    QPrintDialog dialog(&printer, parent);
-    QString failure;
-    if (dialog.exec() == QDialog::Accepted &&
-        PrintDocument(*report, printer, -1, -1, &failure) == 0 && !failure.isEmpty())
-        ShowPrintFailure(parent, failure);
+    PrintThroughDialog(*report, printer, parent);
 }
 
 } // namespace harlock

@@ -69,7 +69,6 @@ bool TfmBaseReportViewer::ShowReport()
         return false;
     if (!FPrepared) {
         QPointer<TfmBaseReportViewer> self(this);
-        bool done = false;
         TfrxEngine engine(*FFrxReport);
         TfrxFIBComponents components;
         components.Database = FDatabase;
@@ -78,13 +77,7 @@ bool TfmBaseReportViewer::ShowReport()
         engine.OnPageFinished = [this, &engine](int page) { ShowPreparedPages(&engine.PreviewPages(), page == 0); };
         // The pages are saved once they are all there.
         buPdf->setEnabled(false);
-        try {
-            components.Bind(*FFrxReport, engine);
-            done = engine.Prepare();
-        } catch (const Exception& e) {
-            FError = e.Message();
-        }
-        components.StopFetching();
+        const bool done = components.Prepare(*FFrxReport, engine, FError);
         if (!self)
             return false;
         FEngine = nullptr;

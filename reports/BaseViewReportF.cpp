@@ -353,13 +353,7 @@ bool TfmBaseViewReport::PrepareReport()
             if (FRestoreCursor)
                 FRestoreCursor();
         };
-        try {
-            components.Bind(*frxReport, engine);
-            done = engine.Prepare();
-        } catch (const Exception& e) {
-            error = e.Message();
-        }
-        components.StopFetching();
+        done = components.Prepare(*frxReport, engine, error);
         if (!self)
             return false;
         FEngine = nullptr;

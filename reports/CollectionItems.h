@@ -4,6 +4,8 @@
 
 #include <QList>
 
+#include <cstddef>
+
 namespace harlock {
 
 // The items of a collection that are of the class T (none without a collection).
@@ -16,6 +18,15 @@ template <class T> QList<T*> CollectionItems(TMetaItemsCollection* collection)
         if (auto* item = qobject_cast<T*>(collection->GetItem(i)))
             items << item;
     return items;
+}
+
+// The Kind of each entry of a table, in the table's order.
+template <class Entry, std::size_t N> QList<int> KindsOf(const Entry (&table)[N])
+{
+    QList<int> kinds;
+    for (const Entry& entry : table)
+        kinds << entry.Kind;
+    return kinds;
 }
 
 } // namespace harlock

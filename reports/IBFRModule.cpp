@@ -124,12 +124,7 @@ TdmIBFastRep::~TdmIBFastRep() = default;
 
 const QList<int>& TdmIBFastRep::ReportKinds()
 {
-    static const QList<int> kinds = [] {
-        QList<int> list;
-        for (const TKindInfo& info : KindTable)
-            list << info.Kind;
-        return list;
-    }();
+    static const QList<int> kinds = KindsOf(KindTable);
     return kinds;
 }
 

@@ -5,6 +5,7 @@
 #include "metamodel/core/MetaObjects.h"
 #include "metamodel/servers/NodeKinds.h"
 #include "reports/BaseReportToolF.h"
+#include "reports/CollectionItems.h"
 #include "reports/IBFRModule.h"
 #include "reports/IBPrintParamsF.h"
 #include "reports/PrintMetadataRun.h"
@@ -137,12 +138,7 @@ QList<TPrintObject> ReadObjects(TIFDatabase* database, int kind)
 
 const QList<int>& TfmIBPrintMetadata::OfferedKinds()
 {
-    static const QList<int> kinds = [] {
-        QList<int> list;
-        for (const TKindButton& button : KindButtons)
-            list << button.Kind;
-        return list;
-    }();
+    static const QList<int> kinds = KindsOf(KindButtons);
     return kinds;
 }
 

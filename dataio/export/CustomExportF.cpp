@@ -163,13 +163,18 @@ void TExportDataThread::CancelRun()
     FEngine->Abort();
 }
 
-void TExportDataThread::OpenSource(TDataSet* dataSet, int value)
+void OpenExportSource(TDataSet* dataSet)
 {
-    Q_UNUSED(value);
     if (const TBaseServer* server = GetBaseServer())
         server->OpenDataSet(dataSet);
     else
         dataSet->Open();
+}
+
+void TExportDataThread::OpenSource(TDataSet* dataSet, int value)
+{
+    Q_UNUSED(value);
+    OpenExportSource(dataSet);
 }
 
 void TExportDataThread::RunOwnSource()

@@ -84,6 +84,8 @@ private:
 // The short reason of a failed export for its status line: "connection lost" when the
 // server went away, else the first line of the message.
 QString ExportFailureReason(const std::exception& error, const QString& message);
+// Opens an export's source data set through the server kind's own open, or directly.
+void OpenExportSource(TDataSet* dataSet);
 
 class TfmCustomExport : public TfmThreadedWizard {
     Q_OBJECT

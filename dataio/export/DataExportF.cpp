@@ -471,10 +471,7 @@ TDataSet* TfmDataExport::CreateSourceDataSet(TMetaDatabase* database, const QStr
 void TfmDataExport::OpenSourceDataSet(TDataSet* dataSet, int recordLimit)
 {
     Q_UNUSED(recordLimit);
-    if (const TBaseServer* server = GetBaseServer())
-        server->OpenDataSet(dataSet);
-    else
-        dataSet->Open();
+    OpenExportSource(dataSet);
 }
 
 bool TfmDataExport::OpenFromDatabase()

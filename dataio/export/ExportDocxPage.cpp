@@ -79,25 +79,6 @@ private:
     std::function<THalvane4DocxOptions&()> O;
 };
 
-class TDocxSampleBox : public QWidget {
-public:
-    TDocxSampleBox(QWidget* parent, std::function<const TDocxCellStyle*()> style)
-        : QWidget(parent), FStyle(std::move(style))
-    {
-        setMinimumSize(120, 60);
-    }
-
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        QPainter painter(this);
-        DrawDocxStylePreview(painter, rect(), FStyle());
-    }
-
-private:
-    std::function<const TDocxCellStyle*()> FStyle;
-};
-
 // The highlight colours as stored, with the colour of each (none for "hcNone").
 struct THighlightEntry {
     const char* Name;
@@ -262,7 +243,9 @@ TExportDocxPage::TExportDocxPage(std::function<THalvane4DocxOptions&()> options,
     chDocxAllowHighlight = new QCheckBox(QStringLiteral("Highlight"), paDocxStyle);
     named(chDocxAllowHighlight, "chDocxAllowHighlight");
     grid->addWidget(chDocxAllowHighlight, 6, 3);
-    pbDocxSample = new TDocxSampleBox(paDocxStyle, style);
+    pbDocxSample = new TStyleSampleBox(paDocxStyle, [style](QPainter& painter, const QRect& box) {
+        DrawDocxStylePreview(painter, box, style());
+    });
     pbDocxSample->setObjectName(QStringLiteral("pbDocxSample"));
     grid->addWidget(pbDocxSample, 7, 0, 1, 4);
     grid->setRowStretch(7, 1);

@@ -45,25 +45,6 @@ public:
 using TODSStyleModel = TODFStyleModel<THalvaneODSOptions, TODSCellParagraphStyle>;
 using TODTStyleModel = TODFStyleModel<THalvaneODTOptions, TODTParagraphStyle>;
 
-class TODFSampleBox : public QWidget {
-public:
-    TODFSampleBox(QWidget* parent, std::function<void(QPainter&, const QRect&)> paint)
-        : QWidget(parent), FPaint(std::move(paint))
-    {
-        setMinimumSize(120, 60);
-    }
-
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        QPainter painter(this);
-        FPaint(painter, rect());
-    }
-
-private:
-    std::function<void(QPainter&, const QRect&)> FPaint;
-};
-
 QLineEdit* NewWidthEdit(QWidget* parent, const QString& name)
 {
     auto* edit = new QLineEdit(QStringLiteral("1"), parent);
@@ -162,7 +143,7 @@ void TExportODFPage::CreateEditor(QWidget* parent, const QString& prefix, bool h
         e.AllowHighlight->setObjectName(QLatin1String("ch") + name("AllowHighlight"));
         grid->addWidget(e.AllowHighlight, 7, 3);
     }
-    e.Sample = new TODFSampleBox(e.Panel, [style, highlight](QPainter& painter, const QRect& box) {
+    e.Sample = new TStyleSampleBox(e.Panel, [style, highlight](QPainter& painter, const QRect& box) {
         TODSParagraphStyle* s = style();
         if (!s)
             return;

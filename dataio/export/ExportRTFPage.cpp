@@ -74,28 +74,6 @@ private:
     std::function<TRTFOptions&()> O;
 };
 
-// Paints the focused RTF style's sample.
-class TRtfSampleBox : public QWidget {
-public:
-    TRtfSampleBox(QWidget* parent, std::function<const TrtfStyle*()> style)
-        : QWidget(parent), FStyle(std::move(style))
-    {
-        setMinimumSize(120, 60);
-    }
-
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        if (const TrtfStyle* style = FStyle()) {
-            QPainter painter(this);
-            DrawRtfStyleSample(painter, rect(), *style);
-        }
-    }
-
-private:
-    std::function<const TrtfStyle*()> FStyle;
-};
-
 } // namespace
 
 TrtfStyle* TExportRTFPage::CurrentStyle() const
@@ -178,7 +156,10 @@ TExportRTFPage::TExportRTFPage(std::function<TRTFOptions&()> options, QWidget* p
     chRTFAllowHighlight = new QCheckBox(QStringLiteral("Highlight"), paRTFStyle);
     chRTFAllowHighlight->setObjectName(QStringLiteral("chRTFAllowHighlight"));
     grid->addWidget(chRTFAllowHighlight, 6, 3);
-    pbRTFSample = new TRtfSampleBox(paRTFStyle, style);
+    pbRTFSample = new TStyleSampleBox(paRTFStyle, [style](QPainter& painter, const QRect& box) {
+        if (const TrtfStyle* s = style())
+            DrawRtfStyleSample(painter, box, *s);
+    });
     pbRTFSample->setObjectName(QStringLiteral("pbRTFSample"));
     grid->addWidget(pbRTFSample, 7, 0, 1, 4);
     grid->setRowStretch(7, 1);

@@ -603,4 +603,16 @@ void TExportStyleFormatPage::ConnectColor(QPushButton* button, std::function<TCo
             });
 }
 
+TStyleSampleBox::TStyleSampleBox(QWidget* parent, std::function<void(QPainter&, const QRect&)> paint)
+    : QWidget(parent), FPaint(std::move(paint))
+{
+    setMinimumSize(120, 60);
+}
+
+void TStyleSampleBox::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    FPaint(painter, rect());
+}
+
 } // namespace harlock

@@ -24,6 +24,7 @@ class QGridLayout;
 class QHBoxLayout;
 class QLabel;
 class QLineEdit;
+class QPaintEvent;
 class QPainter;
 class QPushButton;
 class QTabWidget;
@@ -105,6 +106,18 @@ public:
 
 protected:
     std::function<Options&()> O;
+};
+
+// The sample of a format page's focused style: paint draws it over the box.
+class TStyleSampleBox : public QWidget {
+public:
+    TStyleSampleBox(QWidget* parent, std::function<void(QPainter&, const QRect&)> paint);
+
+protected:
+    void paintEvent(QPaintEvent*) override;
+
+private:
+    std::function<void(QPainter&, const QRect&)> FPaint;
 };
 
 struct TStylePageConfig {

@@ -138,29 +138,6 @@ private:
     std::function<std::optional<TxlsColor>()> FColor;
 };
 
-class TXLSSampleBox : public QWidget {
-public:
-    TXLSSampleBox(QWidget* parent, std::function<const TxlsFormat*()> format)
-        : QWidget(parent), FFormat(std::move(format))
-    {
-        setObjectName(QStringLiteral("pbXLSCell"));
-        setMinimumSize(120, 44);
-    }
-
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        QPainter painter(this);
-        if (const TxlsFormat* format = FFormat())
-            DrawXlsFormatSample(painter, rect(), *format);
-        else
-            painter.fillRect(rect(), palette().window());
-    }
-
-private:
-    std::function<const TxlsFormat*()> FFormat;
-};
-
 QToolButton* NewToggle(QWidget* parent, const char* name, const QString& caption)
 {
     return NewStyleToolButton(parent, QLatin1String(name), caption);
@@ -446,9 +423,14 @@ void TExportXLSPage::CreateXLSPage()
     // The sample and the resets.
     paXLS_Paint_box = Named(paXLSFormats, "paXLS_Paint_box", new QWidget);
     (new QVBoxLayout(paXLS_Paint_box))->setContentsMargins(0, 0, 0, 0);
-    pbXLSCell = new TXLSSampleBox(paXLS_Paint_box, [this]() -> const TxlsFormat* {
-        return GetActiveXLSFormatList() ? GetCurrentXLSFormat() : nullptr;
+    pbXLSCell = new TStyleSampleBox(paXLS_Paint_box, [this](QPainter& painter, const QRect& box) {
+        if (const TxlsFormat* format = GetActiveXLSFormatList() ? GetCurrentXLSFormat() : nullptr)
+            DrawXlsFormatSample(painter, box, *format);
+        else
+            painter.fillRect(box, pbXLSCell->palette().window());
     });
+    pbXLSCell->setObjectName(QStringLiteral("pbXLSCell"));
+    pbXLSCell->setMinimumSize(120, 44);
     paXLS_Paint_box->layout()->addWidget(pbXLSCell);
     right->addWidget(paXLS_Paint_box);
     auto* resets = new QHBoxLayout;

@@ -47,25 +47,6 @@ public:
     void SetStripType(int value) override { O().StripStyleType = TMSStripStyleType(value); }
 };
 
-class TXlsxSampleBox : public QWidget {
-public:
-    TXlsxSampleBox(QWidget* parent, std::function<const TXlsxCellStyle*()> style)
-        : QWidget(parent), FStyle(std::move(style))
-    {
-        setMinimumSize(120, 60);
-    }
-
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        QPainter painter(this);
-        DrawXlsxStylePreview(painter, rect(), FStyle());
-    }
-
-private:
-    std::function<const TXlsxCellStyle*()> FStyle;
-};
-
 // The border styles in the order of their enumeration.
 const char* const kXlsxBorderStyles[] = {
     "Thin",          "Dashed",       "DashDot",         "DashDotDot", "Dotted",
@@ -178,7 +159,9 @@ TExportXlsxPage::TExportXlsxPage(std::function<THalvane4Xlsx*()> component, QWid
         bXlsxBorderColor, pbXlsxTextBorder, laXlsxBorderStyle);
 
     right->addWidget(pcXlsxDataFormat);
-    pbXlsxSample = new TXlsxSampleBox(this, style);
+    pbXlsxSample = new TStyleSampleBox(this, [style](QPainter& painter, const QRect& box) {
+        DrawXlsxStylePreview(painter, box, style());
+    });
     pbXlsxSample->setObjectName(QStringLiteral("pbXlsxSample"));
     right->addWidget(pbXlsxSample, 1);
     AddResetButtons(right);

@@ -52,15 +52,8 @@ std::unique_ptr<TMapRange> NewRange(TMapRow* row, int startCol, int startRow, in
                                     const QString& sheetName, int sheetNumber = 0)
 {
     auto range = std::make_unique<TMapRange>(row);
-    range->StartCol = startCol;
-    range->StartRow = startRow;
-    range->FinishCol = finishCol;
-    range->FinishRow = finishRow;
-    range->Direction = direction;
-    range->SheetKind = mskName;
-    range->SheetName = sheetName;
-    range->SheetNumber = sheetNumber;
-    range->Update();
+    range->Set(startCol, startRow, finishCol, finishRow, direction, mskName, sheetNumber,
+               sheetName);
     return range;
 }
 

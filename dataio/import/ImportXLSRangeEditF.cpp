@@ -361,15 +361,8 @@ void TfmImportXLSRangeEdit::StoreRange(TMapRange& range)
             sheetName = ParseSheetName(cbSheetName->currentText());
         }
     }
-    range.StartCol = startCol;
-    range.FinishCol = finishCol;
-    range.StartRow = startRow;
-    range.FinishRow = finishRow;
-    range.Direction = direction;
-    range.SheetKind = sheetKind;
-    range.SheetNumber = sheetNumber;
-    range.SheetName = sheetName;
-    range.Update();
+    range.Set(startCol, startRow, finishCol, finishRow, direction, sheetKind, sheetNumber,
+              sheetName);
 }
 
 void TfmImportXLSRangeEdit::accept()
@@ -393,16 +386,7 @@ bool EditXLSRange(TMapRange& range, const QStringList& sheetNames, QWidget* pare
         QTimer::singleShot(0, &dialog, [&dialog, onShown] { onShown(dialog); });
     if (dialog.exec() != QDialog::Accepted)
         return false;
-    const TMapRange& edited = dialog.Range();
-    range.StartCol = edited.StartCol;
-    range.FinishCol = edited.FinishCol;
-    range.StartRow = edited.StartRow;
-    range.FinishRow = edited.FinishRow;
-    range.Direction = edited.Direction;
-    range.SheetKind = edited.SheetKind;
-    range.SheetNumber = edited.SheetNumber;
-    range.SheetName = edited.SheetName;
-    range.Update();
+    range.Assign(dialog.Range());
     return true;
 }
 

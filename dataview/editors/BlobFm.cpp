@@ -243,11 +243,7 @@ TBlobFrame::TBlobFrame(QWidget* parent) : TLocalizedFrame(parent)
     FImageScroll->setWidget(FImage);
     FImageScroll->setWidgetResizable(false);
     FImageBar = NewFrameStatusBar(imagePage, QStringLiteral("ImageStatusBar"), {120, 80, 50});
-    auto* imageLayout = new QVBoxLayout(imagePage);
-    imageLayout->setContentsMargins(0, 0, 0, 0);
-    imageLayout->setSpacing(0);
-    imageLayout->addWidget(FImageScroll, 1);
-    imageLayout->addWidget(FImageBar);
+    StackFramePanes(imagePage, {FImageScroll, FImageBar}, FImageScroll);
     FBrowser = new TBlobBrowser;
     FXml = new TXmlEditorFm;
     FXml->setObjectName(QStringLiteral("frmXmlEditor"));

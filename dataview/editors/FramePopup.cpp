@@ -8,6 +8,7 @@
 #include <QPageSize>
 #include <QPrintDialog>
 #include <QPrinter>
+#include <QVBoxLayout>
 
 namespace harlock {
 
@@ -60,6 +61,15 @@ TStatusBar* NewFrameStatusBar(QWidget* parent, const QString& name, const QList<
     bar->setFixedHeight(20);
     bar->SetPanelWidths(widths);
     return bar;
+}
+
+void StackFramePanes(QWidget* frame, const QList<QWidget*>& panes, QWidget* stretched)
+{
+    auto* layout = new QVBoxLayout(frame);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    for (QWidget* pane : panes)
+        layout->addWidget(pane, pane == stretched ? 1 : 0);
 }
 
 bool AskFramePrinter(QPrinter& printer, QWidget* parent, const std::function<bool(QPrinter*)>& hook)

@@ -29,6 +29,9 @@ TBarPopupMenu* BuildFramePopup(TBarManager* manager, const QString& owner, const
 void SetReportPaperSize(QPrinter& printer);
 // A value-editor frame's status bar: 20 pixels high, with panels of those widths.
 TStatusBar* NewFrameStatusBar(QWidget* parent, const QString& name, const QList<int>& widths);
+// Lays the panes out top to bottom on the frame, without margins or spacing; stretched
+// takes the room the others leave.
+void StackFramePanes(QWidget* frame, const QList<QWidget*>& panes, QWidget* stretched);
 // Asks for the printer in the print dialog, or through hook where set (tests); true
 // when accepted.
 bool AskFramePrinter(QPrinter& printer, QWidget* parent, const std::function<bool(QPrinter*)>& hook);

@@ -8,7 +8,6 @@
 
 #include <QFileDialog>
 #include <QMouseEvent>
-#include <QVBoxLayout>
 
 namespace harlock {
 
@@ -22,11 +21,7 @@ THexEditorFm::THexEditorFm(QWidget* parent) : TLocalizedFrame(parent)
     FHexEditor->setFont(font);
     FHexEditor->viewport()->installEventFilter(this);
     FStatusBar = NewFrameStatusBar(this, QStringLiteral("StatusBar"), {80, 100, 50});
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-    layout->addWidget(FHexEditor, 1);
-    layout->addWidget(FStatusBar);
+    StackFramePanes(this, {FHexEditor, FStatusBar}, FHexEditor);
 
     aLoadFromFile = FrameActions()->Add(QStringLiteral("aLoadFromFile"), QStringLiteral("&Load From File..."),
                                         TextToShortCut(QStringLiteral("Ctrl+O")));

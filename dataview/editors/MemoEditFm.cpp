@@ -30,7 +30,6 @@
 #include <QPageSize>
 #include <QPrinter>
 #include <QStringDecoder>
-#include <QVBoxLayout>
 
 namespace harlock {
 
@@ -126,11 +125,7 @@ TMemoEditFrame::TMemoEditFrame(QWidget* parent) : TLocalizedFrame(parent)
     FOwnBar = NewFrameStatusBar(this, QStringLiteral("StatusBar"), {52, 100, 80, 80, 50});
     FStatusBar = FOwnBar;
 
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-    layout->addWidget(FMemo, 1);
-    layout->addWidget(FOwnBar);
+    StackFramePanes(this, {FMemo, FOwnBar}, FMemo);
 
     FTextConnection = connect(FMemo, &TSyntaxMemo::TextChanged, this, &TMemoEditFrame::MemoTextChanged);
     connect(FMemo, &TSyntaxMemo::CaretMoved, this, &TMemoEditFrame::MemoCaretPosChanged);

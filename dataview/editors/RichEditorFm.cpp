@@ -17,7 +17,6 @@
 #include <QScopedValueRollback>
 #include <QTextBlock>
 #include <QTextList>
-#include <QVBoxLayout>
 
 namespace harlock {
 
@@ -31,12 +30,7 @@ TRichEditorFm::TRichEditorFm(QWidget* parent) : TLocalizedFrame(parent)
     FEditor->setContextMenuPolicy(Qt::NoContextMenu);
     FEditor->viewport()->installEventFilter(this);
     FStatusBar = NewFrameStatusBar(this, QStringLiteral("StatusBar"), {120, 60, 60, 50});
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-    layout->addWidget(FRuler);
-    layout->addWidget(FEditor, 1);
-    layout->addWidget(FStatusBar);
+    StackFramePanes(this, {FRuler, FEditor, FStatusBar}, FEditor);
 
     struct TDef {
         TAction* TRichEditorFm::* Field;

@@ -93,12 +93,7 @@ TXmlEditorFm::TXmlEditorFm(QWidget* parent) : TLocalizedFrame(parent)
     FErrors->setReadOnly(true);
     FErrors->hide();
     FStatusBar = NewFrameStatusBar(this, QStringLiteral("StatusBar"), {80, 100, 50});
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-    layout->addWidget(FErrors);
-    layout->addWidget(FTree, 1);
-    layout->addWidget(FStatusBar);
+    StackFramePanes(this, {FErrors, FTree, FStatusBar}, FTree);
 
     auto add = [this](const char* name, const char* caption) {
         TAction* action = FrameActions()->Add(QString::fromLatin1(name), QString::fromUtf8(caption));

@@ -394,12 +394,7 @@ void TvDBDFloatObject::MoveTo(const QPoint& p)
 
 void TvDBDFloatObject::SetBasePointL(const QPoint& p)
 {
-    if (p == FBasePointL)
-        return;
-    BeginUpdate();
-    FBasePointL = p;
-    Changed();
-    EndUpdate();
+    StoreChange(FBasePointL, p);
 }
 
 void TvDBDFloatObject::GetObjRect(TvDBDRect& r) const
@@ -445,32 +440,17 @@ void TvDBDFloatObject::RectToAbsolute(const TvDBDRect& r, TvDBDRect& q) const
 
 void TvDBDFloatObject::SetText(const QString& value)
 {
-    if (value == FText)
-        return;
-    BeginUpdate();
-    FText = value;
-    Changed();
-    EndUpdate();
+    StoreChange(FText, value);
 }
 
 void TvDBDFloatObject::SetTextRectL(const TvDBDRect& r)
 {
-    if (r == FTextRectL)
-        return;
-    BeginUpdate();
-    FTextRectL = r;
-    Changed();
-    EndUpdate();
+    StoreChange(FTextRectL, r);
 }
 
 void TvDBDFloatObject::SetPictureRectL(const TvDBDRect& r)
 {
-    if (r == FPictureRectL)
-        return;
-    BeginUpdate();
-    FPictureRectL = r;
-    Changed();
-    EndUpdate();
+    StoreChange(FPictureRectL, r);
 }
 
 void TvDBDFloatObject::SetPicture(const QImage* picture)
@@ -572,12 +552,7 @@ void TvDBDFloatObject::FontMetricsChanged()
 
 void TvDBDFloatObject::SetFontCharset(int value)
 {
-    if (value == FFontCharset)
-        return;
-    BeginUpdate();
-    FFontCharset = value;
-    FontMetricsChanged();
-    EndUpdate();
+    StoreChange(FFontCharset, value, &TvDBDFloatObject::FontMetricsChanged);
 }
 
 void TvDBDFloatObject::SetFontColor(TColor value)
@@ -610,45 +585,22 @@ void TvDBDFloatObject::SetFontHeight(int value)
 
 void TvDBDFloatObject::SetFontName(const QByteArray& value)
 {
-    if (value == FFont.Name)
-        return;
-    SnapshotLook();
-    BeginUpdate();
-    FFont.Name = value;
-    FontMetricsChanged();
-    EndUpdate();
+    StoreChange(FFont.Name, value, &TvDBDFloatObject::FontMetricsChanged, true);
 }
 
 void TvDBDFloatObject::SetFontPitch(int value)
 {
-    if (value == FFontPitch)
-        return;
-    BeginUpdate();
-    FFontPitch = value;
-    FontMetricsChanged();
-    EndUpdate();
+    StoreChange(FFontPitch, value, &TvDBDFloatObject::FontMetricsChanged);
 }
 
 void TvDBDFloatObject::SetFontSize(int value)
 {
-    if (value == FFont.Size)
-        return;
-    SnapshotLook();
-    BeginUpdate();
-    FFont.Size = value;
-    FontMetricsChanged();
-    EndUpdate();
+    StoreChange(FFont.Size, value, &TvDBDFloatObject::FontMetricsChanged, true);
 }
 
 void TvDBDFloatObject::SetFontStyle(TFont::TFontStyles value)
 {
-    if (value == FFont.Style)
-        return;
-    SnapshotLook();
-    BeginUpdate();
-    FFont.Style = value;
-    FontMetricsChanged();
-    EndUpdate();
+    StoreChange(FFont.Style, value, &TvDBDFloatObject::FontMetricsChanged, true);
 }
 
 void TvDBDFloatObject::SetPenColor(TColor value)

@@ -27,6 +27,7 @@
 #include <functional>
 #include <initializer_list>
 #include <memory>
+#include <type_traits>
 #include <unordered_set>
 #include <vector>
 
@@ -507,6 +508,22 @@ protected:
     // The setters of the looks that take an undo snapshot: only for a real change, and not for a
     // child changed while its parent is locked (the parent's snapshot covers it).
     void SnapshotLook();
+    // Stores a value that differs from the field's within one update and marks the change
+    // through changed; a look setter takes its undo snapshot first.
+    template <typename T>
+    void StoreChange(T& field, const std::type_identity_t<T>& value,
+                     void (TvDBDFloatObject::*changed)() = &TvDBDFloatObject::Changed,
+                     bool snapshotLook = false)
+    {
+        if (field == value)
+            return;
+        if (snapshotLook)
+            SnapshotLook();
+        BeginUpdate();
+        field = value;
+        (this->*changed)();
+        EndUpdate();
+    }
     void SetVisibleField(bool value) { FVisible = value; }
     void SetObjRectL(const TvDBDRect& r) { FObjRectL = r; }
     void SetParentField(TvDBDComplexFloatObject* parent) { FParent = parent; }
@@ -670,6 +687,14 @@ public:
 
 protected:
     void PageRepaint();
+    // Stores a value that differs from the field's and repaints the page.
+    template <typename T> void SetAndRepaint(T& field, T value)
+    {
+        if (field == value)
+            return;
+        field = value;
+        PageRepaint();
+    }
 
 private:
     TvDBDCustomModel* FModel;
@@ -897,6 +922,9 @@ private:
     int32_t FFreeingMany = 0;
     std::unordered_set<TvDBDFloatObject*> FFreedPending;
     void ForgetFreed(const std::unordered_set<TvDBDFloatObject*>& freed);
+    // Replays one step of the undo stack (undo or redo) as one change group and gives the
+    // records it applied; OnUndoChanged follows when it applied one, or always where told.
+    int ReplayStep(void (QUndoStack::*step)(), bool notifyAlways);
     std::unique_ptr<QUndoStack> FUndoStack = std::make_unique<QUndoStack>();
     // While the stack is rebuilt its steps neither merge nor replay.
     bool FRebuildingUndo = false;

@@ -39,6 +39,16 @@ bool InheritsFromClassName(const QObject* obj, const char* name)
     return false;
 }
 
+// A grid step: 0 to 200 points.
+int CheckedGridSize(int value, const char* name)
+{
+    if (value < 0)
+        throw EvDBDOptionsError(QString::fromLatin1(name) + QStringLiteral(" must be >=0"));
+    if (value > 200)
+        throw EvDBDOptionsError(QString::fromLatin1(name) + QStringLiteral(" must be <=200"));
+    return value;
+}
+
 } // namespace
 
 void SetvDBDPrintLayoutFunc(TvDBDPrintLayoutFunc func)
@@ -128,42 +138,22 @@ void TvDBDCustomModelOptions::PageRepaint()
 
 void TvDBDCustomModelOptions::SetDrawGrid(bool value)
 {
-    if (value == FDrawGrid)
-        return;
-    FDrawGrid = value;
-    PageRepaint();
+    SetAndRepaint(FDrawGrid, value);
 }
 
 void TvDBDCustomModelOptions::SetDrawPageBounds(bool value)
 {
-    if (value == FDrawPageBounds)
-        return;
-    FDrawPageBounds = value;
-    PageRepaint();
+    SetAndRepaint(FDrawPageBounds, value);
 }
 
 void TvDBDCustomModelOptions::SetGridXSize(int value)
 {
-    if (value < 0)
-        throw EvDBDOptionsError(QStringLiteral("GridXSize must be >=0"));
-    if (value > 200)
-        throw EvDBDOptionsError(QStringLiteral("GridXSize must be <=200"));
-    if (value == FGridXSize)
-        return;
-    FGridXSize = value;
-    PageRepaint();
+    SetAndRepaint(FGridXSize, CheckedGridSize(value, "GridXSize"));
 }
 
 void TvDBDCustomModelOptions::SetGridYSize(int value)
 {
-    if (value < 0)
-        throw EvDBDOptionsError(QStringLiteral("GridYSize must be >=0"));
-    if (value > 200)
-        throw EvDBDOptionsError(QStringLiteral("GridYSize must be <=200"));
-    if (value == FGridYSize)
-        return;
-    FGridYSize = value;
-    PageRepaint();
+    SetAndRepaint(FGridYSize, CheckedGridSize(value, "GridYSize"));
 }
 
 bool TvDBDCustomModelOptions::UpdatePrintPageCount(bool force, bool quiet)
@@ -700,29 +690,16 @@ void TvDBDCustomModel::ReplayStep(std::vector<TvDBDUndoRecord>& records, bool ba
 
 int TvDBDCustomModel::Undo()
 {
-    if (!CanUndo())
-        return 0;
-    const bool replaying = FReplaying;
-    FReplaying = true;
-    FReplayCount = 0;
-    FReplayShown = 0;
-    {
-        const TChangeGroupGuard group(this);
-        const TWholeRepaintGuard repaint(this);
-        FUndoStack->undo();
-    }
-    FReplaying = replaying;
-    if (FReplayError)
-        std::rethrow_exception(std::exchange(FReplayError, nullptr));
-    if (FReplayCount > 0 && OnUndoChanged)
-        OnUndoChanged(this);
-    return FReplayCount;
+    return CanUndo() ? ReplayStep(&QUndoStack::undo, false) : 0;
 }
 
 int TvDBDCustomModel::Redo()
 {
-    if (!CanRedo())
-        return 0;
+    return CanRedo() ? ReplayStep(&QUndoStack::redo, true) : 0;
+}
+
+int TvDBDCustomModel::ReplayStep(void (QUndoStack::*step)(), bool notifyAlways)
+{
     const bool replaying = FReplaying;
     FReplaying = true;
     FReplayCount = 0;
@@ -730,12 +707,12 @@ int TvDBDCustomModel::Redo()
     {
         const TChangeGroupGuard group(this);
         const TWholeRepaintGuard repaint(this);
-        FUndoStack->redo();
+        (FUndoStack.get()->*step)();
     }
     FReplaying = replaying;
     if (FReplayError)
         std::rethrow_exception(std::exchange(FReplayError, nullptr));
-    if (OnUndoChanged)
+    if ((notifyAlways || FReplayCount > 0) && OnUndoChanged)
         OnUndoChanged(this);
     return FReplayCount;
 }

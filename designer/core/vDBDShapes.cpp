@@ -381,45 +381,25 @@ TvDBDRectObject::TvDBDRectObject(TvDBDCustomModelPage* page, TvDBDComplexFloatOb
 
 void TvDBDRectObject::SetAutoSize(bool value)
 {
-    if (value == FAutoSize)
-        return;
-    BeginUpdate();
-    FAutoSize = value;
-    Changed();
-    EndUpdate();
+    StoreChange(FAutoSize, value);
 }
 
 void TvDBDRectObject::SetBorderWidth(int32_t value)
 {
     value = std::max(0, value);
-    if (value == FBorderWidth)
-        return;
-    BeginUpdate();
-    FBorderWidth = value;
-    Changed();
-    EndUpdate();
+    StoreChange(FBorderWidth, value);
 }
 
 void TvDBDRectObject::SetRoundWidth(int32_t value)
 {
     value = std::clamp(value, 0, std::max(0, HeightL()));
-    if (value == FRoundWidth)
-        return;
-    BeginUpdate();
-    FRoundWidth = value;
-    Changed();
-    EndUpdate();
+    StoreChange(FRoundWidth, value);
 }
 
 void TvDBDRectObject::SetRoundHeight(int32_t value)
 {
     value = std::clamp(value, 0, std::max(0, WidthL()));
-    if (value == FRoundHeight)
-        return;
-    BeginUpdate();
-    FRoundHeight = value;
-    Changed();
-    EndUpdate();
+    StoreChange(FRoundHeight, value);
 }
 
 void TvDBDRectObject::SetRectL(const TvDBDRect& r)
@@ -460,26 +440,23 @@ void TvDBDRectObject::CalcObjRect()
 
 void TvDBDRectObject::SetWidthL(int32_t w)
 {
-    if (w == WidthL())
-        return;
-    TvDBDRect r = FRectL;
-    r.Right = r.Left + w;
-    SetRectL(r);
-    TvDBDRect t = TextRectL();
-    t.Right = r.Right;
-    SetTextRectL(t);
-    CalcObjRect();
+    if (w != WidthL())
+        SetSpanL(&TvDBDRect::Left, &TvDBDRect::Right, w);
 }
 
 void TvDBDRectObject::SetHeightL(int32_t h)
 {
-    if (h == HeightL())
-        return;
+    if (h != HeightL())
+        SetSpanL(&TvDBDRect::Top, &TvDBDRect::Bottom, h);
+}
+
+void TvDBDRectObject::SetSpanL(int32_t TvDBDRect::*nearEdge, int32_t TvDBDRect::*farEdge, int32_t span)
+{
     TvDBDRect r = FRectL;
-    r.Bottom = r.Top + h;
+    r.*farEdge = r.*nearEdge + span;
     SetRectL(r);
     TvDBDRect t = TextRectL();
-    t.Bottom = r.Bottom;
+    t.*farEdge = r.*farEdge;
     SetTextRectL(t);
     CalcObjRect();
 }
@@ -790,12 +767,7 @@ void TvDBDEllipseObject::SetCenter(const QPoint& p)
 
 void TvDBDEllipseObject::SetCenterL(const QPoint& p)
 {
-    if (p == FCenterL)
-        return;
-    BeginUpdate();
-    FCenterL = p;
-    Changed();
-    EndUpdate();
+    StoreChange(FCenterL, p);
 }
 
 QPoint TvDBDEllipseObject::GetCenter() const
@@ -805,22 +777,12 @@ QPoint TvDBDEllipseObject::GetCenter() const
 
 void TvDBDEllipseObject::SetRadiusX(int32_t value)
 {
-    if (value == FRadiusX)
-        return;
-    BeginUpdate();
-    FRadiusX = value;
-    Changed();
-    EndUpdate();
+    StoreChange(FRadiusX, value);
 }
 
 void TvDBDEllipseObject::SetRadiusY(int32_t value)
 {
-    if (value == FRadiusY)
-        return;
-    BeginUpdate();
-    FRadiusY = value;
-    Changed();
-    EndUpdate();
+    StoreChange(FRadiusY, value);
 }
 
 void TvDBDEllipseObject::CalcObjRect()
@@ -903,12 +865,7 @@ void TvDBDPolyLineFloatObject::SetPointL(int i, const QPoint& p)
 
 void TvDBDPolyLineFloatObject::SetPoints(const TvDBDPoints& points)
 {
-    if (points == FPoints)
-        return;
-    BeginUpdate();
-    FPoints = points;
-    Changed();
-    EndUpdate();
+    StoreChange(FPoints, points);
 }
 
 void TvDBDPolyLineFloatObject::ClearPoints()

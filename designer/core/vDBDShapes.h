@@ -115,6 +115,10 @@ protected:
     int32_t TextZoom() const;
 
 private:
+    // Sets the width (Left, Right) or height (Top, Bottom) of the rectangle; the text
+    // rectangle's far edge follows.
+    void SetSpanL(int32_t TvDBDRect::*nearEdge, int32_t TvDBDRect::*farEdge, int32_t span);
+
     bool FAutoSize = false;
     int32_t FBorderWidth = 1;
     int32_t FRoundWidth = 0;

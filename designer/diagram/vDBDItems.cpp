@@ -104,31 +104,21 @@ void TvDBDCustomItem::AfterConstruction()
     TvDBDSelectableObject::AfterConstruction();
 }
 
-void TvDBDCustomItem::SetField(QString& field, const QString& value)
-{
-    if (field == value)
-        return;
-    BeginUpdate();
-    field = value;
-    Changed();
-    EndUpdate();
-}
-
 void TvDBDCustomItem::SetAttrName(const QString& value)
 {
-    SetField(FAttrName, value);
+    StoreChange(FAttrName, value);
 }
 void TvDBDCustomItem::SetDataType(const QString& value)
 {
-    SetField(FDataType, value);
+    StoreChange(FDataType, value);
 }
 void TvDBDCustomItem::SetDomain(const QString& value)
 {
-    SetField(FDomain, value);
+    StoreChange(FDomain, value);
 }
 void TvDBDCustomItem::SetInfoText(const QString& value)
 {
-    SetField(FInfoText, value);
+    StoreChange(FInfoText, value);
 }
 
 TvDBDObjectAttr* TvDBDCustomItem::GetObjectAttr() const

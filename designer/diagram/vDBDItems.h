@@ -58,7 +58,6 @@ public:
 
 protected:
     void AfterConstruction() override;
-    void SetField(QString& field, const QString& value);
 
 private:
     QString FAttrName;

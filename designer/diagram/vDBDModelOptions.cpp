@@ -109,41 +109,30 @@ void TvDBDModelOptions::SetPicture(TvDBDOptionPicture which, const QImage& value
     PageRepaint();
 }
 
-void TvDBDModelOptions::SetSwitch(bool& field, bool value)
-{
-    if (field == value)
-        return;
-    field = value;
-    PageRepaint();
-}
-
 void TvDBDModelOptions::SetNotation(TvdModelNotation value)
 {
-    if (FNotation == value)
-        return;
-    FNotation = value;
-    PageRepaint();
+    SetAndRepaint(FNotation, value);
 }
 
 void TvDBDModelOptions::SetShowEntIcons(bool value)
 {
-    SetSwitch(FShowEntIcons, value);
+    SetAndRepaint(FShowEntIcons, value);
 }
 void TvDBDModelOptions::SetShowAttrIcons(bool value)
 {
-    SetSwitch(FShowAttrIcons, value);
+    SetAndRepaint(FShowAttrIcons, value);
 }
 void TvDBDModelOptions::SetDrawPKFirst(bool value)
 {
-    SetSwitch(FDrawPKFirst, value);
+    SetAndRepaint(FDrawPKFirst, value);
 }
 void TvDBDModelOptions::SetDrawFKNames(bool value)
 {
-    SetSwitch(FDrawFKNames, value);
+    SetAndRepaint(FDrawFKNames, value);
 }
 void TvDBDModelOptions::SetShowAttrInfo(bool value)
 {
-    SetSwitch(FShowAttrInfo, value);
+    SetAndRepaint(FShowAttrInfo, value);
 }
 
 void vDBDLoadEntityPictures(TvDBDModelOptions& options)

@@ -85,7 +85,6 @@ protected:
 private:
     int GetNotationValue() const { return FNotation; }
     void SetNotationValue(int value) { SetNotation(TvdModelNotation(value)); }
-    void SetSwitch(bool& field, bool value);
     void AssignSettings(const TBaseVDDOptions& source);
 
     TvdModelNotation FNotation = mnIDEF1x;

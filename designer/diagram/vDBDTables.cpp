@@ -151,12 +151,7 @@ void TvDBDBaseTable::Created()
 
 void TvDBDBaseTable::SetDependent(bool value)
 {
-    if (value == FDependent)
-        return;
-    BeginUpdate();
-    FDependent = value;
-    Changed();
-    EndUpdate();
+    StoreChange(FDependent, value);
 }
 
 bool TvDBDBaseTable::HasKeySeparator() const

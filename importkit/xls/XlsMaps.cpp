@@ -469,14 +469,22 @@ TMapRange::TMapRange(TMapRow* row) : FMapRow(row), FFile(row ? row->File() : nul
 
 void TMapRange::Assign(const TMapRange& other)
 {
-    StartRow = other.StartRow;
-    StartCol = other.StartCol;
-    FinishRow = other.FinishRow;
-    FinishCol = other.FinishCol;
-    Direction = other.Direction;
-    SheetKind = other.SheetKind;
-    SheetNumber = other.SheetNumber;
-    SheetName = other.SheetName;
+    Set(other.StartCol, other.StartRow, other.FinishCol, other.FinishRow, other.Direction,
+        other.SheetKind, other.SheetNumber, other.SheetName);
+}
+
+void TMapRange::Set(int startCol, int startRow, int finishCol, int finishRow,
+                    TMapDirection direction, TMapSheetKind sheetKind, int sheetNumber,
+                    const QString& sheetName)
+{
+    StartCol = startCol;
+    StartRow = startRow;
+    FinishCol = finishCol;
+    FinishRow = finishRow;
+    Direction = direction;
+    SheetKind = sheetKind;
+    SheetNumber = sheetNumber;
+    SheetName = sheetName;
     Update();
 }
 

@@ -42,6 +42,9 @@ public:
     int Length = 0;
 
     void Update();
+    // Takes the ends, the direction and the sheet, then updates the type and the length.
+    void Set(int startCol, int startRow, int finishCol, int finishRow, TMapDirection direction,
+             TMapSheetKind sheetKind, int sheetNumber, const QString& sheetName);
     void SetDirection();
     bool HasSheet() const { return !SheetName.isEmpty() || SheetNumber > 0; }
     void Assign(const TMapRange& other);

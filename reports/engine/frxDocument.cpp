@@ -135,6 +135,16 @@ std::unique_ptr<TfrxComponent> ReadDocument(const QByteArray& bytes)
     return root;
 }
 
+// The children of the component that are of the class, in order.
+std::vector<TfrxComponent*> ChildrenOfClass(const TfrxComponent& parent, QLatin1String className)
+{
+    std::vector<TfrxComponent*> out;
+    for (const auto& c : parent.Objects)
+        if (c->ClassName == className)
+            out.push_back(c.get());
+    return out;
+}
+
 } // namespace
 
 bool TfrxComponent::HasProp(const QString& name) const
@@ -342,20 +352,12 @@ void TfrxReport::SaveToFile(const QString& fileName) const
 
 std::vector<TfrxComponent*> TfrxReport::Pages() const
 {
-    std::vector<TfrxComponent*> out;
-    for (const auto& c : FRoot->Objects)
-        if (c->ClassName == QLatin1String("TfrxReportPage"))
-            out.push_back(c.get());
-    return out;
+    return ChildrenOfClass(*FRoot, QLatin1String("TfrxReportPage"));
 }
 
 std::vector<TfrxComponent*> TfrxReport::DataPages() const
 {
-    std::vector<TfrxComponent*> out;
-    for (const auto& c : FRoot->Objects)
-        if (c->ClassName == QLatin1String("TfrxDataPage"))
-            out.push_back(c.get());
-    return out;
+    return ChildrenOfClass(*FRoot, QLatin1String("TfrxDataPage"));
 }
 
 bool TfrxReport::DoublePass() const { return FRoot->PropBool(QStringLiteral("EngineOptions.DoublePass")); }

@@ -4,6 +4,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <initializer_list>
 #include <limits>
 
 namespace harlock {
@@ -157,21 +158,34 @@ private:
         ~TDepth() { --P.FDepth; }
     };
 
-    TNode ParseOr()
+    // An operator of a left-associative level: a symbol, or a keyword (a whole word).
+    struct TBinaryOp {
+        QLatin1String Text;
+        bool IsKeyword;
+        TfrxOp Op;
+    };
+
+    // A left-associative level: operands of the next level joined by the level's operators,
+    // tried in order.
+    TNode ParseLevel(std::initializer_list<TBinaryOp> ops, TNode (TParser::*operand)())
     {
-        TNode left = ParseAnd();
-        while (Keyword(QLatin1String("or")))
-            left = MakeNode(TfrxOp::Or, std::move(left), ParseAnd());
-        return left;
+        TNode left = (this->*operand)();
+        for (;;) {
+            const TBinaryOp* found = nullptr;
+            for (const TBinaryOp& o : ops)
+                if (o.IsKeyword ? Keyword(o.Text) : Symbol(o.Text)) {
+                    found = &o;
+                    break;
+                }
+            if (!found)
+                return left;
+            left = MakeNode(found->Op, std::move(left), (this->*operand)());
+        }
     }
 
-    TNode ParseAnd()
-    {
-        TNode left = ParseNot();
-        while (Keyword(QLatin1String("and")))
-            left = MakeNode(TfrxOp::And, std::move(left), ParseNot());
-        return left;
-    }
+    TNode ParseOr() { return ParseLevel({{QLatin1String("or"), true, TfrxOp::Or}}, &TParser::ParseAnd); }
+
+    TNode ParseAnd() { return ParseLevel({{QLatin1String("and"), true, TfrxOp::And}}, &TParser::ParseNot); }
 
     TNode ParseNot()
     {
@@ -198,32 +212,18 @@ private:
 
     TNode ParseSum()
     {
-        TNode left = ParseTerm();
-        for (;;) {
-            if (Symbol(QLatin1String("+")))
-                left = MakeNode(TfrxOp::Add, std::move(left), ParseTerm());
-            else if (Symbol(QLatin1String("-")))
-                left = MakeNode(TfrxOp::Subtract, std::move(left), ParseTerm());
-            else
-                return left;
-        }
+        return ParseLevel({{QLatin1String("+"), false, TfrxOp::Add},
+                           {QLatin1String("-"), false, TfrxOp::Subtract}},
+                          &TParser::ParseTerm);
     }
 
     TNode ParseTerm()
     {
-        TNode left = ParseUnary();
-        for (;;) {
-            if (Symbol(QLatin1String("*")))
-                left = MakeNode(TfrxOp::Multiply, std::move(left), ParseUnary());
-            else if (Symbol(QLatin1String("/")))
-                left = MakeNode(TfrxOp::Divide, std::move(left), ParseUnary());
-            else if (Keyword(QLatin1String("div")))
-                left = MakeNode(TfrxOp::IntDiv, std::move(left), ParseUnary());
-            else if (Keyword(QLatin1String("mod")))
-                left = MakeNode(TfrxOp::Mod, std::move(left), ParseUnary());
-            else
-                return left;
-        }
+        return ParseLevel({{QLatin1String("*"), false, TfrxOp::Multiply},
+                           {QLatin1String("/"), false, TfrxOp::Divide},
+                           {QLatin1String("div"), true, TfrxOp::IntDiv},
+                           {QLatin1String("mod"), true, TfrxOp::Mod}},
+                          &TParser::ParseUnary);
     }
 
     TNode ParseUnary()

@@ -530,6 +530,19 @@ void TfrxFIBQueryDataSet::MasterChanged(TfrxDataSet* master)
 
 std::function<void(TfrxFIBComponents& components)> TfrxFIBComponents::OnBound;
 
+bool TfrxFIBComponents::Prepare(TfrxReport& report, TfrxEngine& engine, QString& error)
+{
+    bool done = false;
+    try {
+        Bind(report, engine);
+        done = engine.Prepare();
+    } catch (const Exception& e) {
+        error = e.Message();
+    }
+    StopFetching();
+    return done;
+}
+
 void TfrxFIBComponents::StopFetching()
 {
     for (const auto& q : FQueries)

@@ -110,6 +110,9 @@ public:
     const std::vector<std::unique_ptr<TfrxFIBQueryDataSet>>& Queries() const { return FQueries; }
     // Ends the queries' workers still fetching (after a preparation, whatever its end).
     void StopFetching();
+    // Binds the report and prepares its pages, the workers ended after; false when the
+    // preparation did not finish, with the message of what it raised in error.
+    bool Prepare(TfrxReport& report, TfrxEngine& engine, QString& error);
     void Clear()
     {
         StopFetching();

@@ -28,6 +28,7 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPainter>
 #include <QPushButton>
 #include <QToolButton>
 #include <QSpinBox>
@@ -388,6 +389,21 @@ TEST(ExportFormatPages, HtmlPageShowsAndWritesItsComponent)
     EXPECT_EQ(html.Title(), QStringLiteral("Orders"));
     EXPECT_FALSE(html.Options().UseMultiFile);
     EXPECT_TRUE(page.edHTMLMaxRecords->isEnabled()); // the controls follow the choice all the same
+}
+
+// A format page's sample paints over its whole box, which is at least 120 by 60.
+TEST(ExportFormatPages, StyleSampleBoxPaintsOverItsBox)
+{
+    QRect painted;
+    TStyleSampleBox box(nullptr, [&painted](QPainter& painter, const QRect& area) {
+        painted = area;
+        painter.fillRect(area, Qt::red);
+    });
+    EXPECT_EQ(box.minimumSize(), QSize(120, 60));
+    box.resize(150, 70);
+    const QImage image = box.grab().toImage();
+    EXPECT_EQ(painted, QRect(0, 0, 150, 70));
+    EXPECT_EQ(image.pixelColor(149, 69), QColor(Qt::red));
 }
 
 // The RTF page edits the style focused in its list and no other, writes the orientation,

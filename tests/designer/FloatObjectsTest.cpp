@@ -69,6 +69,36 @@ TEST(FloatObjects, SettingTheCurrentValueTakesNoSnapshotAndNoRepaint)
     EXPECT_EQ(box->DoChangedCount, 1);
 }
 
+// A new value is one change of the object; only the setters of its look take an undo snapshot.
+TEST(FloatObjects, ASetterChangesOnceAndOnlyLookSettersTakeASnapshot)
+{
+    struct Case {
+        const char* name;
+        std::function<void(TTestBox*)> set;
+        bool snapshot;
+    };
+    const Case cases[] = {
+        {"Text", [](TTestBox* b) { b->SetText(QStringLiteral("ID")); }, false},
+        {"TextRect", [](TTestBox* b) { b->SetTextRectL(TvDBDRect(1, 2, 30, 20)); }, false},
+        {"FontCharset", [](TTestBox* b) { b->SetFontCharset(b->GetFontCharset() + 1); }, false},
+        {"FontPitch", [](TTestBox* b) { b->SetFontPitch(b->GetFontPitch() + 1); }, false},
+        {"FontName", [](TTestBox* b) { b->SetFontName("Courier New"); }, true},
+        {"FontSize", [](TTestBox* b) { b->SetFontSize(b->GetFontSize() + 2); }, true},
+        {"FontStyle",
+         [](TTestBox* b) { b->SetFontStyle(TFont::TFontStyles::fromInt(b->GetFontStyle().toInt() ^ 1)); },
+         true},
+    };
+    for (const Case& c : cases) {
+        Fixture f;
+        TTestBox* box = AddBox(f.page, 10, 10, 50, 40);
+        box->DoChangedCount = 0;
+        c.set(box);
+        EXPECT_EQ(box->DoChangedCount, 1) << c.name;
+        EXPECT_EQ(box->LastFlags & cfChanged, cfChanged) << c.name;
+        EXPECT_EQ(f.model.UndoCount(), c.snapshot ? 1 : 0) << c.name;
+    }
+}
+
 TEST(FloatObjects, NestedLocksRunTheChangeOnceWithTheUnionOfTheFlags)
 {
     Fixture f;

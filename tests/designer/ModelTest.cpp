@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 using namespace harlock;
 using namespace harlock::testing;
 
@@ -138,6 +140,30 @@ TEST(ModelOptions, GridChangesOfAPageRepaintIt)
     EXPECT_EQ(f.window.WholeInvalidations, 0) << "the model's own options have no page";
     f.page->Options()->ObjectAttr(vdbdTable)->SetBackgroundColor(0x00FF00);
     EXPECT_GE(f.window.WholeInvalidations, 1) << "a look change repaints too";
+}
+
+// A setter given the value the options hold repaints nothing; another value repaints the page.
+TEST(ModelOptions, OnlyAChangedValueRepaintsThePage)
+{
+    Fixture f;
+    TvDBDCustomModelOptions* o = f.page->Options();
+    struct Case {
+        const char* name;
+        std::function<void(bool change)> set;
+    };
+    const Case cases[] = {
+        {"DrawGrid", [o](bool change) { o->SetDrawGrid(change != o->GetDrawGrid()); }},
+        {"DrawPageBounds", [o](bool change) { o->SetDrawPageBounds(change != o->GetDrawPageBounds()); }},
+        {"GridXSize", [o](bool change) { o->SetGridXSize(o->GetGridXSize() + (change ? 5 : 0)); }},
+        {"GridYSize", [o](bool change) { o->SetGridYSize(o->GetGridYSize() + (change ? 5 : 0)); }},
+    };
+    for (const Case& c : cases) {
+        f.window.Reset();
+        c.set(false);
+        EXPECT_EQ(f.window.WholeInvalidations, 0) << c.name;
+        c.set(true);
+        EXPECT_GE(f.window.WholeInvalidations, 1) << c.name;
+    }
 }
 
 TEST(ModelOptions, SnapsToTheNearestGridLine)
@@ -404,11 +430,22 @@ TEST(Model, EntriesOfAFreedUnkeyedObjectAreSkipped)
     kept->SetBrushColor(0x000001);
     gone->SetBrushColor(0x000002);
     gone->Free();
-    EXPECT_EQ(f.model.Undo(), 0);
-    EXPECT_EQ(f.model.Undo(), 1);
-    EXPECT_EQ(kept->GetBrushColor(), clWhite);
-    EXPECT_EQ(f.model.Redo(), 1);
-    EXPECT_EQ(f.model.Redo(), 0);
+    int notified = 0;
+    f.model.OnUndoChanged = [&](TvDBDCustomModel*) { ++notified; };
+    // An undo that applies nothing says nothing; a redo tells every time.
+    struct Step {
+        bool undo;
+        int applied;
+        int notified;
+    };
+    const Step steps[] = {{true, 0, 0}, {true, 1, 1}, {false, 1, 2}, {false, 0, 3}};
+    for (const Step& s : steps) {
+        EXPECT_EQ(s.undo ? f.model.Undo() : f.model.Redo(), s.applied);
+        EXPECT_EQ(notified, s.notified);
+        if (s.undo && s.applied) {
+            EXPECT_EQ(kept->GetBrushColor(), clWhite);
+        }
+    }
 }
 
 TEST(Model, EntriesOfObjectsFreedWithTheirPageAreSkipped)

@@ -96,6 +96,15 @@ TEST(Shapes, GeometryCases)
     EXPECT_EQ(box->RoundWidth(), 0);
     box->SetBorderWidth(-2);
     EXPECT_EQ(box->BorderWidth(), 0);
+    // A new width or height moves the far edge of the box and of its text.
+    box->SetTextRectL(TvDBDRect(4, 2, 70, 20));
+    box->SetWidthL(120);
+    EXPECT_EQ(box->RectL(), TvDBDRect(0, 0, 120, 30));
+    EXPECT_EQ(box->TextRectL(), TvDBDRect(4, 2, 120, 20));
+    box->SetHeightL(45);
+    EXPECT_EQ(box->RectL(), TvDBDRect(0, 0, 120, 45));
+    EXPECT_EQ(box->TextRectL(), TvDBDRect(4, 2, 120, 45));
+    EXPECT_EQ(box->ObjRectL(), box->RectL());
     // The ellipse's bounds and a zero radius.
     auto* ellipse = TvDBDFloatObject::New<TvDBDEllipseObject>(f.page, nullptr);
     ellipse->SetRadiusX(20);

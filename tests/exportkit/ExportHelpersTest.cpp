@@ -6,6 +6,7 @@
 #include "exportkit/Halvane4Common.h"
 #include "exportkit/Halvane4Formats.h"
 #include "exportkit/Halvane4HTML.h"
+#include "exportkit/Halvane4LaTeX.h"
 #include "exportkit/Halvane4RTFList.h"
 #include "exportkit/Halvane4Text.h"
 #include "foundation/charsets/Charsets.h"
@@ -165,6 +166,38 @@ TEST(ExportHelpers, EncodingsAndSignatures)
     // A character beyond the 16-bit range is one code point in UTF-32.
     EXPECT_EQ(THalvaneWriter::EncodeBytes(QString::fromUcs4(U"\U0001F600"), enUTF32),
               QByteArray("\x00\xF6\x01\x00", 4));
+}
+
+// The names HTML and LaTeX give the character set of each encoding, by system code page.
+TEST(ExportHelpers, CharsetNamesOfTheTextFormats)
+{
+    struct Case {
+        THalvaneEncoding Encoding;
+        int CodePage;
+        const char* Html;
+        const char* LaTeX;
+    };
+    const Case cases[] = {
+        {enANSI, 65001, "utf-8", "utf8"},
+        {enANSI, 1250, "windows-1250", "cp1250"},
+        {enANSI, 1253, "windows-1253", "utf8"},
+        {enOEM, 65001, "IBM437", "cp437"},
+        {enOEM, 1251, "IBM866", "cp866"},
+        {enOEM, 1253, "IBM737", "utf8"},
+        {enMac, 1250, "x-mac-ce", "macce"},
+        {enMac, 1252, "macintosh", "applemac"},
+        {enUTF8, 1252, "utf-8", "utf8"},
+        {enUTF16, 1252, "utf-16", "utf8"},
+        {enUTF32, 1252, "utf-32", "utf8"},
+    };
+    const int saved = GetSystemCodePage();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(QStringLiteral("%1 on %2").arg(int(c.Encoding)).arg(c.CodePage).toStdString());
+        SetSystemCodePage(c.CodePage);
+        EXPECT_EQ(THalvane4HTML::CharsetName(c.Encoding), QLatin1String(c.Html));
+        EXPECT_EQ(THalvane4LaTeX::InputEncoding(c.Encoding), QLatin1String(c.LaTeX));
+    }
+    SetSystemCodePage(saved);
 }
 
 TEST(ExportHelpers, PaddingAndStampedFileName)

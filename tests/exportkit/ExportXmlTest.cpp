@@ -260,14 +260,18 @@ TEST(ExportXml, DeclarationNamesTheBytesWritten)
         const char* Option;
         THalvaneEncoding Encoding;
         const char* Declaration;
+        int CodePage = 1252;
     };
     const TCase cases[] = {
         {"", enUTF8, "<?xml version=\"1.0\" standalone=\"yes\"?>"},
         {"windows-1251", enUTF8, "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>"},
         {"UTF-8", enANSI, "<?xml version=\"1.0\" encoding=\"windows-1252\" standalone=\"yes\"?>"},
         {"", enOEM, "<?xml version=\"1.0\" encoding=\"IBM850\" standalone=\"yes\"?>"},
+        {"", enMac, "<?xml version=\"1.0\" encoding=\"macintosh\" standalone=\"yes\"?>"},
+        {"", enMac, "<?xml version=\"1.0\" encoding=\"MACCENTRALEUROPE\" standalone=\"yes\"?>", 1250},
     };
     for (const TCase& t : cases) {
+        SetSystemCodePage(t.CodePage);
         auto ds = MakeNumbered(1);
         THalvane4XML c;
         c.SetDataSet(ds.get());

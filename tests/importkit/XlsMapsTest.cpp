@@ -75,6 +75,47 @@ TEST(XlsMaps, GrammarAndMessages)
     EXPECT_EQ(row.IndexOf("b2-b5;"), 1);
 }
 
+// Set and Assign take every end, the direction and the sheet, and derive the type and length.
+TEST(XlsMaps, RangeSetAndAssignDeriveTypeAndLength)
+{
+    struct Case {
+        int startCol, startRow, finishCol, finishRow;
+        TMapDirection direction;
+        TMapSheetKind sheetKind;
+        int sheetNumber;
+        const char* sheetName;
+        TMapRangeType type;
+        int length;
+        const char* label;
+    };
+    const Case cases[] = {
+        {2, 3, 2, 7, mdForward, mskName, 0, "Sales", mrtCol, 5, "column"},
+        {2, 4, 6, 4, mdBackward, mskNumber, 2, "", mrtRow, 5, "row"},
+        {3, 9, 3, 9, mdNone, mskDefault, 0, "", mrtCell, 1, "cell"},
+        {0, 0, 0, 0, mdNone, mskDefault, 0, "", mrtNone, 0, "none"},
+    };
+    for (const Case& c : cases) {
+        TMapRange set;
+        set.Set(c.startCol, c.startRow, c.finishCol, c.finishRow, c.direction, c.sheetKind,
+                c.sheetNumber, QString::fromLatin1(c.sheetName));
+        TMapRange copy;
+        copy.Assign(set);
+        for (const TMapRange* r : {&set, &copy}) {
+            SCOPED_TRACE(c.label);
+            EXPECT_EQ(r->StartCol, c.startCol);
+            EXPECT_EQ(r->StartRow, c.startRow);
+            EXPECT_EQ(r->FinishCol, c.finishCol);
+            EXPECT_EQ(r->FinishRow, c.finishRow);
+            EXPECT_EQ(r->Direction, c.direction);
+            EXPECT_EQ(r->SheetKind, c.sheetKind);
+            EXPECT_EQ(r->SheetNumber, c.sheetNumber);
+            EXPECT_EQ(r->SheetName, QString::fromLatin1(c.sheetName));
+            EXPECT_EQ(r->RangeType, c.type);
+            EXPECT_EQ(r->Length, c.length);
+        }
+    }
+}
+
 TEST(XlsMaps, ElementParsers)
 {
     auto run = [](const std::function<QString()>& f) {

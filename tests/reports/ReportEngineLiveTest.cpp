@@ -181,6 +181,13 @@ TEST(ReportQueryLive, UnregisteredConnectionStringIsALoadErrorNamingIt)
     }
     EXPECT_TRUE(components.Queries().empty());
     EXPECT_EQ(engine.FindDataSet(QStringLiteral("Orders")), nullptr);
+
+    // Through Prepare the refusal is the error text, nothing raised and no page made.
+    TfrxEngine prepared(report);
+    QString error;
+    EXPECT_FALSE(components.Prepare(report, prepared, error));
+    EXPECT_TRUE(error.contains(QLatin1String("otherhost:/nowhere/else.fdb"))) << error.toStdString();
+    EXPECT_EQ(prepared.PreviewPages().Count(), 0);
 }
 
 TEST(ReportQueryLive, CancelStopsTheServersCall)

@@ -227,6 +227,11 @@ TEST(ReportExpression, EvaluatesAndReportsErrors)
         {"-7 mod 3", "-1"},
         {"7 / 2", "3.5"},
         {"1 - -1", "2"},
+        // Operators of one level join from the left.
+        {"10 - 2 - 3", "5"},
+        {"100 div 10 div 3", "3"},
+        {"2 * 9 mod 5", "3"},
+        {"1 = 1 or 1 = 2 and 1 = 2", "True"},
         {"9223372036854775807 + 1", "9.22337203685478e+18"},
         {"'a' + 'b'", "ab"},
         {"'it''s'", "it's"},

@@ -1,5 +1,6 @@
 // The pages of the BLOB frame on their own: the XML reader and writer, the XML, hex and
 // rich-text frames.
+#include "dataview/editors/FramePopup.h"
 #include "dataview/editors/HexEditorFm.h"
 #include "dataview/editors/RichEditorFm.h"
 #include "dataview/editors/XmlDecoder.h"
@@ -8,6 +9,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QFile>
+#include <QLayout>
 #include <QMimeData>
 #include <QPlainTextEdit>
 #include <QTemporaryDir>
@@ -202,6 +204,25 @@ TEST(XmlEditorFrame, AttributeGridAndDrops)
     frame.SetModified(false);
     frame.tlXmlStructure()->OnDropped();
     EXPECT_TRUE(frame.IsModified());
+}
+
+// ---------------------------------------------------------------- frame panes
+
+// The panes stand top to bottom without margins or gaps; only the stretched one grows.
+TEST(FramePanes, StackedTopToBottomAndOnlyTheStretchedOneGrows)
+{
+    QWidget frame;
+    auto* top = new QWidget(&frame);
+    auto* main = new QWidget(&frame);
+    auto* bar = new QWidget(&frame);
+    for (QWidget* w : {top, main, bar})
+        w->setMinimumHeight(20);
+    StackFramePanes(&frame, {top, main, bar}, main);
+    ASSERT_NE(frame.layout(), nullptr);
+    frame.layout()->setGeometry(QRect(0, 0, 200, 300));
+    EXPECT_EQ(top->geometry(), QRect(0, 0, 200, 20));
+    EXPECT_EQ(main->geometry(), QRect(0, 20, 200, 260));
+    EXPECT_EQ(bar->geometry(), QRect(0, 280, 200, 20));
 }
 
 // ---------------------------------------------------------------- hex frame
