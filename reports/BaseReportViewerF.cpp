@@ -74,12 +74,22 @@ bool TfmBaseReportViewer::ShowReport()
         components.Database = FDatabase;
         FEngine = &engine;
         ++FPreparations;
-        engine.OnPageFinished = [this, &engine](int page) { ShowPreparedPages(&engine.PreviewPages(), page == 0); };
+        engine.OnPageFinished = [this, self, &engine](int page) {
+            if (!self) {
+                engine.Cancel();
+                return;
+            }
+            ShowPreparedPages(&engine.PreviewPages(), page == 0);
+        };
         // The pages are saved once they are all there.
         buPdf->setEnabled(false);
-        const bool done = components.Prepare(*FFrxReport, engine, FError);
+        // The window may go while it prepares: its error is kept only once it is known to stand.
+        QString error;
+        const bool done = components.Prepare(*FFrxReport, engine, error);
         if (!self)
             return false;
+        if (!error.isEmpty())
+            FError = error;
         FEngine = nullptr;
         buPdf->setEnabled(true);
         Preview()->SetMorePagesComing(false);

@@ -340,7 +340,12 @@ bool TfmBaseViewReport::PrepareReport()
         components.Database = IFDatabase();
         FEngine = &engine;
         // The first page shows as soon as it is ready, the others as they come.
-        engine.OnPageFinished = [this, &engine](int page) {
+        engine.OnPageFinished = [this, self, &engine](int page) {
+            // A window gone while it prepares ends the preparation at its next page.
+            if (!self) {
+                engine.Cancel();
+                return;
+            }
             if (page > 0) {
                 frxPreview->PagesAdded();
                 return;

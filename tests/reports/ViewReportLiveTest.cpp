@@ -475,6 +475,67 @@ TEST_F(ViewReportLive, PrintsTheRowsAndTheWheelZooms)
     EXPECT_EQ(window->Preview()->Zoom(), zoom);
 }
 
+// The window closed while its report is still being prepared (its rows half fetched): the
+// preparation ends, and the window goes without reaching the rest of the rows.
+TEST_F(ViewReportLive, AWindowClosedWhileItPreparesEndsThePreparation)
+{
+    ASSERT_TRUE(admin.exec(QStringLiteral("execute block as declare i integer = 2; begin while (i < 2000) do begin "
+                                          "i = i + 1; insert into T values (:i, 'row ' || :i); end end")));
+    std::mutex lock;
+    std::condition_variable wake;
+    bool release = false;
+    TfrxFIBQueryDataSet* query = nullptr;
+    TfrxFIBComponents::OnBound = [&](TfrxFIBComponents& components) {
+        query = components.Queries().front().get();
+        for (const auto& q : components.Queries())
+            q->OnFetched = [&](int fetched) {
+                if (fetched != 600)
+                    return;
+                std::unique_lock held(lock);
+                wake.wait_for(held, std::chrono::seconds(60), [&] { return release; });
+            };
+    };
+    const auto releaseFetch = [&] {
+        {
+            std::lock_guard held(lock);
+            release = true;
+        }
+        wake.notify_all();
+    };
+    bool closed = false;
+    int fetchedAtTheEnd = -1;
+    QPointer<TfmBaseViewReport> shown;
+    QTimer watch;
+    watch.setInterval(10);
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        for (QWidget* w : QApplication::allWidgets()) {
+            auto* window = qobject_cast<TfmBaseViewReport*>(w);
+            if (closed || !window || !window->IsPreparing() || window->ViewState() != TfmBaseViewReport::vsShown
+                || !query || !query->Waiting() || query->Fetched() != 600)
+                continue;
+            closed = true;
+            shown = window;
+            window->close();
+            releaseFetch();
+            break;
+        }
+    });
+    watch.start();
+    ReportEditorRunner() = [](TMetaDatabase*, TfrxReport&) { return false; };
+    TfmBaseViewReport* window = OpenReportView(QStringLiteral("Sales"), rkTableRow, db);
+    watch.stop();
+    releaseFetch();
+    if (query)
+        fetchedAtTheEnd = query->Fetched();
+    TfrxFIBComponents::OnBound = nullptr;
+    ASSERT_TRUE(closed);
+    EXPECT_TRUE(window == nullptr || !window->IsPreparing());
+    EXPECT_LT(fetchedAtTheEnd, 2000) << "the preparation went on to the last row";
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QApplication::processEvents();
+    EXPECT_TRUE(shown.isNull() || !shown->isVisible());
+}
+
 TEST_F(ViewReportLive, PagesShowWhileTheRowsComeAndPrintWaitsForTheLast)
 {
     ASSERT_TRUE(admin.exec(QStringLiteral("execute block as declare i integer = 2; begin while (i < 2000) do begin "
