@@ -138,21 +138,15 @@ QString TIFConstraint::GetAlterSQL()
 
 QString TIFConstraint::GetCommentStatement(bool asParameter)
 {
-    TIFDatabase* database = GetIFDatabase();
-    QString comment;
-    GetComment(comment);
-    if (database && database->IsFirebird21Capable())
-        return QStringLiteral("COMMENT ON INDEX %1 IS '%2';")
-            .arg(Quote(QString::fromUtf8(GetName())), EscapeWideScriptLiteral(comment));
-    const QString value = asParameter ? QStringLiteral(":VALUE")
-                                      : QLatin1Char('\'') + EscapeWideScriptLiteral(comment) + QLatin1Char('\'');
-    return QStringLiteral(
-               "UPDATE RDB$INDICES SET\r\nRDB$DESCRIPTION = %1\r\nWHERE RDB$INDEX_NAME = "
-               "(SELECT A.RDB$INDEX_NAME FROM RDB$RELATION_CONSTRAINTS A\r\nWHERE "
-               "(A.RDB$CONSTRAINT_TYPE = '%2') AND\r\n(A.RDB$RELATION_NAME = '%3') AND "
-               "(A.RDB$CONSTRAINT_NAME = '%4'));")
-        .arg(value, ConstraintTypeToText(FType), Literal(QString::fromUtf8(OwnerName())),
-             Literal(QString::fromUtf8(GetName())));
+    return CommentStatement(
+        GetIFDatabase(), QStringLiteral("INDEX ") + Quote(QString::fromUtf8(GetName())),
+        GetCommentText(), asParameter,
+        QStringLiteral("UPDATE RDB$INDICES SET\r\nRDB$DESCRIPTION = %1\r\nWHERE RDB$INDEX_NAME = "
+                       "(SELECT A.RDB$INDEX_NAME FROM RDB$RELATION_CONSTRAINTS A\r\nWHERE "
+                       "(A.RDB$CONSTRAINT_TYPE = '%2') AND\r\n(A.RDB$RELATION_NAME = '%3') AND "
+                       "(A.RDB$CONSTRAINT_NAME = '%4'));"),
+        ConstraintTypeToText(FType), Literal(QString::fromUtf8(OwnerName())),
+        Literal(QString::fromUtf8(GetName())));
 }
 
 // ---- keys

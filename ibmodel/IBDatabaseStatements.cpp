@@ -130,12 +130,8 @@ QString GetDropStatement()
 
 QString GetDatabaseCommentStatement(TIFDatabase* database, const QString& comment, bool asParameter)
 {
-    if (database && database->IsFirebird21Capable())
-        return QStringLiteral("COMMENT ON DATABASE IS '%1';").arg(EscapeWideScriptLiteral(comment));
-    return QStringLiteral("update rdb$database set\r\nrdb$description = %1;")
-        .arg(asParameter
-                 ? QStringLiteral(":VALUE")
-                 : QLatin1Char('\'') + EscapeWideScriptLiteral(comment) + QLatin1Char('\''));
+    return CommentStatement(database, QStringLiteral("DATABASE"), comment, asParameter,
+                            QStringLiteral("update rdb$database set\r\nrdb$description = %1;"));
 }
 
 } // namespace harlock

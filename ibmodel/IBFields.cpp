@@ -357,18 +357,15 @@ QString TIFField::GetDropSQL(const QByteArray& name)
 QString TIFField::GetCommentStatement(bool asParameter)
 {
     TIFDatabase* database = GetIFDatabase();
-    QString comment;
-    GetComment(comment);
-    if (database && database->IsFirebird21Capable())
-        return QStringLiteral("COMMENT ON COLUMN %1.%2 IS '%3';")
-            .arg(QuoteName(database, QString::fromUtf8(OwnerName())),
-                 QuoteName(database, QString::fromUtf8(GetName())),
-                 EscapeWideScriptLiteral(comment));
-    const QString value = asParameter ? QStringLiteral(":VALUE")
-                                      : QLatin1Char('\'') + EscapeWideScriptLiteral(comment) + QLatin1Char('\'');
-    return QStringLiteral("UPDATE RDB$RELATION_FIELDS SET\r\nRDB$DESCRIPTION = %1\r\nWHERE "
-                          "RDB$RELATION_NAME = '%2'\r\nAND RDB$FIELD_NAME = '%3';")
-        .arg(value, Literal(OwnerName()), Literal(GetName()));
+    return CommentStatement(database,
+                            QStringLiteral("COLUMN ") +
+                                QuoteName(database, QString::fromUtf8(OwnerName())) +
+                                QLatin1Char('.') + QuoteName(database, QString::fromUtf8(GetName())),
+                            GetCommentText(), asParameter,
+                            QStringLiteral("UPDATE RDB$RELATION_FIELDS SET\r\nRDB$DESCRIPTION = "
+                                           "%1\r\nWHERE RDB$RELATION_NAME = '%2'\r\nAND "
+                                           "RDB$FIELD_NAME = '%3';"),
+                            Literal(OwnerName()), Literal(GetName()));
 }
 
 QString TIFField::GetAlterSQL()

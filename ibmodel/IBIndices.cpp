@@ -176,17 +176,12 @@ QString TIFIndex::GetAlterSQL()
 QString TIFIndex::GetCommentStatement(bool asParameter)
 {
     TIFDatabase* database = GetIFDatabase();
-    QString comment;
-    GetComment(comment);
-    if (database && database->IsFirebird21Capable())
-        return QStringLiteral("COMMENT ON INDEX %1 IS '%2';")
-            .arg(QuoteName(database, QString::fromUtf8(GetName())),
-                 EscapeWideScriptLiteral(comment));
-    const QString value = asParameter ? QStringLiteral(":VALUE")
-                                      : QLatin1Char('\'') + EscapeWideScriptLiteral(comment) + QLatin1Char('\'');
-    return QStringLiteral("UPDATE RDB$INDICES SET\r\nRDB$DESCRIPTION = %1\r\nWHERE "
-                          "(RDB$RELATION_NAME = '%2')\r\nAND (RDB$INDEX_NAME = '%3');")
-        .arg(value, Literal(QString::fromUtf8(OwnerName())), Literal(QString::fromUtf8(GetName())));
+    return CommentStatement(
+        database, QStringLiteral("INDEX ") + QuoteName(database, QString::fromUtf8(GetName())),
+        GetCommentText(), asParameter,
+        QStringLiteral("UPDATE RDB$INDICES SET\r\nRDB$DESCRIPTION = %1\r\nWHERE "
+                       "(RDB$RELATION_NAME = '%2')\r\nAND (RDB$INDEX_NAME = '%3');"),
+        Literal(QString::fromUtf8(OwnerName())), Literal(QString::fromUtf8(GetName())));
 }
 
 TIFIndices::TIFIndices(QObject* owner)

@@ -92,9 +92,7 @@ void TIFMetaItem::Invalidate()
 
 void TIFMetaItem::GetCommentStatement(bool asParameter, QString& text)
 {
-    text = asParameter
-               ? QStringLiteral(":VALUE")
-               : QLatin1Char('\'') + EscapeWideScriptLiteral(GetCommentText()) + QLatin1Char('\'');
+    text = DescriptionValue(GetCommentText(), asParameter);
 }
 
 QString TIFMetaItem::NamedDescriptionSQL(bool asParameter, const QString& kind,
