@@ -1357,28 +1357,7 @@ void TIFContextMetaItem::Analyze()
         return;
     }
     FHasSuspending = FContext->HasSuspend;
-    const bool wasRefreshing = FVariables->IsRefreshing();
-    FVariables->SetStateFlag(mstRefreshing, true);
-    FVariables->Clear();
-    const int dialect = db ? db->GetSQLDialect() : 3;
-    for (int i = 0; i < FContext->Variables.Count(); ++i) {
-        const TCtxVariable* entry = FContext->Variables.Item(i);
-        if (entry->Direction != TCtxVariable::vdLocal || entry->Implicit)
-            continue;
-        auto* variable = qobject_cast<TIFParameter*>(FVariables->Add());
-        if (!variable)
-            continue;
-        variable->SetName(entry->Name.toUtf8());
-        if (auto* context = qobject_cast<TIFContextVariable*>(variable)) {
-            context->SetSourceName(NormalizeNameCase(dialect, entry->WrittenName));
-            context->SetSourceDomain(WrittenTypeSource(db, *entry));
-        }
-        ApplyParsedVariableType(db, variable, *entry);
-        if (entry->DataType == TCtxVariable::dtCursor)
-            variable->SetDefaultTextDirect(entry->CursorText.trimmed());
-        variable->ClearModifications(false);
-    }
-    FVariables->SetStateFlag(mstRefreshing, wasRefreshing);
+    RefillParsedVariables(db, FVariables, *FContext);
     FVariables->ResetDirty();
 }
 
@@ -1439,6 +1418,33 @@ void TIFContextMetaItem::FillDependenceFlags(TIFDependence& dependence, const QS
 }
 
 // ---- ApplyParsedVariableType
+
+void RefillParsedVariables(TIFDatabase* database, TIFParameters* variables,
+                           const TIbSqlParserCtx& context)
+{
+    const bool wasRefreshing = variables->IsRefreshing();
+    variables->SetStateFlag(mstRefreshing, true);
+    variables->Clear();
+    const int dialect = database ? database->GetSQLDialect() : 3;
+    for (int i = 0; i < context.Variables.Count(); ++i) {
+        const TCtxVariable* entry = context.Variables.Item(i);
+        if (entry->Direction != TCtxVariable::vdLocal || entry->Implicit)
+            continue;
+        auto* variable = qobject_cast<TIFParameter*>(variables->Add());
+        if (!variable)
+            continue;
+        variable->SetName(entry->Name.toUtf8());
+        if (auto* local = qobject_cast<TIFContextVariable*>(variable)) {
+            local->SetSourceName(NormalizeNameCase(dialect, entry->WrittenName));
+            local->SetSourceDomain(WrittenTypeSource(database, *entry));
+        }
+        ApplyParsedVariableType(database, variable, *entry);
+        if (entry->DataType == TCtxVariable::dtCursor)
+            variable->SetDefaultTextDirect(entry->CursorText.trimmed());
+        variable->ClearModifications(false);
+    }
+    variables->SetStateFlag(mstRefreshing, wasRefreshing);
+}
 
 QString WrittenTypeSource(TIFDatabase* database, const TCtxVariable& entry)
 {

@@ -456,5 +456,9 @@ void ApplyParsedVariableType(TIFDatabase* database, TIFParameter* item, const TC
 // The domain, or relation and column joined with a point, of a declaration as it
 // is written in SQL (quoted where the names need it); empty for other types.
 QString WrittenTypeSource(TIFDatabase* database, const TCtxVariable& entry);
+// Refills the list with the local variables the PSQL checker found, in declaration order;
+// the list's refreshing state stays as it was.
+void RefillParsedVariables(TIFDatabase* database, TIFParameters* variables,
+                           const TIbSqlParserCtx& context);
 
 } // namespace harlock
