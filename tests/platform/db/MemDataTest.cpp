@@ -181,6 +181,35 @@ TEST(ds_mem, StreamRoundTrip)
     EXPECT_THROW(loaded.LoadFromStream(buffer), EDatabaseError);
 }
 
+// A file that cannot be opened fails with its name, for loading and for saving, and the
+// dataset keeps what it held.
+TEST(ds_mem, UnopenableFilesFailWithTheirNames)
+{
+    TdxMemData data;
+    fillAllKinds(data);
+    QTemporaryDir dir;
+    const QString missing = dir.filePath("none/mem.dat");
+    const struct {
+        bool save;
+        const char* message;
+    } cases[] = {{false, "Cannot open file"}, {true, "Cannot create file"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.message);
+        try {
+            if (c.save)
+                data.SaveToFile(missing);
+            else
+                data.LoadFromFile(missing);
+            ADD_FAILURE() << "no error";
+        } catch (const EDatabaseError& e) {
+            EXPECT_TRUE(e.Message().startsWith(QStringLiteral("%1 \"%2\". ")
+                                                   .arg(QLatin1String(c.message), missing)))
+                << e.Message().toStdString();
+        }
+    }
+    EXPECT_EQ(data.RecordCount(), 3);
+}
+
 TEST(MemData, LabelsAndNamesMadeUnique)
 {
     TdxMemData ds;
