@@ -227,10 +227,7 @@ void TIFMetaItemsCollection::FinishRefreshedItem(void* item, int)
 void TIFMetaItemsCollection::NotifyItemLoaded(void* item)
 {
     auto* object = static_cast<TIFMetaItem*>(item);
-    if (FNotifications.OnItemReloaded)
-        FNotifications.OnItemReloaded(object, FNotifications.Stop);
-    if (FNotifications.OnProgress)
-        FNotifications.OnProgress(QString::fromUtf8(object->GetName()));
+    FNotifications.ItemLoaded(object, object->GetName());
 }
 
 IMetaCollectionInterface* CollectionFace(TCollection* collection)
