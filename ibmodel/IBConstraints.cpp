@@ -14,11 +14,6 @@ namespace harlock {
 
 namespace {
 
-QString Literal(const QString& text)
-{
-    return EscapeSqlString(text);
-}
-
 QString Text(TFIBQuery& query, int i)
 {
     return query.Fields(i).IsNull() ? QString() : query.Fields(i).AsString().trimmed();
@@ -145,8 +140,8 @@ QString TIFConstraint::GetCommentStatement(bool asParameter)
                        "(SELECT A.RDB$INDEX_NAME FROM RDB$RELATION_CONSTRAINTS A\r\nWHERE "
                        "(A.RDB$CONSTRAINT_TYPE = '%2') AND\r\n(A.RDB$RELATION_NAME = '%3') AND "
                        "(A.RDB$CONSTRAINT_NAME = '%4'));"),
-        ConstraintTypeToText(FType), Literal(QString::fromUtf8(OwnerName())),
-        Literal(QString::fromUtf8(GetName())));
+        ConstraintTypeToText(FType), EscapeSqlString(QString::fromUtf8(OwnerName())),
+        EscapeSqlString(QString::fromUtf8(GetName())));
 }
 
 // ---- keys

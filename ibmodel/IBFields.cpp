@@ -13,21 +13,6 @@
 
 namespace harlock {
 
-namespace {
-
-// A name or value inside a single-quoted literal of a system-table statement.
-QString Literal(const QString& text)
-{
-    return EscapeSqlString(text);
-}
-
-QString Literal(const QByteArray& text)
-{
-    return Literal(QString::fromUtf8(text));
-}
-
-} // namespace
-
 TIFField::TIFField(TCollection* collection)
     : TMetaField(collection), FFieldType(std::make_unique<TIFFieldData>(this))
 {
@@ -153,9 +138,9 @@ void TIFField::SetDefaultValue(const QString& value)
                                     : QStringLiteral("ALTER TABLE %1 ADD %2 %3")
                                           .arg(t, tmp, FFieldType->GetTypeName());
             AddPending(sAddingFieldToTable, tmpName, add);
-            const QString o = Literal(OwnerName());
-            const QString f = Literal(GetName());
-            const QString x = Literal(tmpName);
+            const QString o = EscapeSqlString(OwnerName());
+            const QString f = EscapeSqlString(GetName());
+            const QString x = EscapeSqlString(tmpName);
             AddPending(
                 36, name,
                 QStringLiteral(
@@ -365,7 +350,7 @@ QString TIFField::GetCommentStatement(bool asParameter)
                             QStringLiteral("UPDATE RDB$RELATION_FIELDS SET\r\nRDB$DESCRIPTION = "
                                            "%1\r\nWHERE RDB$RELATION_NAME = '%2'\r\nAND "
                                            "RDB$FIELD_NAME = '%3';"),
-                            Literal(OwnerName()), Literal(GetName()));
+                            EscapeSqlString(OwnerName()), EscapeSqlString(GetName()));
 }
 
 QString TIFField::GetAlterSQL()
@@ -377,8 +362,8 @@ QString TIFField::GetAlterSQL()
     TIFCompileSequence* sequence = GetCompileSequence();
     const QString t = QuoteName(database, QString::fromUtf8(OwnerName()));
     const QString c = QuoteName(database, QString::fromUtf8(GetName()));
-    const QString tl = Literal(OwnerName());
-    const QString cl = Literal(GetName());
+    const QString tl = EscapeSqlString(OwnerName());
+    const QString cl = EscapeSqlString(GetName());
     TModifyList& list = ModifyList();
 
     if (TModifyItem* rename = list.FindModification(mkRenamed, {});
@@ -400,7 +385,7 @@ QString TIFField::GetAlterSQL()
                             "RDB$COLLATION_ID = %2,\r\nRDB$NULL_FLAG = %3,\r\n"
                             "RDB$FIELD_POSITION = %4\r\nWHERE (RDB$FIELD_NAME = '%5')\r\n"
                             "AND (RDB$RELATION_NAME = '%6')")
-                 .arg(Literal(FDomain), IntToSQL(FCollateID), FlagToSQL(FNotNull))
+                 .arg(EscapeSqlString(FDomain), IntToSQL(FCollateID), FlagToSQL(FNotNull))
                  .arg(FPos)
                  .arg(cl, tl));
         return text;

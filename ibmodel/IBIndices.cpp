@@ -12,15 +12,6 @@
 
 namespace harlock {
 
-namespace {
-
-QString Literal(const QString& text)
-{
-    return EscapeSqlString(text);
-}
-
-} // namespace
-
 TIFIndex::TIFIndex(TCollection* collection) : TMetaIndex(collection) {}
 
 TIFIndex::~TIFIndex() = default;
@@ -181,7 +172,7 @@ QString TIFIndex::GetCommentStatement(bool asParameter)
         GetCommentText(), asParameter,
         QStringLiteral("UPDATE RDB$INDICES SET\r\nRDB$DESCRIPTION = %1\r\nWHERE "
                        "(RDB$RELATION_NAME = '%2')\r\nAND (RDB$INDEX_NAME = '%3');"),
-        Literal(QString::fromUtf8(OwnerName())), Literal(QString::fromUtf8(GetName())));
+        EscapeSqlString(QString::fromUtf8(OwnerName())), EscapeSqlString(QString::fromUtf8(GetName())));
 }
 
 TIFIndices::TIFIndices(QObject* owner)

@@ -19,11 +19,6 @@ namespace harlock {
 
 namespace {
 
-QString Literal(const QString& text)
-{
-    return EscapeSqlString(text);
-}
-
 void Append(QString& text, const QString& part, bool blankLine)
 {
     if (part.isEmpty())
@@ -466,7 +461,7 @@ QString TIFTable::GetCommentStatement(bool asParameter)
         GetCommentText(), asParameter,
         QStringLiteral("UPDATE RDB$RELATIONS SET\r\nRDB$DESCRIPTION = %1\r\nWHERE "
                        "(RDB$RELATION_NAME = '%2') AND (RDB$VIEW_SOURCE IS NULL);"),
-        Literal(QString::fromUtf8(GetName())));
+        EscapeSqlString(QString::fromUtf8(GetName())));
 }
 
 // ---- TIFTables
