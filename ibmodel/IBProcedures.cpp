@@ -412,13 +412,7 @@ void TIFProcedure::SetParameters(int index, TIFParameters* list)
         return;
     }
     TIFParameters* target = index == 1 ? FInputs : FOutputs;
-    if (!list || list == target)
-        return;
-    bool same = list->Count() == target->Count();
-    for (int32_t i = 0; same && i < list->Count(); ++i)
-        same = target->GetItem(i)->GetName() == list->GetItem(i)->GetName() &&
-               target->GetItem(i)->IsSameDefinition(list->GetItem(i));
-    if (same)
+    if (!list || list == target || target->HasSameItems(list))
         return;
     target->AssignItems(list);
     RebuildHeader();

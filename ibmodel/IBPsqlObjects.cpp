@@ -881,6 +881,17 @@ bool TIFParameters::IsItemsModified() const
     return false;
 }
 
+bool TIFParameters::HasSameItems(TIFParameters* other) const
+{
+    if (other->Count() != Count())
+        return false;
+    for (int32_t i = 0; i < Count(); ++i)
+        if (GetItem(i)->GetName() != other->GetItem(i)->GetName() ||
+            !GetItem(i)->IsSameDefinition(other->GetItem(i)))
+            return false;
+    return true;
+}
+
 void TIFParameters::Assign(TPersistent* source)
 {
     if (auto* parameters = qobject_cast<TIFParameters*>(source))
@@ -1274,13 +1285,7 @@ TIFParameters* TIFContextMetaItem::GetParameters(int) const
 
 void TIFContextMetaItem::SetParameters(int, TIFParameters* list)
 {
-    if (!list || list == FVariables)
-        return;
-    bool same = list->Count() == FVariables->Count();
-    for (int32_t i = 0; same && i < list->Count(); ++i)
-        same = FVariables->GetItem(i)->GetName() == list->GetItem(i)->GetName() &&
-               FVariables->GetItem(i)->IsSameDefinition(list->GetItem(i));
-    if (same)
+    if (!list || list == FVariables || FVariables->HasSameItems(list))
         return;
     FVariables->AssignItems(list);
     RebuildDeclarations();

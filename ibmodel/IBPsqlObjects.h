@@ -295,6 +295,8 @@ public:
     QString GetValuesText();
     TMetaObject* OwnerObject() const;
     bool IsItemsModified() const;
+    // Whether the other list holds items of the same names and definitions, in the same order.
+    bool HasSameItems(TIFParameters* other) const;
 
     TMetaDatabase* GetDatabase() const override;
     void Assign(TPersistent* source) override;
