@@ -9,6 +9,7 @@
 #include <zlib.h>
 
 #include <cstring>
+#include <string>
 
 using namespace harlock;
 
@@ -402,6 +403,48 @@ TEST_F(BlobFile, DescriptorReferencesAreRead)
     EXPECT_EQ(p.Number, 7);
     EXPECT_EQ(p.Array->Bounds, (std::vector<std::pair<int32_t, int32_t>>{{1, 3}}));
     EXPECT_EQ(p.Array->Elements, QVariantList({10, 11, 12}));
+}
+
+// The elements of a descriptor reference by their kind and length: 4-byte integers, 4-byte
+// and 8-byte reals, 8-byte integers read as reals.
+TEST_F(BlobFile, DescriptorElementsOfEachKind)
+{
+    auto bytesOf = [](auto value) {
+        return QByteArray(reinterpret_cast<const char*>(&value), qsizetype(sizeof(value)));
+    };
+    const struct {
+        const char* kind;
+        char fieldType;
+        QByteArray element;
+        QVariant expected;
+    } cases[] = {
+        {"integer", 3, bytesOf(int32_t(-70000)), QVariant(-70000)},
+        {"float", 10, bytesOf(1.5f), QVariant(1.5)},
+        {"double", 11, bytesOf(-2.25), QVariant(-2.25)},
+        {"int64", 8, bytesOf(int64_t(1) << 40), QVariant(double(int64_t(1) << 40))},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.kind);
+        QByteArray record(144, '\0');
+        record[0] = c.fieldType;
+        record[2] = char(c.element.size());
+        record[140] = 1;
+        record += QByteArray("\x00\x00\x00\x00", 4); // bounds 0..0
+        record += c.element;
+        const QString name = Path((std::string("desc-") + c.kind + ".blb").c_str());
+        {
+            QFile f(name);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write(record);
+        }
+        TIFCompressedBlobFile reader(name, 0, false, 0, false);
+        FakeParam p(QStringLiteral("I00000000_%1_1").arg(record.size(), 8, 16, QLatin1Char('0')));
+        QString ref;
+        ASSERT_TRUE(reader.ProcessValue(&p, ref));
+        ASSERT_TRUE(p.Array);
+        ASSERT_EQ(p.Array->Elements.size(), 1);
+        EXPECT_EQ(p.Array->Elements.at(0), c.expected);
+    }
 }
 
 } // namespace
