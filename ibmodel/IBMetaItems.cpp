@@ -99,14 +99,10 @@ QString TIFMetaItem::NamedDescriptionSQL(bool asParameter, const QString& kind,
                                          const QString& quotedName, const QString& table,
                                          const QString& nameColumn)
 {
-    TIFDatabase* db = GetIFDatabase();
-    if (db && db->IsFirebird21Capable())
-        return QStringLiteral("COMMENT ON %1 %2 IS '%3';")
-            .arg(kind, quotedName, EscapeWideScriptLiteral(GetCommentText()));
-    QString value;
-    GetCommentStatement(asParameter, value);
-    return QStringLiteral("UPDATE %1 SET\r\nRDB$DESCRIPTION = %2\r\nWHERE %3 = %4;")
-        .arg(table, value, nameColumn, SqlStringLiteral(QString::fromUtf8(GetName())));
+    return CommentStatement(GetIFDatabase(), kind + QLatin1Char(' ') + quotedName,
+                            GetCommentText(), asParameter,
+                            QStringLiteral("UPDATE %2 SET\r\nRDB$DESCRIPTION = %1\r\nWHERE %3 = %4;"),
+                            table, nameColumn, SqlStringLiteral(QString::fromUtf8(GetName())));
 }
 
 QString TIFMetaItem::GetDescriptionSQL(bool)

@@ -141,16 +141,13 @@ QString TIFProcedure::GetDescriptionSQL(bool asParameter)
 {
     TIFDatabase* db = GetIFDatabase();
     const QString name = QString::fromUtf8(GetName());
-    if (!db || !db->IsFirebird21Capable()) {
-        QString value;
-        GetCommentStatement(asParameter, value);
-        return QStringLiteral("UPDATE RDB$PROCEDURES SET\r\nRDB$DESCRIPTION = %1\r\nWHERE "
-                              "RDB$PROCEDURE_NAME = %2;")
-            .arg(value, SqlStringLiteral(name));
-    }
-    return QStringLiteral("COMMENT ON %1 %2 IS '%3';")
-        .arg(FIsFunction ? QStringLiteral("FUNCTION") : QStringLiteral("PROCEDURE"),
-             QuoteName(db, name), EscapeWideScriptLiteral(GetCommentText()));
+    return CommentStatement(
+        db, (FIsFunction ? QStringLiteral("FUNCTION ") : QStringLiteral("PROCEDURE ")) +
+                QuoteName(db, name),
+        GetCommentText(), asParameter,
+        QStringLiteral("UPDATE RDB$PROCEDURES SET\r\nRDB$DESCRIPTION = %1\r\nWHERE "
+                       "RDB$PROCEDURE_NAME = %2;"),
+        SqlStringLiteral(name));
 }
 
 QString TIFProcedure::EmptyBodyStatement()

@@ -654,20 +654,17 @@ QString TIFParameter::GetDescriptionSQL(bool asParameter)
     TMetaObject* owner = OwnerModule();
     const QString ownerName = owner ? QString::fromUtf8(owner->GetName()) : QString();
     const QString name = QString::fromUtf8(GetName());
-    if (!db || !db->IsFirebird21Capable()) {
-        QString value;
-        GetCommentStatement(asParameter, value);
-        return QStringLiteral("UPDATE RDB$PROCEDURE_PARAMETERS SET\r\nRDB$DESCRIPTION = %1\r\n"
-                              "WHERE RDB$PROCEDURE_NAME = %2\r\nAND RDB$PARAMETER_NAME = %3;")
-            .arg(value, SqlStringLiteral(ownerName), SqlStringLiteral(name));
-    }
     QString word = QStringLiteral("PARAMETER");
-    if (db->IsFirebird3Capable())
+    if (db && db->IsFirebird3Capable())
         word = owner && owner->inherits("harlock::TIFFunction") ? QStringLiteral("FUNCTION PARAMETER")
                                                                 : QStringLiteral("PROCEDURE PARAMETER");
-    return QStringLiteral("COMMENT ON %1 %2.%3 IS '%4';")
-        .arg(word, QuoteName(db, ownerName), QuoteName(db, name),
-             EscapeWideScriptLiteral(GetCommentText()));
+    return CommentStatement(
+        db,
+        word + QLatin1Char(' ') + QuoteName(db, ownerName) + QLatin1Char('.') + QuoteName(db, name),
+        GetCommentText(), asParameter,
+        QStringLiteral("UPDATE RDB$PROCEDURE_PARAMETERS SET\r\nRDB$DESCRIPTION = %1\r\n"
+                       "WHERE RDB$PROCEDURE_NAME = %2\r\nAND RDB$PARAMETER_NAME = %3;"),
+        SqlStringLiteral(ownerName), SqlStringLiteral(name));
 }
 
 void TIFParameter::GetCreateSQL(QString& text)
