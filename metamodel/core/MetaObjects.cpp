@@ -7,6 +7,8 @@
 #include "metamodel/core/MetaDatabases.h"
 #include "metamodel/core/MetaRepository.h"
 
+#include <QScopeGuard>
+
 namespace harlock {
 
 namespace {
@@ -742,15 +744,11 @@ void TMetaObject::AssignAsNew(TMetaObject* source)
     const uint8_t saved = collection ? collection->AssignMode() : uint8_t(amNone);
     if (collection)
         collection->SetAssignMode(amNew);
-    try {
-        Assign(source);
-    } catch (...) {
+    const auto restore = qScopeGuard([collection, saved] {
         if (collection)
             collection->SetAssignMode(saved);
-        throw;
-    }
-    if (collection)
-        collection->SetAssignMode(saved);
+    });
+    Assign(source);
 }
 
 namespace {
@@ -1075,13 +1073,8 @@ void TMetaCollection::AssignWithMode(TPersistent* source, uint8_t mode)
 {
     const uint8_t saved = FAssignMode;
     FAssignMode = mode;
-    try {
-        Assign(source);
-    } catch (...) {
-        FAssignMode = saved;
-        throw;
-    }
-    FAssignMode = saved;
+    const auto restore = qScopeGuard([this, saved] { FAssignMode = saved; });
+    Assign(source);
 }
 
 void TMetaCollection::AssignAsNew(TPersistent* source)
