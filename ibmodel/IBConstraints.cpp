@@ -10,6 +10,8 @@
 #include "platform/fib/FibQuery.h"
 #include "sqlparse/script/IFCompileStatements.h"
 
+#include <QScopeGuard>
+
 namespace harlock {
 
 namespace {
@@ -117,15 +119,10 @@ QString TIFConstraint::GetAlterSQL()
     AddStatement(text, GetCompileSequence(), sDroppingConstraint, QString::fromUtf8(GetName()),
                  drop);
     FRecreating = true;
-    QString create;
-    try {
-        create = GetCreateSQL();
-    } catch (...) {
-        FRecreating = false;
-        throw;
+    {
+        const auto done = qScopeGuard([this] { FRecreating = false; });
+        text += QStringLiteral("\r\n") + GetCreateSQL();
     }
-    FRecreating = false;
-    text += QStringLiteral("\r\n") + create;
     GetCompileSequence()->AddStatements(*GetExtraSequence());
     GetExtraSequence()->Clear();
     return text;
