@@ -139,12 +139,22 @@ int32_t TModifyList::IndexOfKind(uint8_t kind) const
     return -1;
 }
 
+namespace {
+
+// The entry AddModification adds; none when it adds none.
+TModifyItem* AddedEntry(TModifyList& list, uint8_t kind, const QString& text)
+{
+    const int32_t index = list.AddModification(kind, text);
+    return index < 0 ? nullptr : list.Item(index);
+}
+
+} // namespace
+
 TModifyItem* TModifyList::SetModification(uint8_t kind, const QString& text)
 {
     if (TModifyItem* found = FindModification(kind, text))
         return found;
-    const int32_t index = AddModification(kind, text);
-    return index < 0 ? nullptr : Item(index);
+    return AddedEntry(*this, kind, text);
 }
 
 TModifyItem* TModifyList::ReplaceModification(uint8_t kind, const QString& text)
@@ -158,8 +168,7 @@ TModifyItem* TModifyList::ReplaceModification(uint8_t kind, const QString& text)
         }
         return item;
     }
-    const int32_t added = AddModification(kind, text);
-    return added < 0 ? nullptr : Item(added);
+    return AddedEntry(*this, kind, text);
 }
 
 TModifyItem* TModifyList::ToggleModification(uint8_t kind, const QString& text)
@@ -169,8 +178,7 @@ TModifyItem* TModifyList::ToggleModification(uint8_t kind, const QString& text)
         Delete(index);
         return nullptr;
     }
-    const int32_t added = AddModification(kind, text);
-    return added < 0 ? nullptr : Item(added);
+    return AddedEntry(*this, kind, text);
 }
 
 void TModifyList::Delete(int32_t index)
