@@ -656,19 +656,14 @@ void TIFFields::LoadFromDatabase(TIFDatabase* database, const QByteArray& relati
     if (!database)
         return;
     // The query depends on what the connected server offers.
-    WithInternalQuery(database, [&](TFIBQuery& query) {
-        query.SetSQLText(ColumnsQuery(database, csRelation));
-        query.ParamByName(QStringLiteral("P0")).SetAsString(QString::fromUtf8(relation));
-        query.ExecQuery();
-        while (!query.Eof()) {
+    ForEachRelationRow(
+        database, relation, [&] { return ColumnsQuery(database, csRelation); },
+        [&](TFIBQuery& query) {
             TIFField* field = Add();
             field->SetStandaloneDatabase(database);
             field->SetStandaloneOwnerName(relation);
             field->LoadFromQuery(query);
-            query.Next();
-        }
-        query.Close();
-    });
+        });
 }
 
 } // namespace harlock

@@ -235,12 +235,10 @@ void TIFIndices::LoadFromDatabase(TIFDatabase* database, const QByteArray& relat
     Clear();
     if (!database)
         return;
-    WithInternalQuery(database, [&](TFIBQuery& query) {
-        query.SetSQLText(IndicesQuery(database, false));
-        query.ParamByName(QStringLiteral("P0")).SetAsString(QString::fromUtf8(relation));
-        query.ExecQuery();
-        TIFIndex* previous = nullptr;
-        while (!query.Eof()) {
+    TIFIndex* previous = nullptr;
+    ForEachRelationRow(
+        database, relation, [&] { return IndicesQuery(database, false); },
+        [&](TFIBQuery& query) {
             const bool furtherSegment =
                 previous && !query.Fields(6).IsNull() && query.Fields(6).AsInteger() > 0;
             if (furtherSegment) {
@@ -251,10 +249,7 @@ void TIFIndices::LoadFromDatabase(TIFDatabase* database, const QByteArray& relat
                 previous->SetStandaloneOwnerName(relation);
                 previous->LoadFromQuery(query);
             }
-            query.Next();
-        }
-        query.Close();
-    });
+        });
 }
 
 void TIFIndices::GetRefreshQuery(const QByteArray& name, const QByteArray&,
