@@ -8,6 +8,7 @@
 
 #include "tests/platform/db/QtPrinters.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -194,18 +195,16 @@ TEST(ds_mem, UnopenableFilesFailWithTheirNames)
         const char* message;
     } cases[] = {{false, "Cannot open file"}, {true, "Cannot create file"}};
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.message);
-        try {
-            if (c.save)
-                data.SaveToFile(missing);
-            else
-                data.LoadFromFile(missing);
-            ADD_FAILURE() << "no error";
-        } catch (const EDatabaseError& e) {
-            EXPECT_TRUE(e.Message().startsWith(QStringLiteral("%1 \"%2\". ")
-                                                   .arg(QLatin1String(c.message), missing)))
-                << e.Message().toStdString();
-        }
+        const std::string start =
+            QStringLiteral("%1 \"%2\". ").arg(QLatin1String(c.message), missing).toStdString();
+        EXPECT_THAT(
+            [&] {
+                if (c.save)
+                    data.SaveToFile(missing);
+                else
+                    data.LoadFromFile(missing);
+            },
+            testing::ThrowsMessage<EDatabaseError>(testing::StartsWith(start)));
     }
     EXPECT_EQ(data.RecordCount(), 3);
 }
