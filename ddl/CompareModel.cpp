@@ -407,8 +407,12 @@ bool TdbcCompareItemsCollection::NeedsFiltering() const
 
 void TdbcCompareItemsCollection::PrepareScratch()
 {
+    PrepareScratchOf(MasterCollection ? MasterCollection : TargetCollection);
+}
+
+void TdbcCompareItemsCollection::PrepareScratchOf(TMetaCollection* source)
+{
     FreeScratch();
-    TMetaCollection* source = MasterCollection ? MasterCollection : TargetCollection;
     if (!source)
         return;
     auto* collection = new TMetaCollection(nullptr, true, source->NamedItemClass());

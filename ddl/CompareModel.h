@@ -256,6 +256,8 @@ public:
     virtual void RefreshSource(TMetaCollection* collection);
     virtual bool MatchesSchema(const QString& schema, TMetaObject* object) const;
     virtual TdbcCompareItem* AddPair(TMetaObject* master, TMetaObject* target);
+    // A new empty collection of the class of source's, with one object (none without source).
+    void PrepareScratchOf(TMetaCollection* source);
     // The whole comparison of the kind.
     virtual void Compare();
     virtual TMetaObject* GetScratchObject() const { return FScratchObject; }

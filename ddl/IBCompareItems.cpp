@@ -1774,13 +1774,7 @@ QString ConstraintSignature(TIFConstraint* constraint)
 
 void TdbcIbCompareItemsCollection::PrepareScratchFrom(int32_t side)
 {
-    FreeScratch();
-    TMetaCollection* source = SideCollection(side);
-    if (!source)
-        return;
-    auto* collection = new TMetaCollection(nullptr, true, source->NamedItemClass());
-    FScratchCollection = collection;
-    FScratchObject = collection->Add();
+    PrepareScratchOf(SideCollection(side));
 }
 
 void TdbcIbCompareItemsCollection::PrepareScratch()

@@ -64,6 +64,14 @@ private:
     qsizetype FPos = 0;
 };
 
+// The value stored in the bytes at data, in the records' byte order.
+template <class T> T ValueAt(const void* data)
+{
+    T value;
+    std::memcpy(&value, data, sizeof(T));
+    return value;
+}
+
 uint64_t ElementCount(const std::vector<std::pair<int32_t, int32_t>>& bounds)
 {
     if (bounds.empty())
@@ -311,10 +319,8 @@ TBlobFileArray DecodeDescriptorRecord(const QByteArray& record, uint64_t maxMemo
     uint8_t descriptor[144];
     r.Read(descriptor, sizeof(descriptor));
     const uint8_t fieldType = descriptor[0];
-    uint16_t length;
-    std::memcpy(&length, descriptor + 2, 2);
-    int16_t dims;
-    std::memcpy(&dims, descriptor + 140, 2);
+    const uint16_t length = ValueAt<uint16_t>(descriptor + 2);
+    const int16_t dims = ValueAt<int16_t>(descriptor + 140);
     if (dims <= 0 || dims > 16)
         throw EBlobFileError(QString::fromLatin1(kInvalidStream));
     TBlobFileArray value;
@@ -371,36 +377,22 @@ TBlobFileArray DecodeDescriptorRecord(const QByteArray& record, uint64_t maxMemo
             break;
         }
         case varSmallint:
-            if (length >= 2) {
-                int16_t x;
-                std::memcpy(&x, e, 2);
-                v = int(x);
-            }
+            if (length >= 2)
+                v = int(ValueAt<int16_t>(e));
             break;
         case varInteger:
-            if (length >= 4) {
-                int32_t x;
-                std::memcpy(&x, e, 4);
-                v = x;
-            }
+            if (length >= 4)
+                v = ValueAt<int32_t>(e);
             break;
         case varDouble:
-            if (length >= 8) {
-                double x;
-                std::memcpy(&x, e, 8);
-                v = x;
-            } else if (length >= 4) {
-                float x;
-                std::memcpy(&x, e, 4);
-                v = double(x);
-            }
+            if (length >= 8)
+                v = ValueAt<double>(e);
+            else if (length >= 4)
+                v = double(ValueAt<float>(e));
             break;
         case varInt64:
-            if (length >= 8) {
-                int64_t x;
-                std::memcpy(&x, e, 8);
-                v = double(x);
-            }
+            if (length >= 8)
+                v = double(ValueAt<int64_t>(e));
             break;
         default:
             break;

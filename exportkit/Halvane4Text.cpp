@@ -3,6 +3,7 @@
 #include "exportkit/Halvane4Formats.h"
 #include "exportkit/Halvane4IniFile.h"
 #include "platform/Clock.h"
+#include "platform/Locked.h"
 #include "platform/RuntimeDir.h"
 
 #include <QBuffer>
@@ -16,7 +17,6 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <mutex>
 #include <optional>
 
 #include <sys/stat.h>
@@ -33,21 +33,15 @@ const QString kCaptions = QStringLiteral("CAPTIONS");
 const QString kFormats = QStringLiteral("FORMATS");
 const QString kUserFormats = QStringLiteral("USER_FORMATS");
 
-std::mutex& hookLock()
+TLocked<THalvaneShellHook>& shellHook()
 {
-    static std::mutex lock;
-    return lock;
-}
-
-THalvaneShellHook& shellHook()
-{
-    static THalvaneShellHook hook;
+    static TLocked<THalvaneShellHook> hook;
     return hook;
 }
 
-THalvaneClipboardHook& clipboardHook()
+TLocked<THalvaneClipboardHook>& clipboardHook()
 {
-    static THalvaneClipboardHook hook;
+    static TLocked<THalvaneClipboardHook> hook;
     return hook;
 }
 
@@ -124,14 +118,12 @@ void readFormatMasks(TQIniFile& ini, THalvaneFormats& f)
 
 void SetHalvaneShellHook(THalvaneShellHook hook)
 {
-    std::lock_guard<std::mutex> guard(hookLock());
-    shellHook() = std::move(hook);
+    shellHook().Set(std::move(hook));
 }
 
 void SetHalvaneClipboardHook(THalvaneClipboardHook hook)
 {
-    std::lock_guard<std::mutex> guard(hookLock());
-    clipboardHook() = std::move(hook);
+    clipboardHook().Set(std::move(hook));
 }
 
 QString StampFileNameWithDate(const QString& fileName, const QDateTime& now)
@@ -410,11 +402,7 @@ void THalvane4Text::ShowResult()
 {
     if (Aborted())
         return;
-    THalvaneShellHook hook;
-    {
-        std::lock_guard<std::mutex> guard(hookLock());
-        hook = shellHook();
-    }
+    const THalvaneShellHook hook = shellHook().Get();
     if (!hook)
         return;
     try {
@@ -538,11 +526,7 @@ void THalvane4Memory::Execute()
     for (qsizetype i = 0; i < chars; ++i)
         text[i] = QChar(char16_t(uint8_t(bytes[2 * i]) | (uint8_t(bytes[2 * i + 1]) << 8)));
     FLastText = text;
-    THalvaneClipboardHook hook;
-    {
-        std::lock_guard<std::mutex> guard(hookLock());
-        hook = clipboardHook();
-    }
+    const THalvaneClipboardHook hook = clipboardHook().Get();
     if (hook)
         onMainThread([hook, text] { hook(text); });
 }

@@ -362,14 +362,7 @@ void GetAllDependencies(TIFDatabase* db, QList<TIFDependencyEntry>& dependents,
 
         // The database's light lists when it offers them (read when outdated).
         std::unique_ptr<TIFConstraintList> ownConstraints;
-        auto* sharedConstraints = qobject_cast<TIFConstraintList*>(IFLightList(db, ifobCheck));
-        if (sharedConstraints) {
-            sharedConstraints->CheckRefresh();
-        } else {
-            ownConstraints = std::make_unique<TIFConstraintList>(db);
-            ownConstraints->Refresh();
-        }
-        TIFConstraintList& constraints = sharedConstraints ? *sharedConstraints : *ownConstraints;
+        TIFConstraintList& constraints = *SharedOrOwnLightList(db, ifobCheck, ownConstraints);
         auto kindOf = [&constraints](const QString& name) {
             return constraints.ObjectKindOf(name);
         };
@@ -434,14 +427,7 @@ void GetAllDependencies(TIFDatabase* db, QList<TIFDependencyEntry>& dependents,
 
         if (db->IsFirebird2OrLater()) {
             std::unique_ptr<TIFIndexList> ownIndices;
-            auto* sharedIndices = qobject_cast<TIFIndexList*>(IFLightList(db, ifobIndex));
-            if (sharedIndices) {
-                sharedIndices->CheckRefresh();
-            } else {
-                ownIndices = std::make_unique<TIFIndexList>(db);
-                ownIndices->Refresh();
-            }
-            TIFIndexList& indices = sharedIndices ? *sharedIndices : *ownIndices;
+            TIFIndexList& indices = *SharedOrOwnLightList(db, ifobIndex, ownIndices);
             for (int32_t i = 0; i < indices.Count(); ++i) {
                 auto* index = static_cast<TIFIndexItem*>(indices.GetItem(i));
                 if (index->System || !index->IsExpression())

@@ -10,6 +10,8 @@
 #include "metamodel/core/ItemValues.h"
 #include "platform/fib/FibQuery.h"
 
+#include <QScopeGuard>
+
 namespace harlock {
 
 QString TIFCollation::CleanSpecificAttributes(const QString& text)
@@ -124,16 +126,12 @@ void TIFCollation::GetAlterSQL(QString& text)
         db ? db->DefinitionOptions() : TObjectDefinitionOptions();
     if (db)
         db->SetDefinitionOptions(saved & ~TObjectDefinitionOptions(odoShowDescriptions));
-    QString create;
-    try {
-        GetCreateSQL(create);
-    } catch (...) {
+    const auto restore = qScopeGuard([db, saved] {
         if (db)
             db->SetDefinitionOptions(saved);
-        throw;
-    }
-    if (db)
-        db->SetDefinitionOptions(saved);
+    });
+    QString create;
+    GetCreateSQL(create);
     text += QStringLiteral("\r\n") + create;
 }
 

@@ -10,14 +10,11 @@
 #include "platform/fib/FibQuery.h"
 #include "sqlparse/script/IFCompileStatements.h"
 
+#include <QScopeGuard>
+
 namespace harlock {
 
 namespace {
-
-QString Literal(const QString& text)
-{
-    return EscapeSqlString(text);
-}
 
 QString Text(TFIBQuery& query, int i)
 {
@@ -122,15 +119,10 @@ QString TIFConstraint::GetAlterSQL()
     AddStatement(text, GetCompileSequence(), sDroppingConstraint, QString::fromUtf8(GetName()),
                  drop);
     FRecreating = true;
-    QString create;
-    try {
-        create = GetCreateSQL();
-    } catch (...) {
-        FRecreating = false;
-        throw;
+    {
+        const auto done = qScopeGuard([this] { FRecreating = false; });
+        text += QStringLiteral("\r\n") + GetCreateSQL();
     }
-    FRecreating = false;
-    text += QStringLiteral("\r\n") + create;
     GetCompileSequence()->AddStatements(*GetExtraSequence());
     GetExtraSequence()->Clear();
     return text;
@@ -138,21 +130,15 @@ QString TIFConstraint::GetAlterSQL()
 
 QString TIFConstraint::GetCommentStatement(bool asParameter)
 {
-    TIFDatabase* database = GetIFDatabase();
-    QString comment;
-    GetComment(comment);
-    if (database && database->IsFirebird21Capable())
-        return QStringLiteral("COMMENT ON INDEX %1 IS '%2';")
-            .arg(Quote(QString::fromUtf8(GetName())), EscapeWideScriptLiteral(comment));
-    const QString value = asParameter ? QStringLiteral(":VALUE")
-                                      : QLatin1Char('\'') + EscapeWideScriptLiteral(comment) + QLatin1Char('\'');
-    return QStringLiteral(
-               "UPDATE RDB$INDICES SET\r\nRDB$DESCRIPTION = %1\r\nWHERE RDB$INDEX_NAME = "
-               "(SELECT A.RDB$INDEX_NAME FROM RDB$RELATION_CONSTRAINTS A\r\nWHERE "
-               "(A.RDB$CONSTRAINT_TYPE = '%2') AND\r\n(A.RDB$RELATION_NAME = '%3') AND "
-               "(A.RDB$CONSTRAINT_NAME = '%4'));")
-        .arg(value, ConstraintTypeToText(FType), Literal(QString::fromUtf8(OwnerName())),
-             Literal(QString::fromUtf8(GetName())));
+    return CommentStatement(
+        GetIFDatabase(), QStringLiteral("INDEX ") + Quote(QString::fromUtf8(GetName())),
+        GetCommentText(), asParameter,
+        QStringLiteral("UPDATE RDB$INDICES SET\r\nRDB$DESCRIPTION = %1\r\nWHERE RDB$INDEX_NAME = "
+                       "(SELECT A.RDB$INDEX_NAME FROM RDB$RELATION_CONSTRAINTS A\r\nWHERE "
+                       "(A.RDB$CONSTRAINT_TYPE = '%2') AND\r\n(A.RDB$RELATION_NAME = '%3') AND "
+                       "(A.RDB$CONSTRAINT_NAME = '%4'));"),
+        ConstraintTypeToText(FType), EscapeSqlString(QString::fromUtf8(OwnerName())),
+        EscapeSqlString(QString::fromUtf8(GetName())));
 }
 
 // ---- keys

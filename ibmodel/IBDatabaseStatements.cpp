@@ -10,16 +10,6 @@ namespace harlock {
 
 namespace {
 
-QString Quoted(const QString& value)
-{
-    return SqlStringLiteral(value);
-}
-
-QString Quoted(const QByteArray& value)
-{
-    return Quoted(QString::fromUtf8(value));
-}
-
 void Param(QString& text, const QString& clause)
 {
     text += QStringLiteral("\r\n  ") + clause;
@@ -33,21 +23,21 @@ void TunnelClauses(TIFDatabase* database, QString& text)
     const bool passwords = options.testFlag(odoDBDefIncludePassword);
     if (!database->GetSSHHost().isEmpty())
         Param(text, QStringLiteral("SSHHOST %1")
-                        .arg(Quoted(database->GetSSHPort() > 0
+                        .arg(SqlStringLiteral(database->GetSSHPort() > 0
                                         ? database->GetSSHHost() + QLatin1Char(':') +
                                               QString::number(database->GetSSHPort())
                                         : database->GetSSHHost())));
     if (!database->GetSSHLogin().isEmpty())
-        Param(text, QStringLiteral("SSHUSER %1").arg(Quoted(database->GetSSHLogin())));
+        Param(text, QStringLiteral("SSHUSER %1").arg(SqlStringLiteral(database->GetSSHLogin())));
     if (database->GetSSHUseKeyFile()) {
         if (!database->GetSSHKeyFile().isEmpty()) {
-            Param(text, QStringLiteral("KEY %1").arg(Quoted(database->GetSSHKeyFile())));
+            Param(text, QStringLiteral("KEY %1").arg(SqlStringLiteral(database->GetSSHKeyFile())));
             if (passwords && !database->GetSSHKeyPassphrase().isEmpty())
                 Param(text,
-                      QStringLiteral("PHRASE %1").arg(Quoted(database->GetSSHKeyPassphrase())));
+                      QStringLiteral("PHRASE %1").arg(SqlStringLiteral(database->GetSSHKeyPassphrase())));
         }
     } else if (passwords && !database->GetSSHPassword().isEmpty()) {
-        Param(text, QStringLiteral("SSHPASSWORD %1").arg(Quoted(database->GetSSHPassword())));
+        Param(text, QStringLiteral("SSHPASSWORD %1").arg(SqlStringLiteral(database->GetSSHPassword())));
     }
 }
 
@@ -55,9 +45,9 @@ void TunnelClauses(TIFDatabase* database, QString& text)
 void LoginClauses(TIFDatabase* database, TObjectDefinitionOptions options, QString& text)
 {
     if (!database->GetLogin().isEmpty())
-        Param(text, QStringLiteral("USER %1").arg(Quoted(database->GetLogin())));
+        Param(text, QStringLiteral("USER %1").arg(SqlStringLiteral(database->GetLogin())));
     if (options.testFlag(odoDBDefIncludePassword) && !database->GetPassword().isEmpty())
-        Param(text, QStringLiteral("PASSWORD %1").arg(Quoted(database->GetPassword())));
+        Param(text, QStringLiteral("PASSWORD %1").arg(SqlStringLiteral(database->GetPassword())));
 }
 
 } // namespace
@@ -67,10 +57,10 @@ QString GetCreateStatement(TIFDatabase* database)
     if (!database)
         return {};
     const TObjectDefinitionOptions options = database->DefinitionOptions();
-    QString text = QStringLiteral("CREATE DATABASE %1").arg(Quoted(database->GetConnectString()));
+    QString text = QStringLiteral("CREATE DATABASE %1").arg(SqlStringLiteral(database->GetConnectString()));
     if (options.testFlag(odoDBDefIncludeClient)) {
         if (!database->GetLibraryName().isEmpty())
-            Param(text, QStringLiteral("CLIENT %1").arg(Quoted(database->GetLibraryName())));
+            Param(text, QStringLiteral("CLIENT %1").arg(SqlStringLiteral(database->GetLibraryName())));
         TunnelClauses(database, text);
     }
     LoginClauses(database, options, text);
@@ -96,7 +86,7 @@ QString GetCreateStatement(TIFDatabase* database)
         secondary.append(file);
     }
     if (database->IsFirebird2OrLater() && !difference.isEmpty())
-        Param(text, QStringLiteral("DIFFERENCE FILE %1").arg(Quoted(difference)));
+        Param(text, QStringLiteral("DIFFERENCE FILE %1").arg(SqlStringLiteral(difference)));
     if (!secondary.isEmpty()) {
         TIFDatabaseFiles files;
         files.AssignFromServer(secondary);
@@ -113,13 +103,13 @@ QString GetConnectStatement(TIFDatabase* database)
     if (!database)
         return {};
     const TObjectDefinitionOptions options = database->DefinitionOptions();
-    QString text = QStringLiteral("CONNECT %1").arg(Quoted(database->GetConnectString()));
+    QString text = QStringLiteral("CONNECT %1").arg(SqlStringLiteral(database->GetConnectString()));
     if (options.testFlag(odoDBDefIncludeClient) && !database->GetLibraryName().isEmpty())
-        Param(text, QStringLiteral("CLIENT %1").arg(Quoted(database->GetLibraryName())));
+        Param(text, QStringLiteral("CLIENT %1").arg(SqlStringLiteral(database->GetLibraryName())));
     TunnelClauses(database, text);
     LoginClauses(database, options, text);
     if (!database->GetRole().isEmpty())
-        Param(text, QStringLiteral("ROLE %1").arg(Quoted(database->GetRole())));
+        Param(text, QStringLiteral("ROLE %1").arg(SqlStringLiteral(database->GetRole())));
     return text + QLatin1Char(';');
 }
 
@@ -130,12 +120,8 @@ QString GetDropStatement()
 
 QString GetDatabaseCommentStatement(TIFDatabase* database, const QString& comment, bool asParameter)
 {
-    if (database && database->IsFirebird21Capable())
-        return QStringLiteral("COMMENT ON DATABASE IS '%1';").arg(EscapeWideScriptLiteral(comment));
-    return QStringLiteral("update rdb$database set\r\nrdb$description = %1;")
-        .arg(asParameter
-                 ? QStringLiteral(":VALUE")
-                 : QLatin1Char('\'') + EscapeWideScriptLiteral(comment) + QLatin1Char('\''));
+    return CommentStatement(database, QStringLiteral("DATABASE"), comment, asParameter,
+                            QStringLiteral("update rdb$database set\r\nrdb$description = %1;"));
 }
 
 } // namespace harlock

@@ -410,16 +410,8 @@ void TIFDependencies::Refresh(TIFConstraintList* constraints, TIFIndexList* indi
     std::unique_ptr<TIFConstraintList> ownConstraints;
     {
         TScanEnd scanEnd{db};
-        if (!constraints) {
-            constraints = qobject_cast<TIFConstraintList*>(IFLightList(db, ifobCheck));
-            if (constraints) {
-                constraints->CheckRefresh();
-            } else {
-                ownConstraints = std::make_unique<TIFConstraintList>(db);
-                ownConstraints->Refresh();
-                constraints = ownConstraints.get();
-            }
-        }
+        if (!constraints)
+            constraints = SharedOrOwnLightList(db, ifobCheck, ownConstraints);
         if (ObjectClassName(FOwner->metaObject()) == QLatin1String("TIFDomain")) {
             if (!ScanDomainCheck(constraints))
                 FInterrupted = true;
@@ -434,16 +426,8 @@ void TIFDependencies::Refresh(TIFConstraintList* constraints, TIFIndexList* indi
         return;
     std::unique_ptr<TIFIndexList> ownIndices;
     TScanEnd scanEnd{db};
-    if (!indices) {
-        indices = qobject_cast<TIFIndexList*>(IFLightList(db, ifobIndex));
-        if (indices) {
-            indices->CheckRefresh();
-        } else {
-            ownIndices = std::make_unique<TIFIndexList>(db);
-            ownIndices->Refresh();
-            indices = ownIndices.get();
-        }
-    }
+    if (!indices)
+        indices = SharedOrOwnLightList(db, ifobIndex, ownIndices);
     if (!ScanIndices(indices))
         FInterrupted = true;
 }

@@ -397,11 +397,9 @@ void TIFDomains::GetRefreshQuery(const QByteArray& name, const QByteArray& owner
         QStringLiteral("from rdb$fields f left join rdb$field_dimensions d on d.rdb$field_name = "
                        "f.rdb$field_name left join rdb$character_sets s on "
                        "f.rdb$character_set_id = s.rdb$character_set_id ");
-    if (!name.isEmpty()) {
-        request.SQL += QStringLiteral("where f.rdb$field_name = :P0 ");
-        request.Params = {QString::fromUtf8(name)};
-    }
-    request.SQL += QStringLiteral(" order by f.rdb$field_name, d.rdb$dimension");
+    request.SQL +=
+        NameFilterOrOrder(request, name, QStringLiteral("where f.rdb$field_name = :P0 "), {}) +
+        QStringLiteral(" order by f.rdb$field_name, d.rdb$dimension");
 }
 
 TIFMetaItem* TIFDomains::CreateItemFromQuery(TFIBQuery& query, int mode)

@@ -13,21 +13,6 @@
 
 namespace harlock {
 
-namespace {
-
-// A name or value inside a single-quoted literal of a system-table statement.
-QString Literal(const QString& text)
-{
-    return EscapeSqlString(text);
-}
-
-QString Literal(const QByteArray& text)
-{
-    return Literal(QString::fromUtf8(text));
-}
-
-} // namespace
-
 TIFField::TIFField(TCollection* collection)
     : TMetaField(collection), FFieldType(std::make_unique<TIFFieldData>(this))
 {
@@ -153,9 +138,9 @@ void TIFField::SetDefaultValue(const QString& value)
                                     : QStringLiteral("ALTER TABLE %1 ADD %2 %3")
                                           .arg(t, tmp, FFieldType->GetTypeName());
             AddPending(sAddingFieldToTable, tmpName, add);
-            const QString o = Literal(OwnerName());
-            const QString f = Literal(GetName());
-            const QString x = Literal(tmpName);
+            const QString o = EscapeSqlString(OwnerName());
+            const QString f = EscapeSqlString(GetName());
+            const QString x = EscapeSqlString(tmpName);
             AddPending(
                 36, name,
                 QStringLiteral(
@@ -357,18 +342,15 @@ QString TIFField::GetDropSQL(const QByteArray& name)
 QString TIFField::GetCommentStatement(bool asParameter)
 {
     TIFDatabase* database = GetIFDatabase();
-    QString comment;
-    GetComment(comment);
-    if (database && database->IsFirebird21Capable())
-        return QStringLiteral("COMMENT ON COLUMN %1.%2 IS '%3';")
-            .arg(QuoteName(database, QString::fromUtf8(OwnerName())),
-                 QuoteName(database, QString::fromUtf8(GetName())),
-                 EscapeWideScriptLiteral(comment));
-    const QString value = asParameter ? QStringLiteral(":VALUE")
-                                      : QLatin1Char('\'') + EscapeWideScriptLiteral(comment) + QLatin1Char('\'');
-    return QStringLiteral("UPDATE RDB$RELATION_FIELDS SET\r\nRDB$DESCRIPTION = %1\r\nWHERE "
-                          "RDB$RELATION_NAME = '%2'\r\nAND RDB$FIELD_NAME = '%3';")
-        .arg(value, Literal(OwnerName()), Literal(GetName()));
+    return CommentStatement(database,
+                            QStringLiteral("COLUMN ") +
+                                QuoteName(database, QString::fromUtf8(OwnerName())) +
+                                QLatin1Char('.') + QuoteName(database, QString::fromUtf8(GetName())),
+                            GetCommentText(), asParameter,
+                            QStringLiteral("UPDATE RDB$RELATION_FIELDS SET\r\nRDB$DESCRIPTION = "
+                                           "%1\r\nWHERE RDB$RELATION_NAME = '%2'\r\nAND "
+                                           "RDB$FIELD_NAME = '%3';"),
+                            EscapeSqlString(OwnerName()), EscapeSqlString(GetName()));
 }
 
 QString TIFField::GetAlterSQL()
@@ -380,8 +362,8 @@ QString TIFField::GetAlterSQL()
     TIFCompileSequence* sequence = GetCompileSequence();
     const QString t = QuoteName(database, QString::fromUtf8(OwnerName()));
     const QString c = QuoteName(database, QString::fromUtf8(GetName()));
-    const QString tl = Literal(OwnerName());
-    const QString cl = Literal(GetName());
+    const QString tl = EscapeSqlString(OwnerName());
+    const QString cl = EscapeSqlString(GetName());
     TModifyList& list = ModifyList();
 
     if (TModifyItem* rename = list.FindModification(mkRenamed, {});
@@ -403,7 +385,7 @@ QString TIFField::GetAlterSQL()
                             "RDB$COLLATION_ID = %2,\r\nRDB$NULL_FLAG = %3,\r\n"
                             "RDB$FIELD_POSITION = %4\r\nWHERE (RDB$FIELD_NAME = '%5')\r\n"
                             "AND (RDB$RELATION_NAME = '%6')")
-                 .arg(Literal(FDomain), IntToSQL(FCollateID), FlagToSQL(FNotNull))
+                 .arg(EscapeSqlString(FDomain), IntToSQL(FCollateID), FlagToSQL(FNotNull))
                  .arg(FPos)
                  .arg(cl, tl));
         return text;
@@ -674,19 +656,14 @@ void TIFFields::LoadFromDatabase(TIFDatabase* database, const QByteArray& relati
     if (!database)
         return;
     // The query depends on what the connected server offers.
-    WithInternalQuery(database, [&](TFIBQuery& query) {
-        query.SetSQLText(ColumnsQuery(database, csRelation));
-        query.ParamByName(QStringLiteral("P0")).SetAsString(QString::fromUtf8(relation));
-        query.ExecQuery();
-        while (!query.Eof()) {
+    ForEachRelationRow(
+        database, relation, [&] { return ColumnsQuery(database, csRelation); },
+        [&](TFIBQuery& query) {
             TIFField* field = Add();
             field->SetStandaloneDatabase(database);
             field->SetStandaloneOwnerName(relation);
             field->LoadFromQuery(query);
-            query.Next();
-        }
-        query.Close();
-    });
+        });
 }
 
 } // namespace harlock

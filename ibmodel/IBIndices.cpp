@@ -12,15 +12,6 @@
 
 namespace harlock {
 
-namespace {
-
-QString Literal(const QString& text)
-{
-    return EscapeSqlString(text);
-}
-
-} // namespace
-
 TIFIndex::TIFIndex(TCollection* collection) : TMetaIndex(collection) {}
 
 TIFIndex::~TIFIndex() = default;
@@ -176,17 +167,12 @@ QString TIFIndex::GetAlterSQL()
 QString TIFIndex::GetCommentStatement(bool asParameter)
 {
     TIFDatabase* database = GetIFDatabase();
-    QString comment;
-    GetComment(comment);
-    if (database && database->IsFirebird21Capable())
-        return QStringLiteral("COMMENT ON INDEX %1 IS '%2';")
-            .arg(QuoteName(database, QString::fromUtf8(GetName())),
-                 EscapeWideScriptLiteral(comment));
-    const QString value = asParameter ? QStringLiteral(":VALUE")
-                                      : QLatin1Char('\'') + EscapeWideScriptLiteral(comment) + QLatin1Char('\'');
-    return QStringLiteral("UPDATE RDB$INDICES SET\r\nRDB$DESCRIPTION = %1\r\nWHERE "
-                          "(RDB$RELATION_NAME = '%2')\r\nAND (RDB$INDEX_NAME = '%3');")
-        .arg(value, Literal(QString::fromUtf8(OwnerName())), Literal(QString::fromUtf8(GetName())));
+    return CommentStatement(
+        database, QStringLiteral("INDEX ") + QuoteName(database, QString::fromUtf8(GetName())),
+        GetCommentText(), asParameter,
+        QStringLiteral("UPDATE RDB$INDICES SET\r\nRDB$DESCRIPTION = %1\r\nWHERE "
+                       "(RDB$RELATION_NAME = '%2')\r\nAND (RDB$INDEX_NAME = '%3');"),
+        EscapeSqlString(QString::fromUtf8(OwnerName())), EscapeSqlString(QString::fromUtf8(GetName())));
 }
 
 TIFIndices::TIFIndices(QObject* owner)
@@ -249,12 +235,10 @@ void TIFIndices::LoadFromDatabase(TIFDatabase* database, const QByteArray& relat
     Clear();
     if (!database)
         return;
-    WithInternalQuery(database, [&](TFIBQuery& query) {
-        query.SetSQLText(IndicesQuery(database, false));
-        query.ParamByName(QStringLiteral("P0")).SetAsString(QString::fromUtf8(relation));
-        query.ExecQuery();
-        TIFIndex* previous = nullptr;
-        while (!query.Eof()) {
+    TIFIndex* previous = nullptr;
+    ForEachRelationRow(
+        database, relation, [&] { return IndicesQuery(database, false); },
+        [&](TFIBQuery& query) {
             const bool furtherSegment =
                 previous && !query.Fields(6).IsNull() && query.Fields(6).AsInteger() > 0;
             if (furtherSegment) {
@@ -265,10 +249,7 @@ void TIFIndices::LoadFromDatabase(TIFDatabase* database, const QByteArray& relat
                 previous->SetStandaloneOwnerName(relation);
                 previous->LoadFromQuery(query);
             }
-            query.Next();
-        }
-        query.Close();
-    });
+        });
 }
 
 void TIFIndices::GetRefreshQuery(const QByteArray& name, const QByteArray&,

@@ -59,34 +59,30 @@ bool TIBJournal::Pairs(const TIBJournal* other) const
     return (own == jatDatabase && theirs == jatJournal) || (own == jatSecondaryDatabase && theirs == jatDatabase);
 }
 
-void TIBJournal::SetDependedOnSequence(int64_t value)
+template <class Match> void TIBJournal::LinkPaired(Match matches)
 {
-    FDependedOnSequence = value;
-    if (value == -1)
-        return;
     if (auto* journals = qobject_cast<TIBJournals*>(GetCollection()))
         for (int32_t i = 0; i < journals->Count(); ++i) {
             TIBJournal* other = journals->GetItem(i);
-            if (other != this && Pairs(other) && other->Sequence == value) {
+            if (other != this && Pairs(other) && matches(*other)) {
                 FDependsOn = other;
                 return;
             }
         }
 }
 
+void TIBJournal::SetDependedOnSequence(int64_t value)
+{
+    FDependedOnSequence = value;
+    if (value != -1)
+        LinkPaired([value](const TIBJournal& other) { return other.Sequence == value; });
+}
+
 void TIBJournal::SetDependedOnTimestamp(double value)
 {
     FDependedOnTimestamp = value;
-    if (value == 0)
-        return;
-    if (auto* journals = qobject_cast<TIBJournals*>(GetCollection()))
-        for (int32_t i = 0; i < journals->Count(); ++i) {
-            TIBJournal* other = journals->GetItem(i);
-            if (other != this && Pairs(other) && other->ArchiveTimestamp == value) {
-                FDependsOn = other;
-                return;
-            }
-        }
+    if (value != 0)
+        LinkPaired([value](const TIBJournal& other) { return other.ArchiveTimestamp == value; });
 }
 
 void TIBJournal::Relink()

@@ -57,6 +57,8 @@ public:
 
 private:
     bool Pairs(const TIBJournal* other) const;
+    // Links the archive of the list that pairs with this one and matches.
+    template <class Match> void LinkPaired(Match matches);
     int64_t FDependedOnSequence = -1;
     double FDependedOnTimestamp = 0;
     TIBJournal* FDependsOn = nullptr;

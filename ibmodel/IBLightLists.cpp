@@ -418,10 +418,7 @@ TIFListItem* TIFList::CreateItemFromRow(TFIBQuery& query)
 void TIFList::NotifyItemLoaded(void* item)
 {
     auto* entry = static_cast<TIFListItem*>(item);
-    if (FNotifications.OnItemReloaded)
-        FNotifications.OnItemReloaded(entry, FNotifications.Stop);
-    if (FNotifications.OnProgress)
-        FNotifications.OnProgress(QString::fromUtf8(entry->GetName()));
+    FNotifications.ItemLoaded(entry, entry->GetName());
 }
 
 void TIFList::DoRefresh()

@@ -92,23 +92,17 @@ void TIFMetaItem::Invalidate()
 
 void TIFMetaItem::GetCommentStatement(bool asParameter, QString& text)
 {
-    text = asParameter
-               ? QStringLiteral(":VALUE")
-               : QLatin1Char('\'') + EscapeWideScriptLiteral(GetCommentText()) + QLatin1Char('\'');
+    text = DescriptionValue(GetCommentText(), asParameter);
 }
 
 QString TIFMetaItem::NamedDescriptionSQL(bool asParameter, const QString& kind,
                                          const QString& quotedName, const QString& table,
                                          const QString& nameColumn)
 {
-    TIFDatabase* db = GetIFDatabase();
-    if (db && db->IsFirebird21Capable())
-        return QStringLiteral("COMMENT ON %1 %2 IS '%3';")
-            .arg(kind, quotedName, EscapeWideScriptLiteral(GetCommentText()));
-    QString value;
-    GetCommentStatement(asParameter, value);
-    return QStringLiteral("UPDATE %1 SET\r\nRDB$DESCRIPTION = %2\r\nWHERE %3 = %4;")
-        .arg(table, value, nameColumn, SqlStringLiteral(QString::fromUtf8(GetName())));
+    return CommentStatement(GetIFDatabase(), kind + QLatin1Char(' ') + quotedName,
+                            GetCommentText(), asParameter,
+                            QStringLiteral("UPDATE %2 SET\r\nRDB$DESCRIPTION = %1\r\nWHERE %3 = %4;"),
+                            table, nameColumn, SqlStringLiteral(QString::fromUtf8(GetName())));
 }
 
 QString TIFMetaItem::GetDescriptionSQL(bool)
@@ -229,10 +223,7 @@ void TIFMetaItemsCollection::FinishRefreshedItem(void* item, int)
 void TIFMetaItemsCollection::NotifyItemLoaded(void* item)
 {
     auto* object = static_cast<TIFMetaItem*>(item);
-    if (FNotifications.OnItemReloaded)
-        FNotifications.OnItemReloaded(object, FNotifications.Stop);
-    if (FNotifications.OnProgress)
-        FNotifications.OnProgress(QString::fromUtf8(object->GetName()));
+    FNotifications.ItemLoaded(object, object->GetName());
 }
 
 IMetaCollectionInterface* CollectionFace(TCollection* collection)

@@ -234,6 +234,11 @@ QString EscapeSqlString(const QString& text)
     return out;
 }
 
+QString EscapeSqlString(const QByteArray& text)
+{
+    return EscapeSqlString(QString::fromUtf8(text));
+}
+
 QString SqlStringLiteral(const QString& text)
 {
     return QLatin1Char('\'') + EscapeSqlString(text) + QLatin1Char('\'');

@@ -71,6 +71,7 @@ bool IsServerDomainName(const QString& name);
 
 // The body of a single-quoted SQL string: single quotes doubled.
 QString EscapeSqlString(const QString& text);
+QString EscapeSqlString(const QByteArray& text);
 // The text as a single-quoted SQL string literal.
 QString SqlStringLiteral(const QString& text);
 QString SqlStringLiteral(const QByteArray& text);

@@ -15,24 +15,29 @@ TIFObjectLookup& IFObjectLookup()
     return lookup;
 }
 
-TMetaItemsCollection* IFObjectCollection(TIFDatabase* database, TIFDBObject kind)
+namespace {
+
+// The installed lookup's answer, else the database's own collection of the kind as a T.
+template <class T, class Lookup>
+T* LookedUp(TIFDatabase* database, TIFDBObject kind, const Lookup& lookup)
 {
     if (!database)
         return nullptr;
-    const TIFObjectLookup& lookup = IFObjectLookup();
-    if (lookup.Collection)
-        return lookup.Collection(database, kind);
-    return qobject_cast<TMetaItemsCollection*>(database->GetObjectCollection(kind));
+    if (lookup)
+        return lookup(database, kind);
+    return qobject_cast<T*>(database->GetObjectCollection(kind));
+}
+
+} // namespace
+
+TMetaItemsCollection* IFObjectCollection(TIFDatabase* database, TIFDBObject kind)
+{
+    return LookedUp<TMetaItemsCollection>(database, kind, IFObjectLookup().Collection);
 }
 
 TIFList* IFLightList(TIFDatabase* database, TIFDBObject kind)
 {
-    if (!database)
-        return nullptr;
-    const TIFObjectLookup& lookup = IFObjectLookup();
-    if (lookup.LightList)
-        return lookup.LightList(database, kind);
-    return qobject_cast<TIFList*>(database->GetObjectCollection(kind));
+    return LookedUp<TIFList>(database, kind, IFObjectLookup().LightList);
 }
 
 TMetaItemsCollection* IFSubCollection(TMetaObject* owner, TIFDBObject kind)

@@ -5,6 +5,7 @@
 #include <QByteArray>
 
 #include <functional>
+#include <memory>
 
 namespace harlock {
 
@@ -31,6 +32,19 @@ TIFObjectLookup& IFObjectLookup();
 TMetaItemsCollection* IFObjectCollection(TIFDatabase* database, TIFDBObject kind);
 // The database's light list of a kind, or none.
 TIFList* IFLightList(TIFDatabase* database, TIFDBObject kind);
+// The database's light list of a kind, refreshed when outdated; without one, a list of the
+// caller's own, read now and kept in own.
+template <class List>
+List* SharedOrOwnLightList(TIFDatabase* database, TIFDBObject kind, std::unique_ptr<List>& own)
+{
+    if (auto* shared = qobject_cast<List*>(IFLightList(database, kind))) {
+        shared->CheckRefresh();
+        return shared;
+    }
+    own = std::make_unique<List>(database);
+    own->Refresh();
+    return own.get();
+}
 // The owner's collection of a kind (a table's columns, indices, constraints and
 // triggers, a procedure's parameters ...), or none.
 TMetaItemsCollection* IFSubCollection(TMetaObject* owner, TIFDBObject kind);

@@ -170,11 +170,9 @@ void TIFPackages::GetRefreshQuery(const QByteArray& name, const QByteArray& owne
     request.SQL = QStringLiteral("select rdb$package_name, rdb$package_header_source, "
                                  "rdb$package_body_source, rdb$valid_body_flag, rdb$description, "
                                  "rdb$system_flag from RDB$PACKAGES");
-    if (!name.isEmpty()) {
-        request.SQL += QStringLiteral(" where rdb$package_name = :P0");
-        request.Params = {QString::fromUtf8(name)};
-    }
-    request.SQL += QStringLiteral(" order by rdb$package_name");
+    request.SQL +=
+        NameFilterOrOrder(request, name, QStringLiteral(" where rdb$package_name = :P0"), {}) +
+        QStringLiteral(" order by rdb$package_name");
 }
 
 } // namespace harlock

@@ -141,16 +141,13 @@ QString TIFProcedure::GetDescriptionSQL(bool asParameter)
 {
     TIFDatabase* db = GetIFDatabase();
     const QString name = QString::fromUtf8(GetName());
-    if (!db || !db->IsFirebird21Capable()) {
-        QString value;
-        GetCommentStatement(asParameter, value);
-        return QStringLiteral("UPDATE RDB$PROCEDURES SET\r\nRDB$DESCRIPTION = %1\r\nWHERE "
-                              "RDB$PROCEDURE_NAME = %2;")
-            .arg(value, SqlStringLiteral(name));
-    }
-    return QStringLiteral("COMMENT ON %1 %2 IS '%3';")
-        .arg(FIsFunction ? QStringLiteral("FUNCTION") : QStringLiteral("PROCEDURE"),
-             QuoteName(db, name), EscapeWideScriptLiteral(GetCommentText()));
+    return CommentStatement(
+        db, (FIsFunction ? QStringLiteral("FUNCTION ") : QStringLiteral("PROCEDURE ")) +
+                QuoteName(db, name),
+        GetCommentText(), asParameter,
+        QStringLiteral("UPDATE RDB$PROCEDURES SET\r\nRDB$DESCRIPTION = %1\r\nWHERE "
+                       "RDB$PROCEDURE_NAME = %2;"),
+        SqlStringLiteral(name));
 }
 
 QString TIFProcedure::EmptyBodyStatement()
@@ -412,13 +409,7 @@ void TIFProcedure::SetParameters(int index, TIFParameters* list)
         return;
     }
     TIFParameters* target = index == 1 ? FInputs : FOutputs;
-    if (!list || list == target)
-        return;
-    bool same = list->Count() == target->Count();
-    for (int32_t i = 0; same && i < list->Count(); ++i)
-        same = target->GetItem(i)->GetName() == list->GetItem(i)->GetName() &&
-               target->GetItem(i)->IsSameDefinition(list->GetItem(i));
-    if (same)
+    if (!list || list == target || target->HasSameItems(list))
         return;
     target->AssignItems(list);
     RebuildHeader();

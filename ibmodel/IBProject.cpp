@@ -11,6 +11,8 @@
 #include "ibmodel/IBRefreshRunner.h"
 #include "ibmodel/IBTables.h"
 
+#include <QScopeGuard>
+
 #include <optional>
 
 namespace harlock {
@@ -180,15 +182,11 @@ void TIFProject::LoadFromDatabase(uint32_t kinds)
         return;
     NameKinds = kinds != 0 ? kinds : DefaultNameKinds;
     Loading = true;
-    try {
-        AssignObjects(FSource.data());
-    } catch (...) {
+    const auto done = qScopeGuard([this] {
         NameKinds = DefaultNameKinds;
         Loading = false;
-        throw;
-    }
-    NameKinds = DefaultNameKinds;
-    Loading = false;
+    });
+    AssignObjects(FSource.data());
 }
 
 void TIFProject::LoadObjects(uint32_t fullKinds, uint32_t nameKinds, int mode)
@@ -210,13 +208,10 @@ void TIFProject::LoadObjects(uint32_t fullKinds, uint32_t nameKinds, int mode)
     // The update bracket: the objects record no modifications while they load.
     const bool wasRefreshing = State() & mstRefreshing;
     SetStateFlag(mstRefreshing, true);
-    try {
-        FProject.LoadObjects(fullKinds, nameKinds, mode);
-    } catch (...) {
+    const auto restore = qScopeGuard([this, wasRefreshing] {
         SetStateFlag(mstRefreshing, wasRefreshing);
-        throw;
-    }
-    SetStateFlag(mstRefreshing, wasRefreshing);
+    });
+    FProject.LoadObjects(fullKinds, nameKinds, mode);
 }
 
 bool TIFProject::IsModified() const

@@ -654,20 +654,17 @@ QString TIFParameter::GetDescriptionSQL(bool asParameter)
     TMetaObject* owner = OwnerModule();
     const QString ownerName = owner ? QString::fromUtf8(owner->GetName()) : QString();
     const QString name = QString::fromUtf8(GetName());
-    if (!db || !db->IsFirebird21Capable()) {
-        QString value;
-        GetCommentStatement(asParameter, value);
-        return QStringLiteral("UPDATE RDB$PROCEDURE_PARAMETERS SET\r\nRDB$DESCRIPTION = %1\r\n"
-                              "WHERE RDB$PROCEDURE_NAME = %2\r\nAND RDB$PARAMETER_NAME = %3;")
-            .arg(value, SqlStringLiteral(ownerName), SqlStringLiteral(name));
-    }
     QString word = QStringLiteral("PARAMETER");
-    if (db->IsFirebird3Capable())
+    if (db && db->IsFirebird3Capable())
         word = owner && owner->inherits("harlock::TIFFunction") ? QStringLiteral("FUNCTION PARAMETER")
                                                                 : QStringLiteral("PROCEDURE PARAMETER");
-    return QStringLiteral("COMMENT ON %1 %2.%3 IS '%4';")
-        .arg(word, QuoteName(db, ownerName), QuoteName(db, name),
-             EscapeWideScriptLiteral(GetCommentText()));
+    return CommentStatement(
+        db,
+        word + QLatin1Char(' ') + QuoteName(db, ownerName) + QLatin1Char('.') + QuoteName(db, name),
+        GetCommentText(), asParameter,
+        QStringLiteral("UPDATE RDB$PROCEDURE_PARAMETERS SET\r\nRDB$DESCRIPTION = %1\r\n"
+                       "WHERE RDB$PROCEDURE_NAME = %2\r\nAND RDB$PARAMETER_NAME = %3;"),
+        SqlStringLiteral(ownerName), SqlStringLiteral(name));
 }
 
 void TIFParameter::GetCreateSQL(QString& text)
@@ -879,6 +876,17 @@ bool TIFParameters::IsItemsModified() const
         if (GetItem(i)->IsModified())
             return true;
     return false;
+}
+
+bool TIFParameters::HasSameItems(TIFParameters* other) const
+{
+    if (other->Count() != Count())
+        return false;
+    for (int32_t i = 0; i < Count(); ++i)
+        if (GetItem(i)->GetName() != other->GetItem(i)->GetName() ||
+            !GetItem(i)->IsSameDefinition(other->GetItem(i)))
+            return false;
+    return true;
 }
 
 void TIFParameters::Assign(TPersistent* source)
@@ -1274,13 +1282,7 @@ TIFParameters* TIFContextMetaItem::GetParameters(int) const
 
 void TIFContextMetaItem::SetParameters(int, TIFParameters* list)
 {
-    if (!list || list == FVariables)
-        return;
-    bool same = list->Count() == FVariables->Count();
-    for (int32_t i = 0; same && i < list->Count(); ++i)
-        same = FVariables->GetItem(i)->GetName() == list->GetItem(i)->GetName() &&
-               FVariables->GetItem(i)->IsSameDefinition(list->GetItem(i));
-    if (same)
+    if (!list || list == FVariables || FVariables->HasSameItems(list))
         return;
     FVariables->AssignItems(list);
     RebuildDeclarations();
@@ -1357,28 +1359,7 @@ void TIFContextMetaItem::Analyze()
         return;
     }
     FHasSuspending = FContext->HasSuspend;
-    const bool wasRefreshing = FVariables->IsRefreshing();
-    FVariables->SetStateFlag(mstRefreshing, true);
-    FVariables->Clear();
-    const int dialect = db ? db->GetSQLDialect() : 3;
-    for (int i = 0; i < FContext->Variables.Count(); ++i) {
-        const TCtxVariable* entry = FContext->Variables.Item(i);
-        if (entry->Direction != TCtxVariable::vdLocal || entry->Implicit)
-            continue;
-        auto* variable = qobject_cast<TIFParameter*>(FVariables->Add());
-        if (!variable)
-            continue;
-        variable->SetName(entry->Name.toUtf8());
-        if (auto* context = qobject_cast<TIFContextVariable*>(variable)) {
-            context->SetSourceName(NormalizeNameCase(dialect, entry->WrittenName));
-            context->SetSourceDomain(WrittenTypeSource(db, *entry));
-        }
-        ApplyParsedVariableType(db, variable, *entry);
-        if (entry->DataType == TCtxVariable::dtCursor)
-            variable->SetDefaultTextDirect(entry->CursorText.trimmed());
-        variable->ClearModifications(false);
-    }
-    FVariables->SetStateFlag(mstRefreshing, wasRefreshing);
+    RefillParsedVariables(db, FVariables, *FContext);
     FVariables->ResetDirty();
 }
 
@@ -1439,6 +1420,33 @@ void TIFContextMetaItem::FillDependenceFlags(TIFDependence& dependence, const QS
 }
 
 // ---- ApplyParsedVariableType
+
+void RefillParsedVariables(TIFDatabase* database, TIFParameters* variables,
+                           const TIbSqlParserCtx& context)
+{
+    const bool wasRefreshing = variables->IsRefreshing();
+    variables->SetStateFlag(mstRefreshing, true);
+    variables->Clear();
+    const int dialect = database ? database->GetSQLDialect() : 3;
+    for (int i = 0; i < context.Variables.Count(); ++i) {
+        const TCtxVariable* entry = context.Variables.Item(i);
+        if (entry->Direction != TCtxVariable::vdLocal || entry->Implicit)
+            continue;
+        auto* variable = qobject_cast<TIFParameter*>(variables->Add());
+        if (!variable)
+            continue;
+        variable->SetName(entry->Name.toUtf8());
+        if (auto* local = qobject_cast<TIFContextVariable*>(variable)) {
+            local->SetSourceName(NormalizeNameCase(dialect, entry->WrittenName));
+            local->SetSourceDomain(WrittenTypeSource(database, *entry));
+        }
+        ApplyParsedVariableType(database, variable, *entry);
+        if (entry->DataType == TCtxVariable::dtCursor)
+            variable->SetDefaultTextDirect(entry->CursorText.trimmed());
+        variable->ClearModifications(false);
+    }
+    variables->SetStateFlag(mstRefreshing, wasRefreshing);
+}
 
 QString WrittenTypeSource(TIFDatabase* database, const TCtxVariable& entry)
 {

@@ -295,6 +295,8 @@ public:
     QString GetValuesText();
     TMetaObject* OwnerObject() const;
     bool IsItemsModified() const;
+    // Whether the other list holds items of the same names and definitions, in the same order.
+    bool HasSameItems(TIFParameters* other) const;
 
     TMetaDatabase* GetDatabase() const override;
     void Assign(TPersistent* source) override;
@@ -456,5 +458,9 @@ void ApplyParsedVariableType(TIFDatabase* database, TIFParameter* item, const TC
 // The domain, or relation and column joined with a point, of a declaration as it
 // is written in SQL (quoted where the names need it); empty for other types.
 QString WrittenTypeSource(TIFDatabase* database, const TCtxVariable& entry);
+// Refills the list with the local variables the PSQL checker found, in declaration order;
+// the list's refreshing state stays as it was.
+void RefillParsedVariables(TIFDatabase* database, TIFParameters* variables,
+                           const TIbSqlParserCtx& context);
 
 } // namespace harlock

@@ -64,4 +64,21 @@ template <class F> void WithInternalQuery(TIFDatabase* db, F&& f)
     WithInternalQuery(db, TBracketsFailure::Commit, std::forward<F>(f));
 }
 
+// Runs the select sql() gives (asked inside the brackets, where the server is known) with
+// the relation's name as P0 and hands every row to row.
+template <class Sql, class Row>
+void ForEachRelationRow(TIFDatabase* db, const QByteArray& relation, Sql&& sql, Row&& row)
+{
+    WithInternalQuery(db, [&](TFIBQuery& query) {
+        query.SetSQLText(sql());
+        query.ParamByName(QStringLiteral("P0")).SetAsString(QString::fromUtf8(relation));
+        query.ExecQuery();
+        while (!query.Eof()) {
+            row(query);
+            query.Next();
+        }
+        query.Close();
+    });
+}
+
 } // namespace harlock

@@ -29,6 +29,14 @@ QString NameFilterOrOrder(TRefreshRequest& request, const QByteArray& name, cons
     return filter;
 }
 
+void TRefreshNotifications::ItemLoaded(QObject* item, const QByteArray& name)
+{
+    if (OnItemReloaded)
+        OnItemReloaded(item, Stop);
+    if (OnProgress)
+        OnProgress(QString::fromUtf8(name));
+}
+
 TRefreshCancelScope::TRefreshCancelScope(const std::atomic<bool>* flag) : FSaved(CurrentCancel)
 {
     CurrentCancel = flag;

@@ -2,6 +2,7 @@
 
 #include "ibmodel/IBConnection.h"
 
+#include <QByteArray>
 #include <QObject>
 #include <QString>
 #include <QVariantList>
@@ -40,6 +41,9 @@ struct TRefreshNotifications {
     std::function<void(const QString& name)> OnProgress;
     void* Request = nullptr;
     bool Stop = false;
+
+    // Hands a loaded item to OnItemReloaded and its name to OnProgress.
+    void ItemLoaded(QObject* item, const QByteArray& name);
 };
 
 // What the refresh runner asks of the collection it fills. The collection base

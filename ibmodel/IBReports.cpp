@@ -245,11 +245,8 @@ void TIFReport::Invalidate()
 
 QString TIFReport::GetCommentStatementFor(bool asParameter) const
 {
-    const QString value = asParameter
-                              ? QStringLiteral(":VALUE")
-                              : QLatin1Char('\'') + EscapeWideScriptLiteral(GetCommentText()) +
-                                    QLatin1Char('\'');
-    return QStringLiteral("UPDATE WYB$REPORTS SET \r\nCOMMENT = %1\r\n%2;").arg(value, RowCondition(GetName()));
+    return QStringLiteral("UPDATE WYB$REPORTS SET \r\nCOMMENT = %1\r\n%2;")
+        .arg(DescriptionValue(GetCommentText(), asParameter), RowCondition(GetName()));
 }
 
 void TIFReport::GetCommentStatement(QString& text)

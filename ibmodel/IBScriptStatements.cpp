@@ -20,6 +20,7 @@
 #include <QRegularExpression>
 #include <QTemporaryFile>
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -63,35 +64,41 @@ void AppendObjectDDL(QString& text, TIFCompileSequence* sequence, TIFMetaItem* o
     }
 }
 
+namespace {
+
+// The comment statement run from the sequence, then as the script shows it; statementOf
+// answers the statement with or without the value as a parameter.
+void AddCommentPair(QString& text, TIFCompileSequence* sequence, bool blankLine,
+                    const QString& comment, const QString& name, bool asParameter,
+                    const std::function<QString(bool asParameter)>& statementOf)
+{
+    AddScriptStatement(text, sequence, sSettingDescFor, blankLine, comment, true, false, name,
+                       statementOf(asParameter));
+    AddScriptStatement(text, nullptr, sSettingDescFor, blankLine, {}, false, true, name,
+                       statementOf(false));
+}
+
+} // namespace
+
 void AddCommentStatements(TIFMetaItem* object, QString& text, bool blankLine, bool asParameter)
 {
-    if (!object)
-        return;
-    QString comment;
-    object->GetComment(comment);
+    const QString comment = object ? object->GetCommentText() : QString();
     if (comment.isEmpty())
         return;
-    const QString name = QString::fromUtf8(object->GetName());
-    AddScriptStatement(text, object->GetDescriptionSequence(), sSettingDescFor, blankLine, comment,
-                       true, false, name, object->GetDescriptionSQL(asParameter));
-    AddScriptStatement(text, nullptr, sSettingDescFor, blankLine, {}, false, true, name,
-                       object->GetDescriptionSQL(false));
+    AddCommentPair(text, object->GetDescriptionSequence(), blankLine, comment,
+                   QString::fromUtf8(object->GetName()), asParameter,
+                   [object](bool parameter) { return object->GetDescriptionSQL(parameter); });
 }
 
 void AddCommentStatements(TIFDatabase* database, QString& text, bool blankLine, bool asParameter)
 {
-    if (!database)
-        return;
-    QString comment;
-    database->GetComment(comment);
+    const QString comment = database ? database->GetCommentText() : QString();
     if (comment.isEmpty())
         return;
-    const QString alias = QString::fromUtf8(database->GetAlias());
-    AddScriptStatement(text, database->DescriptionSequence(), sSettingDescFor, blankLine, comment,
-                       true, false, alias,
-                       GetDatabaseCommentStatement(database, comment, asParameter));
-    AddScriptStatement(text, nullptr, sSettingDescFor, blankLine, {}, false, true, alias,
-                       GetDatabaseCommentStatement(database, comment, false));
+    AddCommentPair(text, database->DescriptionSequence(), blankLine, comment,
+                   QString::fromUtf8(database->GetAlias()), asParameter, [&](bool parameter) {
+                       return GetDatabaseCommentStatement(database, comment, parameter);
+                   });
 }
 
 QString AddGrantStatements(TIBGrants* grants, const QString& objectName, int objectKind,

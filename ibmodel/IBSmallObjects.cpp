@@ -70,22 +70,6 @@ QString ReadDescription(TIFMetaItem* item, TFIBQuery& query, int column)
         ReadBlobWideText(query.Fields(column), db ? db->GetFIBDatabase() : nullptr));
 }
 
-QString CommentStatement(TIFMetaItem* item, bool asParameter, const char* kindWord,
-                         const char* table, const char* column)
-{
-    TIFDatabase* db = item->GetIFDatabase();
-    if (db && db->IsFirebird21Capable()) {
-        return QStringLiteral("COMMENT ON %1 %2 IS '%3';")
-            .arg(QLatin1String(kindWord), OwnName(item),
-                 EscapeWideScriptLiteral(item->GetCommentText()));
-    }
-    QString value;
-    item->GetCommentStatement(asParameter, value);
-    return QStringLiteral("UPDATE %1 SET\r\nRDB$DESCRIPTION = %2\r\nWHERE %3 = %4;")
-        .arg(QLatin1String(table), value, QLatin1String(column),
-             SqlStringLiteral(QString::fromUtf8(item->GetName())));
-}
-
 } // namespace
 
 bool IsFirebirdWithODS11(TIFDatabase* database)
@@ -173,7 +157,8 @@ QString TIFRole::MemberGrantText(const QString& member)
 
 QString TIFRole::GetDescriptionSQL(bool asParameter)
 {
-    return CommentStatement(this, asParameter, "ROLE", "RDB$ROLES", "RDB$ROLE_NAME");
+    return NamedDescriptionSQL(asParameter, QStringLiteral("ROLE"), OwnName(this),
+                               QStringLiteral("RDB$ROLES"), QStringLiteral("RDB$ROLE_NAME"));
 }
 
 void TIFRole::GetDropSQLFor(const QByteArray& name, QString& text)
@@ -269,8 +254,8 @@ void TIFGenerator::Invalidate()
 
 QString TIFGenerator::GetDescriptionSQL(bool asParameter)
 {
-    return CommentStatement(this, asParameter, "GENERATOR", "RDB$GENERATORS",
-                            "RDB$GENERATOR_NAME");
+    return NamedDescriptionSQL(asParameter, QStringLiteral("GENERATOR"), OwnName(this),
+                               QStringLiteral("RDB$GENERATORS"), QStringLiteral("RDB$GENERATOR_NAME"));
 }
 
 void TIFGenerator::GetDropSQLFor(const QByteArray& name, QString& text)
@@ -382,8 +367,8 @@ void TIFException::Invalidate()
 
 QString TIFException::GetDescriptionSQL(bool asParameter)
 {
-    return CommentStatement(this, asParameter, "EXCEPTION", "RDB$EXCEPTIONS",
-                            "RDB$EXCEPTION_NAME");
+    return NamedDescriptionSQL(asParameter, QStringLiteral("EXCEPTION"), OwnName(this),
+                               QStringLiteral("RDB$EXCEPTIONS"), QStringLiteral("RDB$EXCEPTION_NAME"));
 }
 
 void TIFException::GetDropSQLFor(const QByteArray& name, QString& text)

@@ -413,6 +413,12 @@ QString EscapeWideScriptLiteral(const QString& text)
     return r;
 }
 
+QString DescriptionValue(const QString& comment, bool asParameter)
+{
+    return asParameter ? QStringLiteral(":VALUE")
+                       : QLatin1Char('\'') + EscapeWideScriptLiteral(comment) + QLatin1Char('\'');
+}
+
 QString UnescapeScriptString(const QString& text)
 {
     // Descriptions are stored as they were written: backslashes are text.

@@ -43,6 +43,20 @@ QByteArray TrimLineBreaks(const QByteArray& text);
 // Body of a single-quoted string (quotes doubled; backslashes, double quotes
 // and line breaks as they are); texts over 65536 characters give a placeholder.
 QString EscapeWideScriptLiteral(const QString& text);
+// A comment's value in a description update: the :VALUE parameter or the quoted text.
+QString DescriptionValue(const QString& comment, bool asParameter);
+// The statement that sets an object's comment: "COMMENT ON target" where the server takes
+// it (Firebird 2.1 on), else the description update, whose %1 is the value and whose
+// later places the keys.
+template <typename Database, typename... Keys>
+QString CommentStatement(Database* database, const QString& target, const QString& comment,
+                         bool asParameter, const QString& update, const Keys&... keys)
+{
+    if (database && database->IsFirebird21Capable())
+        return QStringLiteral("COMMENT ON %1 IS '%2';")
+            .arg(target, EscapeWideScriptLiteral(comment));
+    return update.arg(DescriptionValue(comment, asParameter), keys...);
+}
 // A stored description as the model keeps it: unchanged (the server stores a
 // literal's text without escapes).
 QString UnescapeScriptString(const QString& text);

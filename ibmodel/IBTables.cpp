@@ -19,11 +19,6 @@ namespace harlock {
 
 namespace {
 
-QString Literal(const QString& text)
-{
-    return EscapeSqlString(text);
-}
-
 void Append(QString& text, const QString& part, bool blankLine)
 {
     if (part.isEmpty())
@@ -461,17 +456,12 @@ QString TIFTable::GetDropSQL(const QByteArray& name)
 QString TIFTable::GetCommentStatement(bool asParameter)
 {
     TIFDatabase* database = GetIFDatabase();
-    QString comment;
-    GetComment(comment);
-    if (database && database->IsFirebird21Capable())
-        return QStringLiteral("COMMENT ON TABLE %1 IS '%2';")
-            .arg(QuoteName(database, QString::fromUtf8(GetName())),
-                 EscapeWideScriptLiteral(comment));
-    const QString value = asParameter ? QStringLiteral(":VALUE")
-                                      : QLatin1Char('\'') + EscapeWideScriptLiteral(comment) + QLatin1Char('\'');
-    return QStringLiteral("UPDATE RDB$RELATIONS SET\r\nRDB$DESCRIPTION = %1\r\nWHERE "
-                          "(RDB$RELATION_NAME = '%2') AND (RDB$VIEW_SOURCE IS NULL);")
-        .arg(value, Literal(QString::fromUtf8(GetName())));
+    return CommentStatement(
+        database, QStringLiteral("TABLE ") + QuoteName(database, QString::fromUtf8(GetName())),
+        GetCommentText(), asParameter,
+        QStringLiteral("UPDATE RDB$RELATIONS SET\r\nRDB$DESCRIPTION = %1\r\nWHERE "
+                       "(RDB$RELATION_NAME = '%2') AND (RDB$VIEW_SOURCE IS NULL);"),
+        EscapeSqlString(QString::fromUtf8(GetName())));
 }
 
 // ---- TIFTables

@@ -11,36 +11,6 @@ namespace harlock {
 
 namespace {
 
-// The local variables of the analysed text, in declaration order.
-void RefillVariables(TIFDatabase* database, TIFParameters* variables,
-                     const TIbSqlParserCtx& context)
-{
-    if (!variables)
-        return;
-    const bool wasRefreshing = variables->IsRefreshing();
-    variables->SetStateFlag(mstRefreshing, true);
-    variables->Clear();
-    const int dialect = database ? database->GetSQLDialect() : 3;
-    for (int i = 0; i < context.Variables.Count(); ++i) {
-        const TCtxVariable* entry = context.Variables.Item(i);
-        if (entry->Direction != TCtxVariable::vdLocal || entry->Implicit)
-            continue;
-        auto* variable = qobject_cast<TIFParameter*>(variables->Add());
-        if (!variable)
-            continue;
-        variable->SetName(entry->Name.toUtf8());
-        if (auto* local = qobject_cast<TIFContextVariable*>(variable)) {
-            local->SetSourceName(NormalizeNameCase(dialect, entry->WrittenName));
-            local->SetSourceDomain(WrittenTypeSource(database, *entry));
-        }
-        ApplyParsedVariableType(database, variable, *entry);
-        if (entry->DataType == TCtxVariable::dtCursor)
-            variable->SetDefaultTextDirect(entry->CursorText.trimmed());
-        variable->ClearModifications(false);
-    }
-    variables->SetStateFlag(mstRefreshing, wasRefreshing);
-}
-
 bool ParseSource(TIFDatabase* database, bool databaseTrigger, QStringList& header,
                  QStringList& declarations, TPrecompilerError& error, TParsedTrigger& result,
                  const QString& triggerName, const QString& tableName, TIFParameters* variables,
@@ -74,7 +44,8 @@ bool ParseSource(TIFDatabase* database, bool databaseTrigger, QStringList& heade
     // The precompiler gives database events in their decoded numbers (8193 CONNECT ...).
     result.Before = databaseTrigger ? context->TriggerType % 2 == 0 : context->TriggerType % 2 != 0;
     result.Events = DecodeTriggerType(context->TriggerType);
-    RefillVariables(database, variables, *context);
+    if (variables)
+        RefillParsedVariables(database, variables, *context);
 
     if (databaseTrigger)
         FormatTriggerTypeClauseEx(!result.Active, result.Before, result.Events, header,

@@ -72,19 +72,13 @@ QString TriggerCommentStatement(TIFDatabase* database, const QString& name, cons
         return QLatin1Char('\'') + text.replace(QLatin1Char('\''), QStringLiteral("''")) +
                QLatin1Char('\'');
     };
-    if (database && database->IsFirebird21Capable())
-        return QStringLiteral("COMMENT ON %1 %2 IS '%3';")
-            .arg(QStringLiteral("TRIGGER"), QuoteName(database, name),
-                 EscapeWideScriptLiteral(comment));
-    const QString value =
-        asParameter ? QStringLiteral(":VALUE")
-                    : QLatin1Char('\'') + EscapeWideScriptLiteral(comment) + QLatin1Char('\'');
     const QString where =
         owner.isEmpty() ? QStringLiteral("(RDB$TRIGGER_NAME = %1)").arg(literal(name))
                         : QStringLiteral("(RDB$RELATION_NAME = %1) AND (RDB$TRIGGER_NAME = %2)")
                               .arg(literal(owner), literal(name));
-    return QStringLiteral("UPDATE RDB$TRIGGERS SET\r\nRDB$DESCRIPTION = %1\r\nWHERE %2;")
-        .arg(value, where);
+    return CommentStatement(
+        database, QStringLiteral("TRIGGER ") + QuoteName(database, name), comment, asParameter,
+        QStringLiteral("UPDATE RDB$TRIGGERS SET\r\nRDB$DESCRIPTION = %1\r\nWHERE %2;"), where);
 }
 
 } // namespace harlock

@@ -219,16 +219,11 @@ QString TIFView::GetDescriptionSQL(bool asParameter)
 {
     TIFDatabase* db = GetIFDatabase();
     const QString name = QString::fromUtf8(GetName());
-    if (db && db->IsFirebird21Capable())
-        return QStringLiteral("COMMENT ON VIEW %1 IS '%2';")
-            .arg(QuoteName(db, name), EscapeWideScriptLiteral(GetCommentText()));
-    QString value;
-    GetCommentStatement(asParameter, value);
-    QString literal = name;
-    literal.replace(QLatin1Char('\''), QStringLiteral("''"));
-    return QStringLiteral("UPDATE RDB$RELATIONS SET\r\nRDB$DESCRIPTION = %1\r\nWHERE "
-                          "(RDB$RELATION_NAME = '%2') AND NOT (RDB$VIEW_SOURCE IS NULL);")
-        .arg(value, literal);
+    return CommentStatement(
+        db, QStringLiteral("VIEW ") + QuoteName(db, name), GetCommentText(), asParameter,
+        QStringLiteral("UPDATE RDB$RELATIONS SET\r\nRDB$DESCRIPTION = %1\r\nWHERE "
+                       "(RDB$RELATION_NAME = '%2') AND NOT (RDB$VIEW_SOURCE IS NULL);"),
+        EscapeSqlString(name));
 }
 
 bool TIFView::HasPendingComment() const

@@ -306,6 +306,14 @@ public:
             const auto* p = static_cast<const char*>(sqlite3_column_blob(FStmt, col));
             return QByteArray(p, sqlite3_column_bytes(FStmt, col));
         }
+        // The first column's text of every row.
+        QStringList texts()
+        {
+            QStringList result;
+            while (step())
+                result << text(0);
+            return result;
+        }
 
     private:
         void check(int rc)
@@ -723,34 +731,22 @@ bool TRegistry::DeleteKey(const QString& key)
 
 QStringList TRegistry::GetKeyNames()
 {
-    QStringList names;
     Stmt s(connection(), "SELECT name FROM keys WHERE parent = ?1 ORDER BY fold");
-    s.bind(1, currentKey());
-    while (s.step())
-        names << s.text(0);
-    return names;
+    return s.bind(1, currentKey()).texts();
 }
 
 QStringList TRegistry::GetKeyNamesWithValue(const QString& valueName)
 {
-    QStringList names;
     Stmt s(connection(),
            "SELECT k.name FROM keys k WHERE k.parent = ?1 AND EXISTS "
            "(SELECT 1 FROM vals v WHERE v.key = k.id AND v.fold = ?2) ORDER BY k.fold");
-    s.bind(1, currentKey()).bind(2, foldName(valueName));
-    while (s.step())
-        names << s.text(0);
-    return names;
+    return s.bind(1, currentKey()).bind(2, foldName(valueName)).texts();
 }
 
 QStringList TRegistry::GetValueNames()
 {
-    QStringList names;
     Stmt s(connection(), "SELECT name FROM vals WHERE key = ?1 ORDER BY seq");
-    s.bind(1, currentKey());
-    while (s.step())
-        names << s.text(0);
-    return names;
+    return s.bind(1, currentKey()).texts();
 }
 
 bool TRegistry::HasSubKeys()

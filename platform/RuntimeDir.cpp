@@ -1,5 +1,6 @@
 #include "platform/RuntimeDir.h"
 
+#include "platform/Locked.h"
 #include "platform/OSError.h"
 
 #include <QCoreApplication>
@@ -16,7 +17,6 @@
 #include <cerrno>
 #include <cstdlib>
 #include <limits>
-#include <mutex>
 
 namespace harlock {
 
@@ -49,15 +49,9 @@ QString TolvRuntimeDir()
 
 namespace {
 
-std::mutex& TempDirLock()
+TLocked<QString>& TempDirPath()
 {
-    static std::mutex lock;
-    return lock;
-}
-
-QString& TempDirPath()
-{
-    static QString path;
+    static TLocked<QString> path;
     return path;
 }
 
@@ -87,34 +81,35 @@ void RemoveTempDirAtExit()
 
 QString ProgramTempDir()
 {
-    const std::lock_guard<std::mutex> guard(TempDirLock());
-    QString& path = TempDirPath();
-    // TMPDIR changed (a test points it elsewhere): the folder moves there.
-    const QString temp = QDir::tempPath();
-    if (!path.isEmpty() && QFileInfo(path).absolutePath() != QFileInfo(temp).absoluteFilePath()) {
-        QDir(path).removeRecursively();
-        path.clear();
-    }
-    if (path.isEmpty()) {
-        QByteArray pattern = QFile::encodeName(temp + QLatin1Char('/') + TempDirStem() +
-                                               QStringLiteral("-%1-XXXXXX").arg(::getpid()));
-        if (!::mkdtemp(pattern.data()))
-            return QDir::tempPath();
-        path = QFile::decodeName(pattern);
-        gTempDirOwner = ::getpid();
-        static const bool registered = std::atexit(RemoveTempDirAtExit) == 0;
-        Q_UNUSED(registered);
-    }
-    return path;
+    return TempDirPath().With([](QString& path) -> QString {
+        // TMPDIR changed (a test points it elsewhere): the folder moves there.
+        const QString temp = QDir::tempPath();
+        if (!path.isEmpty() &&
+            QFileInfo(path).absolutePath() != QFileInfo(temp).absoluteFilePath()) {
+            QDir(path).removeRecursively();
+            path.clear();
+        }
+        if (path.isEmpty()) {
+            QByteArray pattern = QFile::encodeName(temp + QLatin1Char('/') + TempDirStem() +
+                                                   QStringLiteral("-%1-XXXXXX").arg(::getpid()));
+            if (!::mkdtemp(pattern.data()))
+                return QDir::tempPath();
+            path = QFile::decodeName(pattern);
+            gTempDirOwner = ::getpid();
+            static const bool registered = std::atexit(RemoveTempDirAtExit) == 0;
+            Q_UNUSED(registered);
+        }
+        return path;
+    });
 }
 
 void RemoveProgramTempDir()
 {
-    const std::lock_guard<std::mutex> guard(TempDirLock());
-    QString& path = TempDirPath();
-    if (!path.isEmpty())
-        QDir(path).removeRecursively();
-    path.clear();
+    TempDirPath().With([](QString& path) {
+        if (!path.isEmpty())
+            QDir(path).removeRecursively();
+        path.clear();
+    });
 }
 
 bool ProcessHasEnded(qint64 pid)

@@ -1,6 +1,7 @@
 #include "foundation/datetime/DateTimeFraction.h"
 
 #include "platform/Clock.h"
+#include "platform/Locked.h"
 
 
 #include <QDate>
@@ -8,7 +9,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <mutex>
 
 namespace harlock {
 
@@ -30,15 +30,9 @@ int32_t pow10(int n)
     return r;
 }
 
-std::mutex& settingsLock()
+TLocked<TFormatSettings>& globalSettings()
 {
-    static std::mutex lock;
-    return lock;
-}
-
-TFormatSettings& globalSettings()
-{
-    static TFormatSettings settings;
+    static TLocked<TFormatSettings> settings;
     return settings;
 }
 
@@ -537,14 +531,12 @@ TFormatSettings TFormatSettings::FromLocale(const QLocale& locale)
 
 TFormatSettings FormatSettings()
 {
-    std::lock_guard<std::mutex> guard(settingsLock());
-    return globalSettings();
+    return globalSettings().Get();
 }
 
 void SetFormatSettings(const TFormatSettings& settings)
 {
-    std::lock_guard<std::mutex> guard(settingsLock());
-    globalSettings() = settings;
+    globalSettings().Set(settings);
 }
 
 // Time stamps -------------------------------------------------------------------------------

@@ -1,12 +1,12 @@
 #include "foundation/locale/FormLocalizer.h"
 
 #include "foundation/util/StringHelpers.h"
+#include "platform/Locked.h"
 
 #include <QMetaProperty>
 #include <QVariant>
 
 #include <map>
-#include <mutex>
 #include <set>
 
 namespace harlock {
@@ -156,15 +156,11 @@ QString NormalizeCommaList(const QString& text)
 
 namespace {
 
-std::mutex& hookLock()
-{
-    static std::mutex lock;
-    return lock;
-}
+using TListHooks = std::map<std::pair<QByteArray, QString>, TLocalizerListAccess>;
 
-std::map<std::pair<QByteArray, QString>, TLocalizerListAccess>& listHooks()
+TLocked<TListHooks>& listHooks()
 {
-    static std::map<std::pair<QByteArray, QString>, TLocalizerListAccess> hooks;
+    static TLocked<TListHooks> hooks;
     return hooks;
 }
 
@@ -175,16 +171,16 @@ const char* const kLocalizedTextMark = "localizedDocumentText";
 
 const TLocalizerListAccess* findListHook(const QObject* object, const QString& path)
 {
-    std::lock_guard<std::mutex> guard(hookLock());
-    auto& hooks = listHooks();
-    if (hooks.empty())
+    return listHooks().With([&](TListHooks& hooks) -> const TLocalizerListAccess* {
+        if (hooks.empty())
+            return nullptr;
+        for (const QMetaObject* mo = object->metaObject(); mo; mo = mo->superClass()) {
+            const auto it = hooks.find({QByteArray(mo->className()), path.toLower()});
+            if (it != hooks.end())
+                return &it->second;
+        }
         return nullptr;
-    for (const QMetaObject* mo = object->metaObject(); mo; mo = mo->superClass()) {
-        const auto it = hooks.find({QByteArray(mo->className()), path.toLower()});
-        if (it != hooks.end())
-            return &it->second;
-    }
-    return nullptr;
+    });
 }
 
 bool isLocalizer(const QObject* object)
@@ -313,8 +309,9 @@ QObject* objectValue(const QObject* object, const Property& p)
 void RegisterLocalizerListProperty(const char* className, const QString& propertyPath,
                                    TLocalizerListAccess access)
 {
-    std::lock_guard<std::mutex> guard(hookLock());
-    listHooks()[{QByteArray(className), propertyPath.toLower()}] = std::move(access);
+    listHooks().With([&](TListHooks& hooks) {
+        hooks[{QByteArray(className), propertyPath.toLower()}] = std::move(access);
+    });
 }
 
 void SetLocalizationOwner(QObject* object, bool owner)

@@ -438,15 +438,19 @@ int TQLanguageSettings::BiDiMode() const
     return ok && mode >= 0 && mode <= 3 ? mode : 0;
 }
 
-void TQLanguageSettings::SetBiDiMode(int mode)
+void TQLanguageSettings::Put(uint8_t& field, int value, const QString& key, const QString& text)
 {
     if (FSource->IsLoading())
         return;
     if (Stored() || FSource->GetReadOnly())
-        FBiDiMode = uint8_t(mode);
+        field = uint8_t(value);
     else
-        FSource->WriteString(kGeneralSettingsSection, QStringLiteral("BiDiMode"),
-                             QString::number(mode));
+        FSource->WriteString(kGeneralSettingsSection, key, text);
+}
+
+void TQLanguageSettings::SetBiDiMode(int mode)
+{
+    Put(FBiDiMode, mode, QStringLiteral("BiDiMode"), QString::number(mode));
 }
 
 int TQLanguageSettings::FontCharSet() const
@@ -459,13 +463,7 @@ int TQLanguageSettings::FontCharSet() const
 
 void TQLanguageSettings::SetFontCharSet(int charSet)
 {
-    if (FSource->IsLoading())
-        return;
-    if (Stored() || FSource->GetReadOnly())
-        FCharSet = uint8_t(charSet);
-    else
-        FSource->WriteString(kGeneralSettingsSection, QStringLiteral("FontCharSet"),
-                             FontCharSetToName(charSet));
+    Put(FCharSet, charSet, QStringLiteral("FontCharSet"), FontCharSetToName(charSet));
 }
 
 void TQLanguageSettings::Assign(const TQLanguageSettings& other)

@@ -158,6 +158,9 @@ public:
 
 private:
     bool Stored() const;
+    // Keeps the value while the settings are stored or the source is read-only, else writes
+    // the text under the key; nothing while the source loads.
+    void Put(uint8_t& field, int value, const QString& key, const QString& text);
     TQCustomLanguageSource* FSource;
     uint8_t FBiDiMode = 0;
     uint8_t FCharSet = 1;

@@ -2,36 +2,23 @@
 
 #include "foundation/locale/LanguageSource.h"
 #include "foundation/locale/ServiceConsts.h"
+#include "platform/Locked.h"
 
 #include <QObject>
-
-#include <mutex>
 
 namespace harlock {
 
 namespace {
 
-std::mutex& webLock()
+TLocked<THarlockWebSettings>& webSettings()
 {
-    static std::mutex lock;
-    return lock;
-}
-
-THarlockWebSettings& webSettings()
-{
-    static THarlockWebSettings settings;
+    static TLocked<THarlockWebSettings> settings;
     return settings;
 }
 
-std::mutex& factoryLock()
+TLocked<TIBTolvAppConsts::TRepositoryFactory>& repositoryFactory()
 {
-    static std::mutex lock;
-    return lock;
-}
-
-TIBTolvAppConsts::TRepositoryFactory& repositoryFactory()
-{
-    static TIBTolvAppConsts::TRepositoryFactory factory;
+    static TLocked<TIBTolvAppConsts::TRepositoryFactory> factory;
     return factory;
 }
 
@@ -39,14 +26,12 @@ TIBTolvAppConsts::TRepositoryFactory& repositoryFactory()
 
 THarlockWebSettings HarlockWebSettings()
 {
-    std::lock_guard<std::mutex> guard(webLock());
-    return webSettings();
+    return webSettings().Get();
 }
 
 void SetHarlockWebSettings(const THarlockWebSettings& settings)
 {
-    std::lock_guard<std::mutex> guard(webLock());
-    webSettings() = settings;
+    webSettings().Set(settings);
 }
 
 QString TToolConsts::GetFullName() const
@@ -204,8 +189,7 @@ std::unique_ptr<TBaseManagerConsts> TIBTolvAppConsts::CreateProductConsts() cons
 
 void TIBTolvAppConsts::SetRepositoryFactory(TRepositoryFactory factory)
 {
-    std::lock_guard<std::mutex> guard(factoryLock());
-    repositoryFactory() = std::move(factory);
+    repositoryFactory().Set(std::move(factory));
 }
 
 bool TIBTolvAppConsts::FilteredRepositoryStoresProperty(bool isComponent,
@@ -221,11 +205,7 @@ bool TIBTolvAppConsts::FilteredRepositoryStoresProperty(bool isComponent,
 
 std::unique_ptr<QObject> TIBTolvAppConsts::CreateFilteredRepository() const
 {
-    TRepositoryFactory factory;
-    {
-        std::lock_guard<std::mutex> guard(factoryLock());
-        factory = repositoryFactory();
-    }
+    const TRepositoryFactory factory = repositoryFactory().Get();
     return factory ? factory() : nullptr;
 }
 

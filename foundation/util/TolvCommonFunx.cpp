@@ -283,18 +283,19 @@ QString withIndex(const QString& format, int index)
     return name;
 }
 
-// The count ident of an item-name format: "Item%d" gives "ItemCount". False when an
-// argument is missing or the format has no "%d".
-bool listIdents(const QString& iniFileName, const QString& section, bool hasList,
-                const QString& format, QByteArray& countIdent)
+// Runs work on the INI file with the section and the count ident of the item-name format
+// ("Item%d" gives "ItemCount"); nothing when an argument is missing or the format has no "%d".
+template <class Work>
+void withListIni(const QString& iniFileName, const QString& section, bool hasList,
+                 const QString& format, Work work)
 {
     const qsizetype at = format.indexOf(QLatin1String("%d"));
     if (iniFileName.isEmpty() || section.isEmpty() || !hasList || at < 0)
-        return false;
+        return;
     QString count = format;
     count.remove(at, 2);
-    countIdent = (count + QLatin1String("Count")).toUtf8();
-    return true;
+    TMemIniFile ini(iniFileName);
+    work(ini, section.toUtf8(), (count + QLatin1String("Count")).toUtf8());
 }
 
 QByteArray itemIdent(const QString& format, int index)
@@ -307,37 +308,34 @@ QByteArray itemIdent(const QString& format, int index)
 void LoadListFromIni(const QString& iniFileName, const QString& section, QStringList* list,
                      const QString& itemNameFormat)
 {
-    QByteArray countIdent;
-    if (!listIdents(iniFileName, section, list != nullptr, itemNameFormat, countIdent))
-        return;
-    TMemIniFile ini(iniFileName);
-    const QByteArray sec = section.toUtf8();
-    if (!ini.ValueExists(sec, countIdent))
-        throw ECommonFunxError(QStringLiteral("TolvCommonFunx.LoadListFromIni: Invalid format"));
-    bool ok = false;
-    int count = ini.ReadString(sec, countIdent, QByteArray()).trimmed().toInt(&ok);
-    if (!ok)
-        count = 0;
-    list->clear();
-    for (int i = 0; i < count; ++i) {
-        const QByteArray ident = itemIdent(itemNameFormat, i);
-        if (ini.ValueExists(sec, ident))
-            list->append(QString::fromUtf8(ini.ReadString(sec, ident, QByteArray())));
-    }
+    withListIni(iniFileName, section, list != nullptr, itemNameFormat,
+                [&](TMemIniFile& ini, const QByteArray& sec, const QByteArray& countIdent) {
+                    if (!ini.ValueExists(sec, countIdent))
+                        throw ECommonFunxError(
+                            QStringLiteral("TolvCommonFunx.LoadListFromIni: Invalid format"));
+                    bool ok = false;
+                    int count = ini.ReadString(sec, countIdent, QByteArray()).trimmed().toInt(&ok);
+                    if (!ok)
+                        count = 0;
+                    list->clear();
+                    for (int i = 0; i < count; ++i) {
+                        const QByteArray ident = itemIdent(itemNameFormat, i);
+                        if (ini.ValueExists(sec, ident))
+                            list->append(QString::fromUtf8(ini.ReadString(sec, ident, QByteArray())));
+                    }
+                });
 }
 
 void SaveListToIni(const QString& iniFileName, const QString& section, const QStringList* list,
                    const QString& itemNameFormat)
 {
-    QByteArray countIdent;
-    if (!listIdents(iniFileName, section, list != nullptr, itemNameFormat, countIdent))
-        return;
-    TMemIniFile ini(iniFileName);
-    const QByteArray sec = section.toUtf8();
-    ini.WriteString(sec, countIdent, QByteArray::number(list->size()));
-    for (int i = 0; i < list->size(); ++i)
-        ini.WriteString(sec, itemIdent(itemNameFormat, i), list->at(i).toUtf8());
-    ini.UpdateFile();
+    withListIni(iniFileName, section, list != nullptr, itemNameFormat,
+                [&](TMemIniFile& ini, const QByteArray& sec, const QByteArray& countIdent) {
+                    ini.WriteString(sec, countIdent, QByteArray::number(list->size()));
+                    for (int i = 0; i < list->size(); ++i)
+                        ini.WriteString(sec, itemIdent(itemNameFormat, i), list->at(i).toUtf8());
+                    ini.UpdateFile();
+                });
 }
 
 namespace {

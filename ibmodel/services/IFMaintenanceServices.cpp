@@ -5,6 +5,8 @@
 #include "ibmodel/IBTables.h"
 #include "platform/fib/FibCancelWatch.h"
 
+#include <QScopeGuard>
+
 namespace harlock {
 
 namespace {
@@ -32,13 +34,8 @@ public:
         // A worker shows no login or error window: failures travel as exceptions.
         const bool raise = FDatabase->RaiseConnectErrors;
         FDatabase->RaiseConnectErrors = true;
-        try {
-            FDatabase->Connect();
-        } catch (...) {
-            FDatabase->RaiseConnectErrors = raise;
-            throw;
-        }
-        FDatabase->RaiseConnectErrors = raise;
+        const auto restore = qScopeGuard([this, raise] { FDatabase->RaiseConnectErrors = raise; });
+        FDatabase->Connect();
     }
     ~TConnectedForJob()
     {

@@ -7,6 +7,8 @@
 #include "metamodel/core/MetaDatabases.h"
 #include "metamodel/core/MetaRepository.h"
 
+#include <QScopeGuard>
+
 namespace harlock {
 
 namespace {
@@ -137,12 +139,22 @@ int32_t TModifyList::IndexOfKind(uint8_t kind) const
     return -1;
 }
 
+namespace {
+
+// The entry AddModification adds; none when it adds none.
+TModifyItem* AddedEntry(TModifyList& list, uint8_t kind, const QString& text)
+{
+    const int32_t index = list.AddModification(kind, text);
+    return index < 0 ? nullptr : list.Item(index);
+}
+
+} // namespace
+
 TModifyItem* TModifyList::SetModification(uint8_t kind, const QString& text)
 {
     if (TModifyItem* found = FindModification(kind, text))
         return found;
-    const int32_t index = AddModification(kind, text);
-    return index < 0 ? nullptr : Item(index);
+    return AddedEntry(*this, kind, text);
 }
 
 TModifyItem* TModifyList::ReplaceModification(uint8_t kind, const QString& text)
@@ -156,8 +168,7 @@ TModifyItem* TModifyList::ReplaceModification(uint8_t kind, const QString& text)
         }
         return item;
     }
-    const int32_t added = AddModification(kind, text);
-    return added < 0 ? nullptr : Item(added);
+    return AddedEntry(*this, kind, text);
 }
 
 TModifyItem* TModifyList::ToggleModification(uint8_t kind, const QString& text)
@@ -167,8 +178,7 @@ TModifyItem* TModifyList::ToggleModification(uint8_t kind, const QString& text)
         Delete(index);
         return nullptr;
     }
-    const int32_t added = AddModification(kind, text);
-    return added < 0 ? nullptr : Item(added);
+    return AddedEntry(*this, kind, text);
 }
 
 void TModifyList::Delete(int32_t index)
@@ -742,15 +752,11 @@ void TMetaObject::AssignAsNew(TMetaObject* source)
     const uint8_t saved = collection ? collection->AssignMode() : uint8_t(amNone);
     if (collection)
         collection->SetAssignMode(amNew);
-    try {
-        Assign(source);
-    } catch (...) {
+    const auto restore = qScopeGuard([collection, saved] {
         if (collection)
             collection->SetAssignMode(saved);
-        throw;
-    }
-    if (collection)
-        collection->SetAssignMode(saved);
+    });
+    Assign(source);
 }
 
 namespace {
@@ -1075,13 +1081,8 @@ void TMetaCollection::AssignWithMode(TPersistent* source, uint8_t mode)
 {
     const uint8_t saved = FAssignMode;
     FAssignMode = mode;
-    try {
-        Assign(source);
-    } catch (...) {
-        FAssignMode = saved;
-        throw;
-    }
-    FAssignMode = saved;
+    const auto restore = qScopeGuard([this, saved] { FAssignMode = saved; });
+    Assign(source);
 }
 
 void TMetaCollection::AssignAsNew(TPersistent* source)

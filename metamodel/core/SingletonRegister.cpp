@@ -1,5 +1,7 @@
 #include "metamodel/core/SingletonRegister.h"
 
+#include "platform/Locked.h"
+
 #include <algorithm>
 #include <mutex>
 
@@ -167,15 +169,9 @@ void TEventConnectionPoint::DispatchEvent(TEventObject& event)
 
 namespace {
 
-std::mutex& hookLock()
+TLocked<TLocalizedTextHook>& textHook()
 {
-    static std::mutex m;
-    return m;
-}
-
-TLocalizedTextHook& textHook()
-{
-    static TLocalizedTextHook hook;
+    static TLocked<TLocalizedTextHook> hook;
     return hook;
 }
 
@@ -183,17 +179,12 @@ TLocalizedTextHook& textHook()
 
 void SetLocalizedTextHook(TLocalizedTextHook hook)
 {
-    std::lock_guard<std::mutex> guard(hookLock());
-    textHook() = std::move(hook);
+    textHook().Set(std::move(hook));
 }
 
 QString GetLocalizedText(const QString& id, const QString& defaultText)
 {
-    TLocalizedTextHook hook;
-    {
-        std::lock_guard<std::mutex> guard(hookLock());
-        hook = textHook();
-    }
+    const TLocalizedTextHook hook = textHook().Get();
     return hook ? hook(id, defaultText) : defaultText;
 }
 

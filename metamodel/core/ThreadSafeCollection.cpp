@@ -1,5 +1,7 @@
 #include "metamodel/core/ThreadSafeCollection.h"
 
+#include <QScopeGuard>
+
 namespace harlock {
 
 TThreadSafeCollection::TThreadSafeCollection(TCollectionItemClass itemClass, QObject* owner)
@@ -26,13 +28,8 @@ void TThreadSafeCollection::BeginUpdate()
 
 void TThreadSafeCollection::EndUpdate()
 {
-    try {
-        TCollection::EndUpdate();
-    } catch (...) {
-        FLock->unlock();
-        throw;
-    }
-    FLock->unlock();
+    const auto unlock = qScopeGuard([this] { FLock->unlock(); });
+    TCollection::EndUpdate();
 }
 
 TCollectionItem* TThreadSafeCollection::GetItem(int32_t index) const
@@ -62,13 +59,8 @@ TThreadSafeCollectionItem::TThreadSafeCollectionItem(TCollection* collection)
         FLock = safe->LockObject();
     if (collection) {
         Lock();
-        try {
-            TCollectionItem::SetCollection(collection);
-        } catch (...) {
-            Unlock();
-            throw;
-        }
-        Unlock();
+        const auto unlock = qScopeGuard([this] { Unlock(); });
+        TCollectionItem::SetCollection(collection);
     }
 }
 
@@ -94,25 +86,15 @@ void TThreadSafeCollectionItem::Unlock() const
 void TThreadSafeCollectionItem::SetCollection(TCollection* value)
 {
     Lock();
-    try {
-        TCollectionItem::SetCollection(value);
-    } catch (...) {
-        Unlock();
-        throw;
-    }
-    Unlock();
+    const auto unlock = qScopeGuard([this] { Unlock(); });
+    TCollectionItem::SetCollection(value);
 }
 
 void TThreadSafeCollectionItem::SetIndex(int32_t value)
 {
     Lock();
-    try {
-        TCollectionItem::SetIndex(value);
-    } catch (...) {
-        Unlock();
-        throw;
-    }
-    Unlock();
+    const auto unlock = qScopeGuard([this] { Unlock(); });
+    TCollectionItem::SetIndex(value);
 }
 
 } // namespace harlock

@@ -486,18 +486,10 @@ void TMetaProject::LoadObjects(uint32_t fullKinds, uint32_t nameKinds, int mode)
             const bool namesWanted = namesOnly && !(fullKinds & (1u << kind));
             if (source && mode != LoadFromServer &&
                 (FreshUnder(source, LongLimit) || (namesWanted && NamesFreshUnder(source, LongLimit)))) {
-                const uint8_t saved = meta ? meta->AssignMode() : uint8_t(amNone);
                 if (namesOnly)
-                    meta->SetAssignMode(amRenamed);
-                try {
+                    meta->AssignRenamed(source);
+                else
                     own->Assign(source);
-                } catch (...) {
-                    if (namesOnly)
-                        meta->SetAssignMode(saved);
-                    throw;
-                }
-                if (namesOnly)
-                    meta->SetAssignMode(saved);
                 continue;
             }
             if (LoadHooks.RefreshFromSource)

@@ -1,5 +1,6 @@
 #include "platform/db/DBTypes.h"
 
+#include <QFile>
 #include <QLocale>
 #include <QVarLengthArray>
 #include <QVariant>
@@ -11,6 +12,16 @@
 #include <mutex>
 
 namespace harlock {
+
+void OpenDataFile(QFile& file, bool save)
+{
+    if (save ? file.open(QIODevice::WriteOnly | QIODevice::Truncate)
+             : file.open(QIODevice::ReadOnly))
+        return;
+    const QString text = save ? QStringLiteral("Cannot create file \"%1\". %2")
+                              : QStringLiteral("Cannot open file \"%1\". %2");
+    throw EDatabaseError(text.arg(file.fileName(), file.errorString()));
+}
 
 namespace {
 

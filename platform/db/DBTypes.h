@@ -16,6 +16,8 @@
 #include <map>
 #include <vector>
 
+class QFile;
+
 namespace harlock {
 
 // Field kinds. The numbers are stored in BLOB files, query-builder models and
@@ -134,6 +136,9 @@ class EDatabaseError : public Exception {
 public:
     using Exception::Exception;
 };
+
+// Opens a file to load from, or to save into anew; EDatabaseError when it cannot.
+void OpenDataFile(QFile& file, bool save);
 
 // A text or byte value longer than its field holds: refused, never cut.
 class EStringTruncation : public EDatabaseError {

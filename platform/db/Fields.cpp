@@ -1033,18 +1033,14 @@ void TBlobField::SaveToStream(QIODevice& stream) const
 void TBlobField::LoadFromFile(const QString& fileName)
 {
     QFile f(fileName);
-    if (!f.open(QIODevice::ReadOnly))
-        throw EDatabaseError(
-            QStringLiteral("Cannot open file \"%1\". %2").arg(fileName, f.errorString()));
+    OpenDataFile(f, false);
     LoadFromStream(f);
 }
 
 void TBlobField::SaveToFile(const QString& fileName) const
 {
     QFile f(fileName);
-    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        throw EDatabaseError(
-            QStringLiteral("Cannot create file \"%1\". %2").arg(fileName, f.errorString()));
+    OpenDataFile(f, true);
     SaveToStream(f);
 }
 

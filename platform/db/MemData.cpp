@@ -319,18 +319,14 @@ void TdxMemData::LoadFromStream(QIODevice& stream)
 void TdxMemData::SaveToFile(const QString& fileName)
 {
     QFile f(fileName);
-    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        throw EDatabaseError(
-            QStringLiteral("Cannot create file \"%1\". %2").arg(fileName, f.errorString()));
+    OpenDataFile(f, true);
     SaveToStream(f);
 }
 
 void TdxMemData::LoadFromFile(const QString& fileName)
 {
     QFile f(fileName);
-    if (!f.open(QIODevice::ReadOnly))
-        throw EDatabaseError(
-            QStringLiteral("Cannot open file \"%1\". %2").arg(fileName, f.errorString()));
+    OpenDataFile(f, false);
     LoadFromStream(f);
 }
 

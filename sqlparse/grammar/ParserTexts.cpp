@@ -1,36 +1,25 @@
 #include "sqlparse/grammar/ParserTexts.h"
 
-#include <QMutex>
-#include <QMutexLocker>
+#include "platform/Locked.h"
 
 namespace harlock {
 
 namespace {
-QMutex& lookupMutex()
+TLocked<TParserTextLookup>& lookupHook()
 {
-    static QMutex mutex;
-    return mutex;
-}
-TParserTextLookup& lookupHook()
-{
-    static TParserTextLookup hook;
+    static TLocked<TParserTextLookup> hook;
     return hook;
 }
 } // namespace
 
 void SetParserTextLookup(TParserTextLookup lookup)
 {
-    QMutexLocker lock(&lookupMutex());
-    lookupHook() = std::move(lookup);
+    lookupHook().Set(std::move(lookup));
 }
 
 QString ParserLocalizedText(const QString& id, const QString& def)
 {
-    TParserTextLookup hook;
-    {
-        QMutexLocker lock(&lookupMutex());
-        hook = lookupHook();
-    }
+    const TParserTextLookup hook = lookupHook().Get();
     if (!hook)
         return def;
     QString text = hook(id, def);

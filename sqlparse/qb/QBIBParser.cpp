@@ -328,20 +328,20 @@ bool TQBIBSelectParser::ReadNumber(int* value)
     return true;
 }
 
+bool TQBIBSelectParser::ReadNumberAfter(const QString& word, int* value)
+{
+    if (!IsWord(word))
+        return true;
+    Next();
+    return ReadNumber(value);
+}
+
 void TQBIBSelectParser::ParseSelectOptions()
 {
-    if (StatementKind == qskSelect && SQLServer != qssInterBase) {
-        if (IsWord(QStringLiteral("FIRST"))) {
-            Next();
-            if (!ReadNumber(&FBOptions.First))
-                return;
-        }
-        if (IsWord(QStringLiteral("SKIP"))) {
-            Next();
-            if (!ReadNumber(&FBOptions.Skip))
-                return;
-        }
-    }
+    if (StatementKind == qskSelect && SQLServer != qssInterBase &&
+        (!ReadNumberAfter(QStringLiteral("FIRST"), &FBOptions.First) ||
+         !ReadNumberAfter(QStringLiteral("SKIP"), &FBOptions.Skip)))
+        return;
     TQBSelectParser::ParseSelectOptions();
 }
 
@@ -383,18 +383,9 @@ void TQBIBSelectParser::ParseTail()
         return;
     }
     Next();
-    if (!ReadNumber(&IBOptions.Rows))
+    if (!ReadNumber(&IBOptions.Rows) || !ReadNumberAfter(QStringLiteral("TO"), &IBOptions.To) ||
+        !ReadNumberAfter(QStringLiteral("BY"), &IBOptions.By))
         return;
-    if (IsWord(QStringLiteral("TO"))) {
-        Next();
-        if (!ReadNumber(&IBOptions.To))
-            return;
-    }
-    if (IsWord(QStringLiteral("BY"))) {
-        Next();
-        if (!ReadNumber(&IBOptions.By))
-            return;
-    }
     if (IsWord(QStringLiteral("PERCENT"))) {
         IBOptions.Percent = true;
         Next();

@@ -104,6 +104,8 @@ protected:
 private:
     // The number token as an integer; the error state when it is none.
     bool ReadNumber(int* value);
+    // The number after the word when the word stands here; false when it lacks its number.
+    bool ReadNumberAfter(const QString& word, int* value);
 };
 
 } // namespace harlock

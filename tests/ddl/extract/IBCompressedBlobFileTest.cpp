@@ -9,6 +9,7 @@
 #include <zlib.h>
 
 #include <cstring>
+#include <string>
 
 using namespace harlock;
 
@@ -89,6 +90,26 @@ class BlobFile : public testing::Test {
 protected:
     QTemporaryDir dir;
     QString Path(const char* name) const { return dir.filePath(name); }
+    // The record as a blob file of its own, read through an "I" reference of that number.
+    std::optional<TBlobFileArray> ReadDescriptorFile(const char* name, const QByteArray& record,
+                                                     int number)
+    {
+        const QString path = Path(name);
+        {
+            QFile f(path);
+            if (!f.open(QIODevice::WriteOnly))
+                return std::nullopt;
+            f.write(record);
+        }
+        TIFCompressedBlobFile reader(path, 0, false, 0, false);
+        FakeParam p(QStringLiteral("I00000000_%1_%2")
+                        .arg(record.size(), 8, 16, QLatin1Char('0'))
+                        .arg(number));
+        QString ref;
+        if (!reader.ProcessValue(&p, ref) || p.Number != number)
+            return std::nullopt;
+        return p.Array;
+    }
 };
 
 TEST_F(BlobFile, PlainFileLayoutAndReferences)
@@ -388,20 +409,44 @@ TEST_F(BlobFile, DescriptorReferencesAreRead)
     record[140] = 1;
     record += QByteArray("\x01\x00\x03\x00", 4); // bounds 1..3
     record += QByteArray("\x0A\x00\x0B\x00\x0C\x00", 6);
-    const QString name = Path("desc.blb");
-    {
-        QFile f(name);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write(record);
+    const std::optional<TBlobFileArray> array = ReadDescriptorFile("desc.blb", record, 7);
+    ASSERT_TRUE(array);
+    EXPECT_EQ(array->Bounds, (std::vector<std::pair<int32_t, int32_t>>{{1, 3}}));
+    EXPECT_EQ(array->Elements, QVariantList({10, 11, 12}));
+}
+
+// The elements of a descriptor reference by their kind and length: 4-byte integers, 4-byte
+// and 8-byte reals, 8-byte integers read as reals.
+TEST_F(BlobFile, DescriptorElementsOfEachKind)
+{
+    auto bytesOf = [](auto value) {
+        return QByteArray(reinterpret_cast<const char*>(&value), qsizetype(sizeof(value)));
+    };
+    const struct {
+        const char* kind;
+        char fieldType;
+        QByteArray element;
+        QVariant expected;
+    } cases[] = {
+        {"integer", 3, bytesOf(int32_t(-70000)), QVariant(-70000)},
+        {"float", 10, bytesOf(1.5f), QVariant(1.5)},
+        {"double", 11, bytesOf(-2.25), QVariant(-2.25)},
+        {"int64", 8, bytesOf(int64_t(1) << 40), QVariant(double(int64_t(1) << 40))},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.kind);
+        QByteArray record(144, '\0');
+        record[0] = c.fieldType;
+        record[2] = char(c.element.size());
+        record[140] = 1;
+        record += QByteArray("\x00\x00\x00\x00", 4); // bounds 0..0
+        record += c.element;
+        const std::optional<TBlobFileArray> array =
+            ReadDescriptorFile((std::string("desc-") + c.kind + ".blb").c_str(), record, 1);
+        ASSERT_TRUE(array);
+        ASSERT_EQ(array->Elements.size(), 1);
+        EXPECT_EQ(array->Elements.at(0), c.expected);
     }
-    TIFCompressedBlobFile reader(name, 0, false, 0, false);
-    FakeParam p(QStringLiteral("I00000000_%1_7").arg(record.size(), 8, 16, QLatin1Char('0')));
-    QString ref;
-    ASSERT_TRUE(reader.ProcessValue(&p, ref));
-    ASSERT_TRUE(p.Array);
-    EXPECT_EQ(p.Number, 7);
-    EXPECT_EQ(p.Array->Bounds, (std::vector<std::pair<int32_t, int32_t>>{{1, 3}}));
-    EXPECT_EQ(p.Array->Elements, QVariantList({10, 11, 12}));
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 #include "ibmodel/IBDomains.h"
 #include "ibmodel/IBExternalItems.h"
 #include "ibmodel/IBMeta.h"
+#include "ibmodel/IBSmallObjects.h"
 
 #include <gtest/gtest.h>
 
@@ -21,11 +22,18 @@ std::unique_ptr<TIFDatabase> Server(double version)
 
 // A collection of each kind in the database.
 struct TKinds {
-    explicit TKinds(TIFDatabase* db) : Domains(db), Collations(db), Filters(db), UDFs(db) {}
+    explicit TKinds(TIFDatabase* db)
+        : Domains(db), Collations(db), Filters(db), UDFs(db), Roles(db), Generators(db),
+          Exceptions(db)
+    {
+    }
     TIFDomains Domains;
     TIFCollations Collations;
     TIFBlobFilters Filters;
     TIFUDFs UDFs;
+    TIFRoles Roles;
+    TIFGenerators Generators;
+    TIFExceptions Exceptions;
 };
 
 } // namespace
@@ -56,6 +64,17 @@ TEST(CommentStatements, EachKindByServer)
         {"external function", [](TKinds& k) -> TIFMetaItem* { return k.UDFs.Add(); },
          "COMMENT ON EXTERNAL FUNCTION \"O'K\" IS 'it''s';",
          "UPDATE RDB$FUNCTIONS SET\r\nRDB$DESCRIPTION = 'it''s'\r\nWHERE RDB$FUNCTION_NAME = "
+         "'O''K';"},
+        {"role", [](TKinds& k) -> TIFMetaItem* { return k.Roles.Add(); },
+         "COMMENT ON ROLE \"O'K\" IS 'it''s';",
+         "UPDATE RDB$ROLES SET\r\nRDB$DESCRIPTION = 'it''s'\r\nWHERE RDB$ROLE_NAME = 'O''K';"},
+        {"generator", [](TKinds& k) -> TIFMetaItem* { return k.Generators.Add(); },
+         "COMMENT ON GENERATOR \"O'K\" IS 'it''s';",
+         "UPDATE RDB$GENERATORS SET\r\nRDB$DESCRIPTION = 'it''s'\r\nWHERE RDB$GENERATOR_NAME = "
+         "'O''K';"},
+        {"exception", [](TKinds& k) -> TIFMetaItem* { return k.Exceptions.Add(); },
+         "COMMENT ON EXCEPTION \"O'K\" IS 'it''s';",
+         "UPDATE RDB$EXCEPTIONS SET\r\nRDB$DESCRIPTION = 'it''s'\r\nWHERE RDB$EXCEPTION_NAME = "
          "'O''K';"},
     };
     for (const Case& c : cases) {

@@ -177,6 +177,43 @@ TEST(Procedures, ParameterListsFindTheirSubCollectionsAndRecordChanges)
     EXPECT_EQ(copy->GetInputParameters()->GetItem(0)->GetName(), "A");
 }
 
+// A list that differs from the procedure's in a name, a type or its length replaces it.
+TEST(Procedures, ParameterListsThatDifferReplaceTheHeld)
+{
+    using TChange = void (*)(TIFParameters&);
+    const struct {
+        const char* change;
+        TChange apply;
+        const char* header;
+    } cases[] = {
+        {"name", [](TIFParameters& l) { l.GetItem(0)->SetName("B"); }, "(|  B INTEGER)"},
+        {"type", [](TIFParameters& l) { l.GetItem(0)->GetDataType()->SetDataType(ibftInt64); },
+         "(|  A BIGINT)"},
+        {"length",
+         [](TIFParameters& l) {
+             TIFParameter* b = l.Add();
+             b->SetName("B");
+             b->GetDataType()->SetDataType(ibftInteger);
+         },
+         "(|  A INTEGER,|  B INTEGER)"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.change);
+        Procs s;
+        TIFProcedure* p = s.Make("P", {"BEGIN", "END"});
+        TIFParameters list(nullptr, MetaItemClassOf<TIFInputParameter>());
+        TIFParameter* a = list.Add();
+        a->SetName("A");
+        a->GetDataType()->SetDataType(ibftInteger);
+        p->SetParameters(1, &list);
+        p->ClearModifications(false);
+        c.apply(list);
+        p->SetParameters(1, &list);
+        EXPECT_TRUE(p->ModifyList().HasKind(mkAltered));
+        EXPECT_EQ(p->GetHeader().join("|").toStdString(), c.header);
+    }
+}
+
 TEST(Procedures, RefreshQueriesLeavePackagedRoutinesOut)
 {
     Procs s;

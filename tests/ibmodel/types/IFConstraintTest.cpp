@@ -108,3 +108,26 @@ TEST_F(IFConstraintText, ForeignRulesChecksAndLookups)
     EXPECT_EQ(constraints.AddConstraint(ibctUnknown), nullptr);
     EXPECT_EQ(fk->GetDropSQL().toStdString(), "ALTER TABLE T DROP CONSTRAINT FK_X;");
 }
+
+// A key's comment: COMMENT ON its index from Firebird 2.1 on, before it an update of the index
+// found through the constraint; the comment is taken as written, "%2" in it included.
+TEST_F(IFConstraintText, KeyCommentByServer)
+{
+    auto* uq = Make<TIFUnique>(ibctUnique, "UQ");
+    uq->SetIndexName("UQ_IX");
+    uq->SetComment(QStringLiteral("50%2 it's"));
+    db->SetIsParamCollationSupported(true);
+    EXPECT_EQ(uq->GetCommentStatement(false).toStdString(),
+              "COMMENT ON INDEX UQ_IX IS '50%2 it''s';");
+    db->SetIsParamCollationSupported(false);
+    const std::string update =
+        "UPDATE RDB$INDICES SET\r\nRDB$DESCRIPTION = %1\r\nWHERE RDB$INDEX_NAME = (SELECT "
+        "A.RDB$INDEX_NAME FROM RDB$RELATION_CONSTRAINTS A\r\nWHERE (A.RDB$CONSTRAINT_TYPE = "
+        "'UNIQUE') AND\r\n(A.RDB$RELATION_NAME = 'T') AND (A.RDB$CONSTRAINT_NAME = 'UQ'));";
+    const auto with = [&update](const std::string& value) {
+        std::string text = update;
+        return text.replace(text.find("%1"), 2, value);
+    };
+    EXPECT_EQ(uq->GetCommentStatement(false).toStdString(), with("'50%2 it''s'"));
+    EXPECT_EQ(uq->GetCommentStatement(true).toStdString(), with(":VALUE"));
+}

@@ -8,6 +8,7 @@
 
 #include "tests/platform/db/QtPrinters.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -179,6 +180,33 @@ TEST(ds_mem, StreamRoundTrip)
     QBuffer buffer(&junk);
     buffer.open(QIODevice::ReadOnly);
     EXPECT_THROW(loaded.LoadFromStream(buffer), EDatabaseError);
+}
+
+// A file that cannot be opened fails with its name, for loading and for saving, and the
+// dataset keeps what it held.
+TEST(ds_mem, UnopenableFilesFailWithTheirNames)
+{
+    TdxMemData data;
+    fillAllKinds(data);
+    QTemporaryDir dir;
+    const QString missing = dir.filePath("none/mem.dat");
+    const struct {
+        bool save;
+        const char* message;
+    } cases[] = {{false, "Cannot open file"}, {true, "Cannot create file"}};
+    for (const auto& c : cases) {
+        const std::string start =
+            QStringLiteral("%1 \"%2\". ").arg(QLatin1String(c.message), missing).toStdString();
+        EXPECT_THAT(
+            [&] {
+                if (c.save)
+                    data.SaveToFile(missing);
+                else
+                    data.LoadFromFile(missing);
+            },
+            testing::ThrowsMessage<EDatabaseError>(testing::StartsWith(start)));
+    }
+    EXPECT_EQ(data.RecordCount(), 3);
 }
 
 TEST(MemData, LabelsAndNamesMadeUnique)

@@ -922,6 +922,14 @@ struct TErrorCase {
 };
 
 const TErrorCase kErrors[] = {
+    // Invalid token 'X' at position 14 of line 1: FIRST without its number.
+    {"SELECT FIRST X A FROM T", 1, 1, 14, 13},
+    // Invalid token 'A' at position 21 of line 1.
+    {"SELECT FIRST 1 SKIP A FROM T", 1, 1, 21, 20},
+    // Invalid token 'X' at position 27 of line 1.
+    {"SELECT * FROM T ROWS 1 TO X", 1, 1, 27, 26},
+    // Unexpected end of statement.
+    {"SELECT * FROM T ROWS 1 BY", 2, 1, 26, 25},
     // Unexpected end of statement.
     {"SELECT", 2, 1, 7, 6},
     // Inadmissible JOIN expression.

@@ -1,0 +1,34 @@
+#include "platform/Locked.h"
+
+#include <QString>
+
+#include <gtest/gtest.h>
+
+#include <thread>
+#include <vector>
+
+using namespace harlock;
+
+// A value starts empty, is replaced whole, and work on it from several threads at once
+// loses no change.
+TEST(Locked, SetGetAndWorkFromManyThreads)
+{
+    TLocked<QString> text;
+    EXPECT_TRUE(text.Get().isEmpty());
+    text.Set(QStringLiteral("a"));
+    EXPECT_EQ(text.Get(), QStringLiteral("a"));
+    EXPECT_EQ(text.With([](QString& value) { return value.size(); }), 1);
+
+    TLocked<long> count;
+    constexpr int kThreads = 4;
+    constexpr int kSteps = 20000;
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t)
+        threads.emplace_back([&count] {
+            for (int i = 0; i < kSteps; ++i)
+                count.With([](long& value) { ++value; });
+        });
+    for (std::thread& thread : threads)
+        thread.join();
+    EXPECT_EQ(count.Get(), long(kThreads) * kSteps);
+}
