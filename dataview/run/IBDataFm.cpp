@@ -986,6 +986,10 @@ TIBDataFrame::TIBDataFrame(QWidget* owner)
 
 TIBDataFrame::~TIBDataFrame()
 {
+    // No master's move reaches the frame as it goes.
+    for (TLevelInfo& info : LevelInfos())
+        if (info.DataSet)
+            info.DataSet->SetMasterChangeHandler(nullptr);
     if (IsRunning() && !CancelRun(false, true)) {
         // The worker still uses the dataset, its transaction and connection: no
         // control may reach them, and the run frees them when it ends.
@@ -1822,6 +1826,10 @@ void TIBDataFrame::SetMasterSource(TDataSet* dataSet, TDataSource* source)
     if (!fib)
         return;
     fib->SetDataSource(source);
+    // The master's move reads the level again in the background.
+    fib->SetMasterChangeHandler([frame = QPointer<TIBDataFrame>(this)](TDataSet& ds) {
+        return frame && frame->ReadLevelAgain(&ds);
+    });
     TpFIBDataSetOptions options = fib->Options();
     options.setFlag(poFetchAll, source != nullptr);
     fib->SetOptions(options);
@@ -1893,25 +1901,22 @@ TIBDataFrame::TDetailLinks TIBDataFrame::HoldDetailLinks()
 
 void TIBDataFrame::ReleaseDetailLinks(const TDetailLinks& links, bool readAgain)
 {
-    TDataSet* first = nullptr;
-    for (const auto& [ds, source] : links) {
-        if (!ds)
-            continue;
-        ds->SetDataSource(source);
-        // A level's rows are fetched whole as it opens: its close asks nothing of the server.
-        if (readAgain && ds->Active()) {
-            ds->Close();
-            if (!first)
-                first = ds;
-        }
-    }
-    // The first opens here; each level's end opens the next closed one.
-    if (!first || FClosing || IsBeingFreed())
+    for (const auto& [ds, source] : links)
+        if (ds)
+            ds->SetDataSource(source);
+    if (!readAgain || FClosing || IsBeingFreed())
         return;
-    try {
-        OpenDataSet(first);
-    } catch (const Exception& e) {
-        OnShowError(e.Message());
+    // The first opens here; each level's end opens the next one.
+    for (const auto& [ds, source] : links) {
+        try {
+            // Without background runs each reads again here.
+            if (ds && !ReadLevelAgain(ds) && ds->Active()) {
+                ds->Close();
+                OpenDataSet(ds);
+            }
+        } catch (const Exception& e) {
+            OnShowError(e.Message());
+        }
     }
 }
 

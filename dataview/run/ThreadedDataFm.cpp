@@ -412,6 +412,9 @@ void TThreadedDataFrame::LetGoForRun(TDataSet* dataSet)
     // frame changes nothing of the dataset while the worker has it (a frame destroyed
     // meanwhile included).
     SuspendDataSetEvents(dataSet);
+    // Nor does the worker read the master's record, which the user may move meanwhile.
+    if (dataSet)
+        dataSet->HoldMasterRecord();
     if (dataSet && FDS->DataSet() == dataSet) {
         FDS->SetDataSet(nullptr);
         FSourceDetachedFrom.push_back(dataSet);
@@ -427,6 +430,8 @@ void TThreadedDataFrame::TakeBackFromRun(TDataSet* dataSet)
         if (dataSet && !FDS->DataSet())
             FDS->SetDataSet(dataSet);
     }
+    if (dataSet)
+        dataSet->ReleaseMasterRecord();
     ResumeDataSetEvents(dataSet);
 }
 
@@ -914,7 +919,7 @@ bool TThreadedDataFrame::IsLevelFailed(const TDataSet* dataSet)
 void TThreadedDataFrame::OpenDataSet(TDataSet* dataSet)
 {
     if (!dataSet || dataSet == GetDataSet() || dataSet->Active() || TBaseDataFrame::IsBusy() ||
-        !LoadAllHolds() || !AsyncEnabled()) {
+        (!LoadAllHolds() && !IsToReadAgain(dataSet)) || !AsyncEnabled()) {
         TBaseDataFrame::OpenDataSet(dataSet);
         return;
     }
@@ -930,6 +935,7 @@ void TThreadedDataFrame::OpenDataSet(TDataSet* dataSet)
     }
     ShowExecuting();
     DetachLevel(dataSet);
+    ForgetReadAgain(dataSet);
     try {
         StartRunThread(dataSet, 0, rkLevel);
     } catch (...) {
@@ -990,11 +996,17 @@ void TThreadedDataFrame::LevelRunDone(TDataSet* dataSet, QString errorText,
     FStarting = false;
     if (!FAwaitingGridLoad)
         Unsubscribe();
-    const bool success = !FCancelled && dataSet && dataSet->Active();
-    if (FCancelled && !KeepsErrorAfterCancel())
+    // Rows read for a master record the master has left since are not shown: the level
+    // stays closed for its next read.
+    const bool superseded = IsToReadAgain(dataSet);
+    const bool success = !FCancelled && !superseded && dataSet && dataSet->Active();
+    if ((FCancelled && !KeepsErrorAfterCancel()) || superseded)
         errorText.clear();
     if (!success && dataSet && dataSet->Active())
         dataSet->Close();
+    // A cancelled read is read again at the master's next move.
+    if (FCancelled && dataSet && dataSet->DataSource() && !IsToReadAgain(dataSet))
+        FLevelsToReadAgain.emplace_back(dataSet);
     ReattachLevel(dataSet);
     TGridView* view = nullptr;
     for (TGridView* v : Grid()->Views())
@@ -1050,11 +1062,78 @@ void TThreadedDataFrame::DeleteLevelIfRequested(TDataSet* dataSet)
 
 void TThreadedDataFrame::OpenNextDetailLevel()
 {
-    if (!LoadAllHolds() || !AsyncEnabled() || IsExecuting() || FLevelChainStopped ||
-        FStoppingLevels || FDestroying)
+    if (!AsyncEnabled() || IsExecuting() || FLevelChainStopped || FStoppingLevels ||
+        FDestroying)
+        return;
+    for (const QPointer<TDataSet>& ds : FLevelsToReadAgain)
+        if (ds && !ds->Active() && !IsLevelFailed(ds) && IsMasterOpen(ds)) {
+            OpenDataSet(ds);
+            return;
+        }
+    if (!LoadAllHolds())
         return;
     if (TDataSet* next = FindNextClosedDetail(Grid()->RootLevel()))
         OpenDataSet(next);
+}
+
+bool TThreadedDataFrame::ReadLevelAgain(TDataSet* dataSet)
+{
+    if (!dataSet || dataSet == GetDataSet() || !AsyncEnabled() || FDestroying ||
+        TBaseDataFrame::IsBusy())
+        return false;
+    const bool running = IsRunningLevel(dataSet);
+    // A level closed for good (failed, or never opened) stays closed, as the dataset's own
+    // re-read leaves it.
+    if (!running && !dataSet->Active() && !IsToReadAgain(dataSet))
+        return true;
+    if (!running && dataSet->Active()) {
+        // An edit of the level is posted first, as the dataset's re-read does.
+        dataSet->CheckBrowseMode();
+        // Its rows were fetched whole as it opened: the close asks nothing of the server.
+        dataSet->Close();
+    }
+    if (!IsToReadAgain(dataSet))
+        FLevelsToReadAgain.emplace_back(dataSet);
+    // One under way hands back first; the next read follows from its end. A master that is
+    // not open (closed, or opening in a worker) has the level read once it is.
+    if (running || !IsMasterOpen(dataSet))
+        return true;
+    if (!FStoppingLevels)
+        FLevelChainStopped = false;
+    try {
+        OpenNextDetailLevel();
+    } catch (const Exception& e) {
+        HandleAsyncException(e.Message());
+    }
+    return true;
+}
+
+bool TThreadedDataFrame::IsMasterOpen(const TDataSet* dataSet)
+{
+    const TDataSource* source = dataSet->DataSource();
+    const TDataSet* master = source ? source->DataSet() : nullptr;
+    return master && master->Active();
+}
+
+bool TThreadedDataFrame::IsRunningLevel(const TDataSet* dataSet) const
+{
+    for (TBaseAsyncRunThread* thread : FRuns.Threads())
+        if (thread->DataSet() == dataSet)
+            return true;
+    return false;
+}
+
+bool TThreadedDataFrame::IsToReadAgain(const TDataSet* dataSet) const
+{
+    return dataSet && std::any_of(FLevelsToReadAgain.begin(), FLevelsToReadAgain.end(),
+                                  [dataSet](const QPointer<TDataSet>& ds) { return ds == dataSet; });
+}
+
+void TThreadedDataFrame::ForgetReadAgain(const TDataSet* dataSet)
+{
+    std::erase_if(FLevelsToReadAgain, [dataSet](const QPointer<TDataSet>& ds) {
+        return !ds || ds == dataSet;
+    });
 }
 
 TDataSet* TThreadedDataFrame::FindNextClosedDetail(TGridLevel* level) const

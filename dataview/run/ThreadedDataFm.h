@@ -316,6 +316,11 @@ protected:
     // closed, and the end of each run opens the next closed level.
     void OpenDataSet(TDataSet* dataSet) override;
     virtual void OpenNextDetailLevel();
+    // The master of a level moved to another record: the level reads its rows again through
+    // its background fetch, in "Load Visible Rows" mode too. A fetch under way for it is
+    // followed by another once it hands back, its rows never shown. False when the frame has
+    // no background runs (the dataset reads again itself).
+    bool ReadLevelAgain(TDataSet* dataSet);
     virtual void LevelRunDone(TDataSet* dataSet, QString errorText, const QString& extraText);
     // The question whether to delete a level that could not be opened.
     virtual void AskDeleteFailedLevel(const QString& errorText, TGridView* view,
@@ -364,6 +369,10 @@ private:
 
     // --- detail-level runs
     TDataSet* FindNextClosedDetail(TGridLevel* level) const;
+    bool IsRunningLevel(const TDataSet* dataSet) const;
+    static bool IsMasterOpen(const TDataSet* dataSet);
+    bool IsToReadAgain(const TDataSet* dataSet) const;
+    void ForgetReadAgain(const TDataSet* dataSet);
     void DeleteLevelIfRequested(TDataSet* dataSet);
     // The level's views and data source let go of its dataset during its run.
     void DetachLevel(TDataSet* dataSet);
@@ -377,6 +386,8 @@ private:
     bool FLevelChainStopped = false;
     bool FStoppingLevels = false;
     std::vector<QPointer<TGridView>> FLevelDetachedViews;
+    // The levels whose master moved since their rows were read (or while they were).
+    std::vector<QPointer<TDataSet>> FLevelsToReadAgain;
     TDataSource* FLevelDetachedSource = nullptr;
 };
 

@@ -1882,9 +1882,40 @@ void TDataSet::SetDataSource(TDataSource* source)
     FMasterSource = source;
     if (source)
         FMasterHandler = source->OnDataChange.Add([this](TDataSource&, TField* field) {
-            if (!field && FActive)
+            if (field)
+                return;
+            if (FMasterChange && FMasterChange(*this))
+                return;
+            if (FActive)
                 MasterChanged();
         });
+}
+
+void TDataSet::HoldMasterRecord()
+{
+    std::vector<std::pair<QString, TMasterValue>> held;
+    if (TDataSet* master = FMasterSource ? FMasterSource->DataSet() : nullptr;
+        master && master->Active())
+        for (TField* f : master->Fields())
+            if (!f->IsBlob())
+                held.emplace_back(f->FieldName(), TMasterValue{f->Value(), f->DataType()});
+    FHeldMaster = std::move(held);
+}
+
+std::optional<TDataSet::TMasterValue> TDataSet::MasterValue(const QString& fieldName) const
+{
+    if (FHeldMaster) {
+        for (const auto& [name, value] : *FHeldMaster)
+            if (name.compare(fieldName, Qt::CaseInsensitive) == 0)
+                return value;
+        return std::nullopt;
+    }
+    TDataSet* master = FMasterSource ? FMasterSource->DataSet() : nullptr;
+    if (!master || !master->Active())
+        return std::nullopt;
+    if (TField* f = master->FindField(fieldName))
+        return TMasterValue{f->Value(), f->DataType()};
+    return std::nullopt;
 }
 
 // ---------------------------------------------------------------- TDataSource

@@ -11,9 +11,12 @@
 #include <QVariant>
 
 #include <atomic>
+#include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 namespace harlock {
@@ -205,6 +208,22 @@ public:
     // --- master/detail
     TDataSource* DataSource() const { return FMasterSource; }
     void SetDataSource(TDataSource* source);
+    // Called instead of the dataset's own re-read when the master's current record changes,
+    // open or not; the handler takes the change by answering true.
+    using TMasterChangeHandler = std::function<bool(TDataSet& dataSet)>;
+    void SetMasterChangeHandler(TMasterChangeHandler handler) { FMasterChange = std::move(handler); }
+    // A copy of the master's current record (blobs left out), taken on the window's thread
+    // before a worker opens the dataset: the open reads its master values from the copy and
+    // touches no record of the master, which the window's thread may move meanwhile.
+    void HoldMasterRecord();
+    void ReleaseMasterRecord() { FHeldMaster.reset(); }
+    struct TMasterValue {
+        QVariant Value;
+        TFieldType Type = ftUnknown;
+    };
+    // The master's field of that name in its current record (in the copy while one is
+    // held); none without a master, an open one, or such a field.
+    std::optional<TMasterValue> MasterValue(const QString& fieldName) const;
 
     // --- rows as a grid sees them: the visible records in order
     int RowCount() const;
@@ -441,6 +460,8 @@ private:
     std::vector<QPointer<TDataSource>> FSources;
     QPointer<TDataSource> FMasterSource;
     int FMasterHandler = 0;
+    TMasterChangeHandler FMasterChange;
+    std::optional<std::vector<std::pair<QString, TMasterValue>>> FHeldMaster;
 
     // worker fetch
     mutable std::mutex FCursorLock;

@@ -230,13 +230,10 @@ void TpFIBDataSet::FinishMeasuring()
 
 void TpFIBDataSet::AssignMasterParams()
 {
-    TDataSource* master = DataSource();
-    if (!master || !master->DataSet() || !master->DataSet()->Active())
-        return;
     for (int i = 0; i < FQuery->ParamCount(); ++i) {
         TFIBXSQLVAR& p = FQuery->Params(i);
-        if (TField* f = master->DataSet()->FindField(p.Name())) {
-            const QVariant v = f->Value();
+        if (const std::optional<TMasterValue> m = MasterValue(p.Name())) {
+            const QVariant& v = m->Value;
             if (v.metaType().id() == qMetaTypeId<TDecimal>()) {
                 const TDecimal d = v.value<TDecimal>();
                 const auto fd = TFIBDecimal::fromString(d.ToString(), -d.Scale());
@@ -245,7 +242,7 @@ void TpFIBDataSet::AssignMasterParams()
                 else
                     p.SetAsString(d.ToString());
             } else if (v.metaType().id() == qMetaTypeId<TSQLTimeStamp>()) {
-                p.SetAsTimeStamp(fromStamp(v.value<TSQLTimeStamp>(), f->DataType()));
+                p.SetAsTimeStamp(fromStamp(v.value<TSQLTimeStamp>(), m->Type));
             } else {
                 p.SetValue(v);
             }
@@ -675,6 +672,10 @@ bool TpFIBDataSet::FetchNext(TRecordBuilder& record)
     if (FFirstRowPending) {
         FFirstRowPending = false;
     } else if (!FQuery->Next()) {
+        // Rows fetched whole as the dataset opens (a worker's open, say): the cursor closes
+        // with the fetch, so the dataset's close asks nothing of the server.
+        if (FetchAllOnOpen())
+            FQuery->Close();
         return false;
     }
     ReadFIBRow(*FQuery, FColumns, Fields(), record);

@@ -947,7 +947,9 @@ TEST_F(GridSilentServerLive, ACommitWithADetailLevelOpenLetsTheOldAttachmentGo)
     EXPECT_EQ(next.Open(), 1);
     EXPECT_TRUE(pumpUntil([&] { return Proxy.Open() < open; }, 20000))
         << "the old attachment was not let go of";
-    ASSERT_TRUE(ds->Active());
+    // The level reads its rows again in the background, on the new attachment.
+    ASSERT_TRUE(pumpUntil([&] { return Idle(*f) && ds->Active(); }, 20000))
+        << f->Said.join('|').toStdString();
     EXPECT_EQ(ds->RecordCount(), 2);
     TypeValue(*f, 0, -5);
     f->CommitWork();
@@ -955,6 +957,111 @@ TEST_F(GridSilentServerLive, ACommitWithADetailLevelOpenLetsTheOldAttachmentGo)
     EXPECT_TRUE(f->Said.isEmpty()) << f->Said.join('|').toStdString();
     f.reset();
     ASSERT_TRUE(admin.exec(QStringLiteral("update BIG set V = 0 where N = 0")));
+}
+
+// DET's X values of the level's rows in their order: "30,40".
+QString DetailValues(TDataSet& ds)
+{
+    QStringList values;
+    for (ds.First(); !ds.Eof(); ds.Next())
+        values << ds.FieldByName(QStringLiteral("X"))->AsString();
+    return values.join(QLatin1Char(','));
+}
+
+// In "Load Visible Rows" mode (the table's many rows switch to it) a detail level reads the
+// rows of its master's current row. A Down key that moves the master to another row returns
+// at once on a silent server, the level's read waiting in a worker; the level then shows the
+// rows of the master's current row, a read that a further move overtook never shown, and a
+// window closed meanwhile goes within the cancel bound.
+TEST_F(GridSilentServerLive, AMasterRowChangeReadsTheDetailLevelInAWorker)
+{
+    ASSERT_NO_FATAL_FAILURE(ResetDetails());
+    for (const char* sql : {"insert into DET values (3, 1, 30)", "insert into DET values (4, 2, 40)",
+                            "insert into DET values (5, 2, 50)"})
+        ASSERT_TRUE(admin.exec(QString::fromLatin1(sql))) << admin.error().toStdString();
+    const auto disarm = ArmCallGuard();
+    struct Case {
+        const char* name;
+        // Down keys on the master's rows while the server is silent.
+        int moves;
+        bool closeWindow;
+        const char* shown;
+    } cases[] = {
+        {"one row down", 1, false, "30"},
+        {"a second row down while the first row's read waits", 2, false, "40,50"},
+        {"the window closed while the read waits", 1, true, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto f = OpenTable();
+        ASSERT_FALSE(f->LoadAllHolds());
+        TAddLevelResult level;
+        level.ParentLevel = f->RootView()->Level();
+        level.Caption = QStringLiteral("DET");
+        level.MasterFields = QStringLiteral("N");
+        level.DetailFields = QStringLiteral("N");
+        level.Sql = QStringLiteral("select * from DET order by ID");
+        level.SqlPar = QStringLiteral("select * from DET where N = :N order by ID");
+        TGridView* view = f->AddLevel(level);
+        ASSERT_NE(view, nullptr);
+        ASSERT_TRUE(pumpUntil([&] { return Idle(*f); }, 20000)) << f->Said.join('|').toStdString();
+        QPointer<TDataSet> ds = view->DataSet();
+        ASSERT_TRUE(ds && ds->Active() && ds->DataSource());
+        EXPECT_EQ(DetailValues(*ds), QStringLiteral("10,20"));
+        auto* root = qobject_cast<TGridTableView*>(f->RootView());
+        ASSERT_NE(root, nullptr);
+        root->SetMasterRowExpanded(0, true);
+        root->Table()->setFocus();
+        // From the master's first row onto its detail's row.
+        QTest::keyClick(root->Table(), Qt::Key_Down);
+        ASSERT_TRUE(pumpUntil([&] { return Idle(*f); }, 20000));
+        ASSERT_EQ(f->qData()->FieldByName(QStringLiteral("N"))->AsInteger(), 0);
+
+        TFIBServerCallGuard::TakeCalls();
+        TFIBServerCallGuard::SetServerSilent(true);
+        auto rescue = std::make_unique<test::TSilenceRescue>(Proxy);
+        Proxy.SetForwarding(false);
+        for (int i = 1; i <= c.moves; ++i) {
+            QTest::keyClick(root->Table(), Qt::Key_Down);
+            ASSERT_FALSE(Proxy.Forwarding()) << "the key waited for the server";
+            EXPECT_EQ(f->qData()->FieldByName(QStringLiteral("N"))->AsInteger(), i);
+            QCoreApplication::processEvents();
+        }
+        EXPECT_TRUE(f->IsRunning());
+        const QList<TFIBServerCallGuard::TCall> calls = TFIBServerCallGuard::TakeCalls();
+        EXPECT_TRUE(calls.isEmpty()) << TFIBServerCallGuard::Describe(calls).toStdString();
+        TFIBServerCallGuard::SetServerSilent(false);
+        if (c.closeWindow) {
+            QPointer<QObject> data = f->qData();
+            QElapsedTimer took;
+            took.start();
+            f.reset();
+            const qint64 ms = took.elapsed();
+            EXPECT_FALSE(Proxy.Forwarding()) << "the close waited for the server";
+            rescue.reset();
+            EXPECT_LT(ms, CancelBoundMs + 3000);
+            // What the read still held goes once it hands back.
+            EXPECT_TRUE(pumpUntil(
+                [&] {
+                    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+                    return ds.isNull() && data.isNull();
+                },
+                20000));
+            if (db.GetConnected())
+                db.Disconnect();
+            ASSERT_TRUE(test::ConnectThrough(db, Proxy));
+            continue;
+        }
+        rescue.reset();
+        ASSERT_TRUE(pumpUntil([&] { return Idle(*f) && ds && ds->Active(); }, 20000))
+            << f->Said.join('|').toStdString();
+        EXPECT_EQ(view->DataSet(), ds.data());
+        EXPECT_EQ(DetailValues(*ds), QString::fromLatin1(c.shown));
+        EXPECT_EQ(f->qData()->FieldByName(QStringLiteral("N"))->AsInteger(), c.moves);
+        EXPECT_EQ(root->ExpandedMasterRecord(), 0);
+        EXPECT_FALSE(f->frmWaiting->IsShowing());
+        EXPECT_TRUE(f->Said.isEmpty()) << f->Said.join('|').toStdString();
+    }
 }
 
 } // namespace

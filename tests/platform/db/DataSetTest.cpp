@@ -9,6 +9,7 @@
 
 #include <map>
 #include <memory>
+#include <optional>
 #include <set>
 
 using namespace harlock;
@@ -579,6 +580,72 @@ TEST(DataSet, DisableControlsIsCountedAndDataSourcesHear)
     ds.DisableControls();
     EXPECT_TRUE(ds.ControlsDisabled());
     ds.EnableControls();
+}
+
+// A detail that counts its own re-reads on the master's moves.
+class TCountingDetail : public TdxMemData {
+public:
+    int Reads = 0;
+
+protected:
+    void MasterChanged() override { ++Reads; }
+};
+
+// The master's values a detail reads: the master's current record, or the copy held while a
+// worker opens the detail, whatever the master does meanwhile. A master-change handler that
+// takes the move is told of it, open or not; one that leaves it has the detail read again.
+TEST(DataSet, ADetailReadsTheHeldMasterRecordAndItsHandlerTakesTheMastersMoves)
+{
+    TNumberSource master(3);
+    master.Open();
+    TDataSource source;
+    source.SetDataSet(&master);
+    TCountingDetail detail;
+    detail.AddField("X", ftInteger);
+    detail.SetDataSource(&source);
+    detail.Open();
+    auto id = [&detail] {
+        const std::optional<TDataSet::TMasterValue> v = detail.MasterValue(QStringLiteral("id"));
+        return v ? v->Value.toInt() : -1;
+    };
+    EXPECT_EQ(id(), 1);
+    EXPECT_FALSE(detail.MasterValue(QStringLiteral("NONE")));
+
+    detail.HoldMasterRecord();
+    master.Next();
+    EXPECT_EQ(id(), 1) << "the held copy follows the master";
+    const std::optional<TDataSet::TMasterValue> name = detail.MasterValue(QStringLiteral("NAME"));
+    ASSERT_TRUE(name);
+    EXPECT_EQ(name->Value.toString(), QStringLiteral("name1"));
+    EXPECT_EQ(name->Type, ftString);
+    detail.ReleaseMasterRecord();
+    EXPECT_EQ(id(), 2);
+    EXPECT_EQ(detail.Reads, 1);
+
+    int told = 0;
+    bool take = true;
+    detail.SetMasterChangeHandler([&](TDataSet& ds) {
+        EXPECT_EQ(&ds, &detail);
+        ++told;
+        return take;
+    });
+    master.Next();
+    EXPECT_EQ(told, 1);
+    EXPECT_EQ(detail.Reads, 1);
+    detail.Close();
+    master.Prior();
+    EXPECT_EQ(told, 2) << "a closed detail's handler is told too";
+    detail.Open();
+    take = false;
+    master.Next();
+    EXPECT_EQ(told, 3);
+    EXPECT_EQ(detail.Reads, 2);
+
+    // Without a master, or with one closed, there is nothing to read.
+    master.Close();
+    EXPECT_EQ(id(), -1);
+    detail.HoldMasterRecord();
+    EXPECT_EQ(id(), -1);
 }
 
 // A NULL given to a new record (set, or set again after a value) is told to the insert; a
