@@ -523,7 +523,8 @@ namespace {
 // The dialog of the class factory's slot, the base without one.
 std::unique_ptr<TfmBaseSelDBObject> MakeSelectDialog()
 {
-    return std::unique_ptr<TfmBaseSelDBObject>(CreateSlotForm<TfmBaseSelDBObject>(creators::kCreateSelectDBObject));
+    return std::unique_ptr<TfmBaseSelDBObject>(
+        CreateSlotForm<TfmBaseSelDBObject>(creators::kCreateSelectDBObject));
 }
 
 bool NodeHasChild(TcxTreeListNode* node, const QString& caption, int32_t kind)

@@ -127,10 +127,13 @@ QString THalvane4HTML::HTMLColor(TColor color)
 
 QString THalvane4HTML::CharsetName(THalvaneEncoding encoding)
 {
-    static const THalvaneCharsetNames names{
-        QStringLiteral("utf-8"),    QStringLiteral("utf-16"),  QStringLiteral("utf-32"),
-        QStringLiteral("x-mac-ce"), QStringLiteral("macintosh"), WindowsCodePageName,
-        IbmCodePageName};
+    static const THalvaneCharsetNames names{QStringLiteral("utf-8"),
+                                            QStringLiteral("utf-16"),
+                                            QStringLiteral("utf-32"),
+                                            QStringLiteral("x-mac-ce"),
+                                            QStringLiteral("macintosh"),
+                                            WindowsCodePageName,
+                                            IbmCodePageName};
     return HalvaneCharsetName(encoding, names);
 }
 

@@ -21,7 +21,8 @@ namespace {
 const QString kCRLF = QStringLiteral("\r\n");
 const QString kOfficeNamespace = QStringLiteral("urn:schemas-microsoft-com:officedata");
 const QString kSchemaNamespace = QStringLiteral("http://www.w3.org/2001/XMLSchema");
-const QString kSchemaInstanceNamespace = QStringLiteral("http://www.w3.org/2001/XMLSchema-instance");
+const QString kSchemaInstanceNamespace =
+    QStringLiteral("http://www.w3.org/2001/XMLSchema-instance");
 constexpr int kOleHeaderTailSize = 26;
 
 bool isAllowedNameChar(QChar ch)
@@ -219,10 +220,13 @@ QString THalvane4XML::SchemaLocation() const
 
 QString THalvane4XML::EncodingName() const
 {
-    static const THalvaneCharsetNames names{
-        QStringLiteral("UTF-8"), QStringLiteral("UTF-16"), QStringLiteral("UTF-32"),
-        QStringLiteral("MACCENTRALEUROPE"), QStringLiteral("macintosh"), WindowsCodePageName,
-        IbmCodePageName};
+    static const THalvaneCharsetNames names{QStringLiteral("UTF-8"),
+                                            QStringLiteral("UTF-16"),
+                                            QStringLiteral("UTF-32"),
+                                            QStringLiteral("MACCENTRALEUROPE"),
+                                            QStringLiteral("macintosh"),
+                                            WindowsCodePageName,
+                                            IbmCodePageName};
     return HalvaneCharsetName(Encoding(), names);
 }
 

@@ -24,20 +24,21 @@ void TunnelClauses(TIFDatabase* database, QString& text)
     if (!database->GetSSHHost().isEmpty())
         Param(text, QStringLiteral("SSHHOST %1")
                         .arg(SqlStringLiteral(database->GetSSHPort() > 0
-                                        ? database->GetSSHHost() + QLatin1Char(':') +
-                                              QString::number(database->GetSSHPort())
-                                        : database->GetSSHHost())));
+                                                  ? database->GetSSHHost() + QLatin1Char(':') +
+                                                        QString::number(database->GetSSHPort())
+                                                  : database->GetSSHHost())));
     if (!database->GetSSHLogin().isEmpty())
         Param(text, QStringLiteral("SSHUSER %1").arg(SqlStringLiteral(database->GetSSHLogin())));
     if (database->GetSSHUseKeyFile()) {
         if (!database->GetSSHKeyFile().isEmpty()) {
             Param(text, QStringLiteral("KEY %1").arg(SqlStringLiteral(database->GetSSHKeyFile())));
             if (passwords && !database->GetSSHKeyPassphrase().isEmpty())
-                Param(text,
-                      QStringLiteral("PHRASE %1").arg(SqlStringLiteral(database->GetSSHKeyPassphrase())));
+                Param(text, QStringLiteral("PHRASE %1")
+                                .arg(SqlStringLiteral(database->GetSSHKeyPassphrase())));
         }
     } else if (passwords && !database->GetSSHPassword().isEmpty()) {
-        Param(text, QStringLiteral("SSHPASSWORD %1").arg(SqlStringLiteral(database->GetSSHPassword())));
+        Param(text,
+              QStringLiteral("SSHPASSWORD %1").arg(SqlStringLiteral(database->GetSSHPassword())));
     }
 }
 
@@ -57,10 +58,12 @@ QString GetCreateStatement(TIFDatabase* database)
     if (!database)
         return {};
     const TObjectDefinitionOptions options = database->DefinitionOptions();
-    QString text = QStringLiteral("CREATE DATABASE %1").arg(SqlStringLiteral(database->GetConnectString()));
+    QString text =
+        QStringLiteral("CREATE DATABASE %1").arg(SqlStringLiteral(database->GetConnectString()));
     if (options.testFlag(odoDBDefIncludeClient)) {
         if (!database->GetLibraryName().isEmpty())
-            Param(text, QStringLiteral("CLIENT %1").arg(SqlStringLiteral(database->GetLibraryName())));
+            Param(text,
+                  QStringLiteral("CLIENT %1").arg(SqlStringLiteral(database->GetLibraryName())));
         TunnelClauses(database, text);
     }
     LoginClauses(database, options, text);

@@ -342,15 +342,15 @@ QString TIFField::GetDropSQL(const QByteArray& name)
 QString TIFField::GetCommentStatement(bool asParameter)
 {
     TIFDatabase* database = GetIFDatabase();
-    return CommentStatement(database,
-                            QStringLiteral("COLUMN ") +
-                                QuoteName(database, QString::fromUtf8(OwnerName())) +
-                                QLatin1Char('.') + QuoteName(database, QString::fromUtf8(GetName())),
-                            GetCommentText(), asParameter,
-                            QStringLiteral("UPDATE RDB$RELATION_FIELDS SET\r\nRDB$DESCRIPTION = "
-                                           "%1\r\nWHERE RDB$RELATION_NAME = '%2'\r\nAND "
-                                           "RDB$FIELD_NAME = '%3';"),
-                            EscapeSqlString(OwnerName()), EscapeSqlString(GetName()));
+    return CommentStatement(
+        database,
+        QStringLiteral("COLUMN ") + QuoteName(database, QString::fromUtf8(OwnerName())) +
+            QLatin1Char('.') + QuoteName(database, QString::fromUtf8(GetName())),
+        GetCommentText(), asParameter,
+        QStringLiteral("UPDATE RDB$RELATION_FIELDS SET\r\nRDB$DESCRIPTION = "
+                       "%1\r\nWHERE RDB$RELATION_NAME = '%2'\r\nAND "
+                       "RDB$FIELD_NAME = '%3';"),
+        EscapeSqlString(OwnerName()), EscapeSqlString(GetName()));
 }
 
 QString TIFField::GetAlterSQL()

@@ -172,7 +172,8 @@ QString TIFIndex::GetCommentStatement(bool asParameter)
         GetCommentText(), asParameter,
         QStringLiteral("UPDATE RDB$INDICES SET\r\nRDB$DESCRIPTION = %1\r\nWHERE "
                        "(RDB$RELATION_NAME = '%2')\r\nAND (RDB$INDEX_NAME = '%3');"),
-        EscapeSqlString(QString::fromUtf8(OwnerName())), EscapeSqlString(QString::fromUtf8(GetName())));
+        EscapeSqlString(QString::fromUtf8(OwnerName())),
+        EscapeSqlString(QString::fromUtf8(GetName())));
 }
 
 TIFIndices::TIFIndices(QObject* owner)

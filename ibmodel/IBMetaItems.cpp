@@ -99,10 +99,10 @@ QString TIFMetaItem::NamedDescriptionSQL(bool asParameter, const QString& kind,
                                          const QString& quotedName, const QString& table,
                                          const QString& nameColumn)
 {
-    return CommentStatement(GetIFDatabase(), kind + QLatin1Char(' ') + quotedName,
-                            GetCommentText(), asParameter,
-                            QStringLiteral("UPDATE %2 SET\r\nRDB$DESCRIPTION = %1\r\nWHERE %3 = %4;"),
-                            table, nameColumn, SqlStringLiteral(QString::fromUtf8(GetName())));
+    return CommentStatement(
+        GetIFDatabase(), kind + QLatin1Char(' ') + quotedName, GetCommentText(), asParameter,
+        QStringLiteral("UPDATE %2 SET\r\nRDB$DESCRIPTION = %1\r\nWHERE %3 = %4;"), table,
+        nameColumn, SqlStringLiteral(QString::fromUtf8(GetName())));
 }
 
 QString TIFMetaItem::GetDescriptionSQL(bool)

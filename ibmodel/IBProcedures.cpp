@@ -142,8 +142,9 @@ QString TIFProcedure::GetDescriptionSQL(bool asParameter)
     TIFDatabase* db = GetIFDatabase();
     const QString name = QString::fromUtf8(GetName());
     return CommentStatement(
-        db, (FIsFunction ? QStringLiteral("FUNCTION ") : QStringLiteral("PROCEDURE ")) +
-                QuoteName(db, name),
+        db,
+        (FIsFunction ? QStringLiteral("FUNCTION ") : QStringLiteral("PROCEDURE ")) +
+            QuoteName(db, name),
         GetCommentText(), asParameter,
         QStringLiteral("UPDATE RDB$PROCEDURES SET\r\nRDB$DESCRIPTION = %1\r\nWHERE "
                        "RDB$PROCEDURE_NAME = %2;"),

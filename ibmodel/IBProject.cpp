@@ -208,9 +208,8 @@ void TIFProject::LoadObjects(uint32_t fullKinds, uint32_t nameKinds, int mode)
     // The update bracket: the objects record no modifications while they load.
     const bool wasRefreshing = State() & mstRefreshing;
     SetStateFlag(mstRefreshing, true);
-    const auto restore = qScopeGuard([this, wasRefreshing] {
-        SetStateFlag(mstRefreshing, wasRefreshing);
-    });
+    const auto restore =
+        qScopeGuard([this, wasRefreshing] { SetStateFlag(mstRefreshing, wasRefreshing); });
     FProject.LoadObjects(fullKinds, nameKinds, mode);
 }
 

@@ -255,7 +255,8 @@ void TIFGenerator::Invalidate()
 QString TIFGenerator::GetDescriptionSQL(bool asParameter)
 {
     return NamedDescriptionSQL(asParameter, QStringLiteral("GENERATOR"), OwnName(this),
-                               QStringLiteral("RDB$GENERATORS"), QStringLiteral("RDB$GENERATOR_NAME"));
+                               QStringLiteral("RDB$GENERATORS"),
+                               QStringLiteral("RDB$GENERATOR_NAME"));
 }
 
 void TIFGenerator::GetDropSQLFor(const QByteArray& name, QString& text)
@@ -368,7 +369,8 @@ void TIFException::Invalidate()
 QString TIFException::GetDescriptionSQL(bool asParameter)
 {
     return NamedDescriptionSQL(asParameter, QStringLiteral("EXCEPTION"), OwnName(this),
-                               QStringLiteral("RDB$EXCEPTIONS"), QStringLiteral("RDB$EXCEPTION_NAME"));
+                               QStringLiteral("RDB$EXCEPTIONS"),
+                               QStringLiteral("RDB$EXCEPTION_NAME"));
 }
 
 void TIFException::GetDropSQLFor(const QByteArray& name, QString& text)

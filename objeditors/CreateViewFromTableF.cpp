@@ -355,8 +355,8 @@ bool CreateViewFromTable(TIFDatabase* database, const QString& tableName)
     if (!database)
         return false;
     // The dialog of the installed server kind, else this one.
-    return RunViewDialog(CreateSlotForm<TfmViewFromTable>(creators::kCreateViewFromTable), database, tableName,
-                         false);
+    return RunViewDialog(CreateSlotForm<TfmViewFromTable>(creators::kCreateViewFromTable), database,
+                         tableName, false);
 }
 
 bool CreateViewFromObject(TIFDatabase* database, const QString& name, bool fromProcedure)

@@ -675,8 +675,9 @@ void TfmDBObjectWithError::mmMessageDblClick()
     }
 }
 
-void TfmDBObjectWithError::InsertPanelTab(int index, QWidget*& page, const char* pageName, QWidget*& panel,
-                                          const char* panelName, const QString& caption)
+void TfmDBObjectWithError::InsertPanelTab(int index, QWidget*& page, const char* pageName,
+                                          QWidget*& panel, const char* panelName,
+                                          const QString& caption)
 {
     page = Named(pageName, new QWidget);
     auto* layout = Unpadded(new QVBoxLayout(page));

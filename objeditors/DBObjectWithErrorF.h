@@ -213,8 +213,8 @@ public:
 
 protected:
     // Inserts a tab at index: a page that holds one panel, both laid out without margins.
-    void InsertPanelTab(int index, QWidget*& page, const char* pageName, QWidget*& panel, const char* panelName,
-                        const QString& caption);
+    void InsertPanelTab(int index, QWidget*& page, const char* pageName, QWidget*& panel,
+                        const char* panelName, const QString& caption);
     // The compile's failed statement: its error at the body editor's line.
     void ShowFailedStatement(const QString& text, int statementLines, int line, int column);
     bool FHasError = false;

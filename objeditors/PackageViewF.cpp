@@ -183,9 +183,13 @@ TfmDBObject* NewPackage(TMetaDatabase* database)
 
 void InstallPackageEditors()
 {
-    InstallObjectOpeners(creators::kEditPackage, creators::kNewPackage, ogPackages, EditPackage, NewPackage);
+    InstallObjectOpeners(creators::kEditPackage, creators::kNewPackage, ogPackages, EditPackage,
+                         NewPackage);
 }
 
-void RemovePackageEditors() { RemoveObjectOpeners(creators::kEditPackage, creators::kNewPackage); }
+void RemovePackageEditors()
+{
+    RemoveObjectOpeners(creators::kEditPackage, creators::kNewPackage);
+}
 
 } // namespace harlock

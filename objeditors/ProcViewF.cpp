@@ -152,8 +152,8 @@ TfmProcView::TfmProcView(QWidget* parent) : TfmDBObjectWithExplorer(parent)
     Pages->setTabText(Pages->indexOf(tsParameters), Loc("sParametersTab", "Para&meters"));
     Pages->setTabText(Pages->indexOf(tsDescription), Loc("sDescriptionTab2", "Descr&iption"));
     edName->setMaxLength(63);
-    InsertPanelTab(Pages->indexOf(tsDDL) + 1, tsOperations, "tsOperations", paOperations, "paOperations",
-                   Loc("sOperationsTab", "Op&erations"));
+    InsertPanelTab(Pages->indexOf(tsDDL) + 1, tsOperations, "tsOperations", paOperations,
+                   "paOperations", Loc("sOperationsTab", "Op&erations"));
 
     aExecute = ObjectActions()->Add(QStringLiteral("aExecute"), Loc("aExecute", "Execute"),
                                     TextToShortCut(QStringLiteral("F9")));
@@ -209,7 +209,8 @@ void TfmProcView::InitHelpContext()
 {
     TfmDBObjectWithExplorer::InitHelpContext();
     HelpContext = 5511;
-    SetPageHelpContexts({{tsObject, 5513}, {tsParameters, 5514}, {tsOperations, 35}, {tsPerformance, 36}});
+    SetPageHelpContexts(
+        {{tsObject, 5513}, {tsParameters, 5514}, {tsOperations, 35}, {tsPerformance, 36}});
 }
 
 void TfmProcView::ShowSQLHelp()

@@ -486,15 +486,17 @@ void ChainEditObjectHook(int32_t group, TEditOpener open)
     };
 }
 
-void InstallObjectOpeners(const TCreatorSlot<TObjectRequest>& editSlot, const TCreatorSlot<TObjectRequest>& newSlot,
-                          int32_t group, TEditOpener edit, TNewOpener create)
+void InstallObjectOpeners(const TCreatorSlot<TObjectRequest>& editSlot,
+                          const TCreatorSlot<TObjectRequest>& newSlot, int32_t group,
+                          TEditOpener edit, TNewOpener create)
 {
     RegisterEditOpener(editSlot, edit);
     RegisterNewOpener(newSlot, create);
     ChainEditObjectHook(group, edit);
 }
 
-void RemoveObjectOpeners(const TCreatorSlot<TObjectRequest>& editSlot, const TCreatorSlot<TObjectRequest>& newSlot)
+void RemoveObjectOpeners(const TCreatorSlot<TObjectRequest>& editSlot,
+                         const TCreatorSlot<TObjectRequest>& newSlot)
 {
     UnregisterFormCreator(editSlot);
     UnregisterFormCreator(newSlot);

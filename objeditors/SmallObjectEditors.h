@@ -150,9 +150,11 @@ void RegisterFromQueryOpener(const TCreatorSlot<TFromQueryRequest>& slot,
 void ChainEditObjectHook(int32_t group, TEditOpener open);
 // The openers of one kind of object: editing and new-object slots and the reopen hook of its
 // group; RemoveObjectOpeners takes both slots back.
-void InstallObjectOpeners(const TCreatorSlot<TObjectRequest>& editSlot, const TCreatorSlot<TObjectRequest>& newSlot,
-                          int32_t group, TEditOpener edit, TNewOpener create);
-void RemoveObjectOpeners(const TCreatorSlot<TObjectRequest>& editSlot, const TCreatorSlot<TObjectRequest>& newSlot);
+void InstallObjectOpeners(const TCreatorSlot<TObjectRequest>& editSlot,
+                          const TCreatorSlot<TObjectRequest>& newSlot, int32_t group,
+                          TEditOpener edit, TNewOpener create);
+void RemoveObjectOpeners(const TCreatorSlot<TObjectRequest>& editSlot,
+                         const TCreatorSlot<TObjectRequest>& newSlot);
 // Opens the editor of a window kind (38, 48, 51) by name; the reopen pass uses it.
 TfmDBObject* EditObjectOfKind(int32_t windowKind, const QString& name, TMetaDatabase* database);
 

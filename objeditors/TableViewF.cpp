@@ -243,7 +243,8 @@ void TfmTableView::InitHelpContext()
 {
     TfmDBObject::InitHelpContext();
     HelpContext = 5430;
-    SetPageHelpContexts({{tsFields, 5432}, {tsTriggers, 5437}, {tsIndices, 5435}, {tsConstraints, 5434}});
+    SetPageHelpContexts(
+        {{tsFields, 5432}, {tsTriggers, 5437}, {tsIndices, 5435}, {tsConstraints, 5434}});
 }
 
 void TfmTableView::RestoreLayout()

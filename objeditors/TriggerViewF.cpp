@@ -302,8 +302,8 @@ TfmTriggerObject::TfmTriggerObject(QWidget* parent) : TfmDBObjectWithError(paren
     Pages->insertTab(Pages->indexOf(tsParameters) + 1, tsMessages, Loc("sMessagesTab", "&Messages"));
     Pages->setTabVisible(Pages->indexOf(tsMessages), false);
 
-    InsertPanelTab(Pages->indexOf(tsDDL) + 1, tsOperations, "tsOperations", paOperations, "paOperations",
-                   Loc("sOperationsTab", "Op&erations"));
+    InsertPanelTab(Pages->indexOf(tsDDL) + 1, tsOperations, "tsOperations", paOperations,
+                   "paOperations", Loc("sOperationsTab", "Op&erations"));
 
     aCompile = ObjectActions()->Find(QStringLiteral("aCompile"));
     if (aCompile)

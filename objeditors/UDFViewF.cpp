@@ -1370,6 +1370,9 @@ void InstallUDFEditors()
     InstallObjectOpeners(creators::kEditUDF, creators::kNewUDF, ogUDFs, EditUDF, NewUDF);
 }
 
-void RemoveUDFEditors() { RemoveObjectOpeners(creators::kEditUDF, creators::kNewUDF); }
+void RemoveUDFEditors()
+{
+    RemoveObjectOpeners(creators::kEditUDF, creators::kNewUDF);
+}
 
 } // namespace harlock

@@ -513,9 +513,13 @@ TfmDBObject* NewCollation(TMetaDatabase* database)
 
 void InstallCollationEditors()
 {
-    InstallObjectOpeners(creators::kEditCollation, creators::kNewCollation, ogCollations, EditCollation, NewCollation);
+    InstallObjectOpeners(creators::kEditCollation, creators::kNewCollation, ogCollations,
+                         EditCollation, NewCollation);
 }
 
-void RemoveCollationEditors() { RemoveObjectOpeners(creators::kEditCollation, creators::kNewCollation); }
+void RemoveCollationEditors()
+{
+    RemoveObjectOpeners(creators::kEditCollation, creators::kNewCollation);
+}
 
 } // namespace harlock

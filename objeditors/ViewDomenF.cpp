@@ -333,9 +333,13 @@ TfmDBObject* NewDomain(TMetaDatabase* database)
 
 void InstallDomainEditors()
 {
-    InstallObjectOpeners(creators::kEditDomain, creators::kNewDomain, ogDomains, EditDomain, NewDomain);
+    InstallObjectOpeners(creators::kEditDomain, creators::kNewDomain, ogDomains, EditDomain,
+                         NewDomain);
 }
 
-void RemoveDomainEditors() { RemoveObjectOpeners(creators::kEditDomain, creators::kNewDomain); }
+void RemoveDomainEditors()
+{
+    RemoveObjectOpeners(creators::kEditDomain, creators::kNewDomain);
+}
 
 } // namespace harlock

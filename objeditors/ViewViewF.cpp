@@ -381,8 +381,11 @@ void TfmViewView::InitHelpContext()
 {
     TfmDBObjectWithExplorer::InitHelpContext();
     HelpContext = 5501;
-    SetPageHelpContexts(
-        {{tsObject, 5503}, {tsParameters, 5504}, {tsTriggers, 5505}, {tsDiagram, 5506}, {tsPerformance, 36}});
+    SetPageHelpContexts({{tsObject, 5503},
+                         {tsParameters, 5504},
+                         {tsTriggers, 5505},
+                         {tsDiagram, 5506},
+                         {tsPerformance, 36}});
 }
 
 void TfmViewView::ShowSQLHelp()

@@ -656,7 +656,8 @@ void TfmBaseSQLBuilder::RunQueryCreator(const TCreatorSlot<TFromQueryRequest>& s
     // The end waits in a worker too; one cancelled or given up leaves the server to end it.
     if (started) {
         try {
-            RunCancellableModelWork(db, [db] { db->CommitTransaction(false); }, this, Frame->WaitDelayMs);
+            RunCancellableModelWork(
+                db, [db] { db->CommitTransaction(false); }, this, Frame->WaitDelayMs);
         } catch (const std::exception&) {
         }
     }

@@ -1316,12 +1316,11 @@ void OpenFavoriteInSQLEditor(TMetaDatabase* database, const QString& name, int32
     if (running || !database)
         return;
     const TBusyFlag busy(running);
-    TfmBaseDBDepend* found =
-        FindDBDependWindow(kSQLEditorWindowKind, 1, database, false, true);
+    TfmBaseDBDepend* found = FindDBDependWindow(kSQLEditorWindowKind, 1, database, false, true);
     auto* editor = qobject_cast<TfmBaseSQLEditor*>(found);
     if (!editor)
-        editor = qobject_cast<TfmBaseSQLEditor*>(
-            ShowDBDependWindow(kSQLEditorWindowKind, 0, database));
+        editor =
+            qobject_cast<TfmBaseSQLEditor*>(ShowDBDependWindow(kSQLEditorWindowKind, 0, database));
     if (editor) {
         editor->raise();
         editor->OpenFavoriteQuery(name, kind, folderPath, text);

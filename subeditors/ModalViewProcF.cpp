@@ -67,7 +67,8 @@ void TfmModalViewProcedure::InitHelpContext()
 {
     TfmIBModalEditor::InitHelpContext();
     HelpContext = 5510;
-    SetPageHelpContexts({{tsObject, 5511}, {tsParameters, 5514}, {tsDescription, 5511}, {tsDDL, 5511}});
+    SetPageHelpContexts(
+        {{tsObject, 5511}, {tsParameters, 5514}, {tsDescription, 5511}, {tsDDL, 5511}});
 }
 
 void TfmModalViewProcedure::CreateEditorControls()

@@ -551,8 +551,9 @@ int ApiFigures(const QString& path, const QString& folder, int runs)
             // The server's own client feeding the same stdin: what that way of feeding allows.
             add("restore fbsvcmgr stdin",
                 RunTool(QStringLiteral("/usr/bin/fbsvcmgr"),
-                        {service, QStringLiteral("action_restore"), QStringLiteral("bkp_file"), QStringLiteral("stdin"),
-                         QStringLiteral("dbname"), restored, QStringLiteral("verbose")},
+                        {service, QStringLiteral("action_restore"), QStringLiteral("bkp_file"),
+                         QStringLiteral("stdin"), QStringLiteral("dbname"), restored,
+                         QStringLiteral("verbose")},
                         backupFile));
             Drop(restored);
         }
@@ -575,8 +576,8 @@ int ApiFigures(const QString& path, const QString& folder, int runs)
     // Each block of a fed restore costs the server a round trip, whoever feeds it.
     const double floor = bench::median(rates["restore services API"]) /
                          std::max(1e-9, bench::median(rates["restore fbsvcmgr stdin"]));
-    std::printf("%-22s / %-20s %5.2fx  (fbsvcmgr over stdin / gbak -c -se: %.2fx)\n", "restore services API",
-                "restore fbsvcmgr stdin", floor,
+    std::printf("%-22s / %-20s %5.2fx  (fbsvcmgr over stdin / gbak -c -se: %.2fx)\n",
+                "restore services API", "restore fbsvcmgr stdin", floor,
                 bench::median(rates["restore fbsvcmgr stdin"]) /
                     std::max(1e-9, bench::median(rates["restore gbak -c -se"])));
     return 0;

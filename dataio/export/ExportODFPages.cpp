@@ -143,17 +143,18 @@ void TExportODFPage::CreateEditor(QWidget* parent, const QString& prefix, bool h
         e.AllowHighlight->setObjectName(QLatin1String("ch") + name("AllowHighlight"));
         grid->addWidget(e.AllowHighlight, 7, 3);
     }
-    e.Sample = new TStyleSampleBox(e.Panel, [style, highlight](QPainter& painter, const QRect& box) {
-        TODSParagraphStyle* s = style();
-        if (!s)
-            return;
-        if (highlight) {
-            if (auto* t = dynamic_cast<TODTParagraphStyle*>(s))
-                DrawODTStyleSample(painter, box, *t);
-        } else if (auto* c = dynamic_cast<TODSCellParagraphStyle*>(s)) {
-            DrawODSStyleSample(painter, box, *c);
-        }
-    });
+    e.Sample =
+        new TStyleSampleBox(e.Panel, [style, highlight](QPainter& painter, const QRect& box) {
+            TODSParagraphStyle* s = style();
+            if (!s)
+                return;
+            if (highlight) {
+                if (auto* t = dynamic_cast<TODTParagraphStyle*>(s))
+                    DrawODTStyleSample(painter, box, *t);
+            } else if (auto* c = dynamic_cast<TODSCellParagraphStyle*>(s)) {
+                DrawODSStyleSample(painter, box, *c);
+            }
+        });
     e.Sample->setObjectName(QLatin1String("pb") + name("Sample"));
     grid->addWidget(e.Sample, 8, 0, 1, 4);
     grid->setRowStretch(8, 1);

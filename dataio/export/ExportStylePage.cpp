@@ -603,7 +603,8 @@ void TExportStyleFormatPage::ConnectColor(QPushButton* button, std::function<TCo
             });
 }
 
-TStyleSampleBox::TStyleSampleBox(QWidget* parent, std::function<void(QPainter&, const QRect&)> paint)
+TStyleSampleBox::TStyleSampleBox(QWidget* parent,
+                                 std::function<void(QPainter&, const QRect&)> paint)
     : QWidget(parent), FPaint(std::move(paint))
 {
     setMinimumSize(120, 60);

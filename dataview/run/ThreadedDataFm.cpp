@@ -1062,8 +1062,7 @@ void TThreadedDataFrame::DeleteLevelIfRequested(TDataSet* dataSet)
 
 void TThreadedDataFrame::OpenNextDetailLevel()
 {
-    if (!AsyncEnabled() || IsExecuting() || FLevelChainStopped || FStoppingLevels ||
-        FDestroying)
+    if (!AsyncEnabled() || IsExecuting() || FLevelChainStopped || FStoppingLevels || FDestroying)
         return;
     for (const QPointer<TDataSet>& ds : FLevelsToReadAgain)
         if (ds && !ds->Active() && !IsLevelFailed(ds) && IsMasterOpen(ds)) {
@@ -1125,15 +1124,15 @@ bool TThreadedDataFrame::IsRunningLevel(const TDataSet* dataSet) const
 
 bool TThreadedDataFrame::IsToReadAgain(const TDataSet* dataSet) const
 {
-    return dataSet && std::any_of(FLevelsToReadAgain.begin(), FLevelsToReadAgain.end(),
-                                  [dataSet](const QPointer<TDataSet>& ds) { return ds == dataSet; });
+    return dataSet &&
+           std::any_of(FLevelsToReadAgain.begin(), FLevelsToReadAgain.end(),
+                       [dataSet](const QPointer<TDataSet>& ds) { return ds == dataSet; });
 }
 
 void TThreadedDataFrame::ForgetReadAgain(const TDataSet* dataSet)
 {
-    std::erase_if(FLevelsToReadAgain, [dataSet](const QPointer<TDataSet>& ds) {
-        return !ds || ds == dataSet;
-    });
+    std::erase_if(FLevelsToReadAgain,
+                  [dataSet](const QPointer<TDataSet>& ds) { return !ds || ds == dataSet; });
 }
 
 TDataSet* TThreadedDataFrame::FindNextClosedDetail(TGridLevel* level) const

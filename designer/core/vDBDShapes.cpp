@@ -450,7 +450,8 @@ void TvDBDRectObject::SetHeightL(int32_t h)
         SetSpanL(&TvDBDRect::Top, &TvDBDRect::Bottom, h);
 }
 
-void TvDBDRectObject::SetSpanL(int32_t TvDBDRect::*nearEdge, int32_t TvDBDRect::*farEdge, int32_t span)
+void TvDBDRectObject::SetSpanL(int32_t TvDBDRect::*nearEdge, int32_t TvDBDRect::*farEdge,
+                               int32_t span)
 {
     TvDBDRect r = FRectL;
     r.*farEdge = r.*nearEdge + span;

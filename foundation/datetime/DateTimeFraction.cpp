@@ -3,7 +3,6 @@
 #include "platform/Clock.h"
 #include "platform/Locked.h"
 
-
 #include <QDate>
 #include <QLocale>
 

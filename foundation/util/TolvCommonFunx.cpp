@@ -321,7 +321,8 @@ void LoadListFromIni(const QString& iniFileName, const QString& section, QString
                     for (int i = 0; i < count; ++i) {
                         const QByteArray ident = itemIdent(itemNameFormat, i);
                         if (ini.ValueExists(sec, ident))
-                            list->append(QString::fromUtf8(ini.ReadString(sec, ident, QByteArray())));
+                            list->append(
+                                QString::fromUtf8(ini.ReadString(sec, ident, QByteArray())));
                     }
                 });
 }

@@ -485,7 +485,8 @@ void TMetaProject::LoadObjects(uint32_t fullKinds, uint32_t nameKinds, int mode)
             // Names alone may come from a source whose names are fresh.
             const bool namesWanted = namesOnly && !(fullKinds & (1u << kind));
             if (source && mode != LoadFromServer &&
-                (FreshUnder(source, LongLimit) || (namesWanted && NamesFreshUnder(source, LongLimit)))) {
+                (FreshUnder(source, LongLimit) ||
+                 (namesWanted && NamesFreshUnder(source, LongLimit)))) {
                 if (namesOnly)
                     meta->AssignRenamed(source);
                 else

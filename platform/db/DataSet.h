@@ -211,7 +211,10 @@ public:
     // Called instead of the dataset's own re-read when the master's current record changes,
     // open or not; the handler takes the change by answering true.
     using TMasterChangeHandler = std::function<bool(TDataSet& dataSet)>;
-    void SetMasterChangeHandler(TMasterChangeHandler handler) { FMasterChange = std::move(handler); }
+    void SetMasterChangeHandler(TMasterChangeHandler handler)
+    {
+        FMasterChange = std::move(handler);
+    }
     // A copy of the master's current record (blobs left out), taken on the window's thread
     // before a worker opens the dataset: the open reads its master values from the copy and
     // touches no record of the master, which the window's thread may move meanwhile.

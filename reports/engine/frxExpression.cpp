@@ -183,9 +183,15 @@ private:
         }
     }
 
-    TNode ParseOr() { return ParseLevel({{QLatin1String("or"), true, TfrxOp::Or}}, &TParser::ParseAnd); }
+    TNode ParseOr()
+    {
+        return ParseLevel({{QLatin1String("or"), true, TfrxOp::Or}}, &TParser::ParseAnd);
+    }
 
-    TNode ParseAnd() { return ParseLevel({{QLatin1String("and"), true, TfrxOp::And}}, &TParser::ParseNot); }
+    TNode ParseAnd()
+    {
+        return ParseLevel({{QLatin1String("and"), true, TfrxOp::And}}, &TParser::ParseNot);
+    }
 
     TNode ParseNot()
     {

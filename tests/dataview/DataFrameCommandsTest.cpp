@@ -1579,7 +1579,8 @@ TEST(DataFrameGrid, AppliedSettingsReachTheOpenGrid)
     grid->GridColSpinInc = 5;
     grid->GridColSpinLargeInc = 50;
     const auto expectSpinSteps = [&] {
-        const TEditProperties spin = view->ColumnByFieldName(QStringLiteral("I"))->EditorProperties();
+        const TEditProperties spin =
+            view->ColumnByFieldName(QStringLiteral("I"))->EditorProperties();
         ASSERT_EQ(spin.Kind, ekSpin);
         EXPECT_TRUE(spin.UseCtrlIncrement);
         EXPECT_EQ(spin.Increment, 5);

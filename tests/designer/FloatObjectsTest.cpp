@@ -85,7 +85,9 @@ TEST(FloatObjects, ASetterChangesOnceAndOnlyLookSettersTakeASnapshot)
         {"FontName", [](TTestBox* b) { b->SetFontName("Courier New"); }, true},
         {"FontSize", [](TTestBox* b) { b->SetFontSize(b->GetFontSize() + 2); }, true},
         {"FontStyle",
-         [](TTestBox* b) { b->SetFontStyle(TFont::TFontStyles::fromInt(b->GetFontStyle().toInt() ^ 1)); },
+         [](TTestBox* b) {
+             b->SetFontStyle(TFont::TFontStyles::fromInt(b->GetFontStyle().toInt() ^ 1));
+         },
          true},
     };
     for (const Case& c : cases) {

@@ -153,7 +153,8 @@ TEST(ModelOptions, OnlyAChangedValueRepaintsThePage)
     };
     const Case cases[] = {
         {"DrawGrid", [o](bool change) { o->SetDrawGrid(change != o->GetDrawGrid()); }},
-        {"DrawPageBounds", [o](bool change) { o->SetDrawPageBounds(change != o->GetDrawPageBounds()); }},
+        {"DrawPageBounds",
+         [o](bool change) { o->SetDrawPageBounds(change != o->GetDrawPageBounds()); }},
         {"GridXSize", [o](bool change) { o->SetGridXSize(o->GetGridXSize() + (change ? 5 : 0)); }},
         {"GridYSize", [o](bool change) { o->SetGridYSize(o->GetGridYSize() + (change ? 5 : 0)); }},
     };

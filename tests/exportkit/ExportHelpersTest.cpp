@@ -178,16 +178,11 @@ TEST(ExportHelpers, CharsetNamesOfTheTextFormats)
         const char* LaTeX;
     };
     const Case cases[] = {
-        {enANSI, 65001, "utf-8", "utf8"},
-        {enANSI, 1250, "windows-1250", "cp1250"},
-        {enANSI, 1253, "windows-1253", "utf8"},
-        {enOEM, 65001, "IBM437", "cp437"},
-        {enOEM, 1251, "IBM866", "cp866"},
-        {enOEM, 1253, "IBM737", "utf8"},
-        {enMac, 1250, "x-mac-ce", "macce"},
-        {enMac, 1252, "macintosh", "applemac"},
-        {enUTF8, 1252, "utf-8", "utf8"},
-        {enUTF16, 1252, "utf-16", "utf8"},
+        {enANSI, 65001, "utf-8", "utf8"},       {enANSI, 1250, "windows-1250", "cp1250"},
+        {enANSI, 1253, "windows-1253", "utf8"}, {enOEM, 65001, "IBM437", "cp437"},
+        {enOEM, 1251, "IBM866", "cp866"},       {enOEM, 1253, "IBM737", "utf8"},
+        {enMac, 1250, "x-mac-ce", "macce"},     {enMac, 1252, "macintosh", "applemac"},
+        {enUTF8, 1252, "utf-8", "utf8"},        {enUTF16, 1252, "utf-16", "utf8"},
         {enUTF32, 1252, "utf-32", "utf8"},
     };
     const int saved = GetSystemCodePage();

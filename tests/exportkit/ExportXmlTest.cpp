@@ -268,7 +268,8 @@ TEST(ExportXml, DeclarationNamesTheBytesWritten)
         {"UTF-8", enANSI, "<?xml version=\"1.0\" encoding=\"windows-1252\" standalone=\"yes\"?>"},
         {"", enOEM, "<?xml version=\"1.0\" encoding=\"IBM850\" standalone=\"yes\"?>"},
         {"", enMac, "<?xml version=\"1.0\" encoding=\"macintosh\" standalone=\"yes\"?>"},
-        {"", enMac, "<?xml version=\"1.0\" encoding=\"MACCENTRALEUROPE\" standalone=\"yes\"?>", 1250},
+        {"", enMac, "<?xml version=\"1.0\" encoding=\"MACCENTRALEUROPE\" standalone=\"yes\"?>",
+         1250},
     };
     for (const TCase& t : cases) {
         SetSystemCodePage(t.CodePage);

@@ -739,7 +739,8 @@ TEST_F(ProcEditorLive, TheOperationsTabListsWhatTheCodeUses)
         "from T3); delete from T2; end")));
     TfmProcView* editor = Open<TfmProcView>(QStringLiteral("P_OPS"));
     // The tab follows the DDL tab; its panel, inside it, holds the frame.
-    EXPECT_EQ(editor->Pages->indexOf(editor->tsOperations), editor->Pages->indexOf(editor->tsDDL) + 1);
+    EXPECT_EQ(editor->Pages->indexOf(editor->tsOperations),
+              editor->Pages->indexOf(editor->tsDDL) + 1);
     EXPECT_EQ(editor->tsOperations->objectName(), QStringLiteral("tsOperations"));
     EXPECT_EQ(editor->paOperations->parentWidget(), editor->tsOperations);
     EXPECT_EQ(editor->paOperations->objectName(), QStringLiteral("paOperations"));

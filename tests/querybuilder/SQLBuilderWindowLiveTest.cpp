@@ -201,7 +201,9 @@ TEST_F(SQLBuilderWindowLive, CreateFromQueryOnASilentServerEndsWithinTheBoundOfI
         {"the procedure, silent before the prepare", window->aCreateProc, Case::Before, {}},
         {"the view, silent before its end", window->aCreateView, Case::InEditor, {view}},
         {"the view, answering", window->aCreateView, Case::Never, {view}},
-        {"the procedure, answering", window->aCreateProc, Case::Never,
+        {"the procedure, answering",
+         window->aCreateProc,
+         Case::Never,
          {creators::kCreateProcedureFromQuery.Name + QStringLiteral(":ID NAME")}},
     };
     for (const Case& c : cases) {

@@ -186,7 +186,8 @@ TEST(ReportQueryLive, UnregisteredConnectionStringIsALoadErrorNamingIt)
     TfrxEngine prepared(report);
     QString error;
     EXPECT_FALSE(components.Prepare(report, prepared, error));
-    EXPECT_TRUE(error.contains(QLatin1String("otherhost:/nowhere/else.fdb"))) << error.toStdString();
+    EXPECT_TRUE(error.contains(QLatin1String("otherhost:/nowhere/else.fdb")))
+        << error.toStdString();
     EXPECT_EQ(prepared.PreviewPages().Count(), 0);
 }
 

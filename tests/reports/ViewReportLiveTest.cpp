@@ -479,8 +479,9 @@ TEST_F(ViewReportLive, PrintsTheRowsAndTheWheelZooms)
 // preparation ends, and the window goes without reaching the rest of the rows.
 TEST_F(ViewReportLive, AWindowClosedWhileItPreparesEndsThePreparation)
 {
-    ASSERT_TRUE(admin.exec(QStringLiteral("execute block as declare i integer = 2; begin while (i < 2000) do begin "
-                                          "i = i + 1; insert into T values (:i, 'row ' || :i); end end")));
+    ASSERT_TRUE(admin.exec(
+        QStringLiteral("execute block as declare i integer = 2; begin while (i < 2000) do begin "
+                       "i = i + 1; insert into T values (:i, 'row ' || :i); end end")));
     std::mutex lock;
     std::condition_variable wake;
     bool release = false;
@@ -510,8 +511,9 @@ TEST_F(ViewReportLive, AWindowClosedWhileItPreparesEndsThePreparation)
     QObject::connect(&watch, &QTimer::timeout, [&] {
         for (QWidget* w : QApplication::allWidgets()) {
             auto* window = qobject_cast<TfmBaseViewReport*>(w);
-            if (closed || !window || !window->IsPreparing() || window->ViewState() != TfmBaseViewReport::vsShown
-                || !query || !query->Waiting() || query->Fetched() != 600)
+            if (closed || !window || !window->IsPreparing() ||
+                window->ViewState() != TfmBaseViewReport::vsShown || !query || !query->Waiting() ||
+                query->Fetched() != 600)
                 continue;
             closed = true;
             shown = window;

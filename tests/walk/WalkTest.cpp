@@ -520,8 +520,9 @@ protected:
     {
         DoubleClickObject(window, QStringLiteral("COUNTRY"));
         TCustomQueryBuilder* query = window->Frame->Builder()->ActiveQuery();
-        ASSERT_TRUE(WaitFor([&] { return query->WorkArea()->FindBox(QStringLiteral("COUNTRY")) != nullptr; }, 60000,
-                            QStringLiteral("the COUNTRY box")));
+        ASSERT_TRUE(WaitFor(
+            [&] { return query->WorkArea()->FindBox(QStringLiteral("COUNTRY")) != nullptr; }, 60000,
+            QStringLiteral("the COUNTRY box")));
         auto* box = static_cast<TQBTable*>(query->WorkArea()->FindBox(QStringLiteral("COUNTRY")));
         for (const char* field : {"COUNTRY", "CURRENCY"}) {
             TQBListItem* row = box->FindItem(QString::fromLatin1(field));
@@ -4399,10 +4400,12 @@ TEST_F(Walk, S19w3_CreateAViewFromTheQueryBuildersStatement)
     OpenQueryBuilder(window);
     ASSERT_FALSE(window.isNull());
     ASSERT_NO_FATAL_FAILURE(AddCountryWithTwoFields(window));
-    ASSERT_TRUE(WaitFor([&] {
-        window->UpdateActions();
-        return window->aCreateView->isEnabled();
-    }, 60000, QStringLiteral("Create View")));
+    ASSERT_TRUE(WaitFor(
+        [&] {
+            window->UpdateActions();
+            return window->aCreateView->isEnabled();
+        },
+        60000, QStringLiteral("Create View")));
     const QString views = QStringLiteral(
         "select count(*) from rdb$relations where rdb$view_source containing 'COUNTRY.CURRENCY'");
     const int viewsBefore = Road().ServerValue(views).trimmed().toInt();
@@ -4412,26 +4415,33 @@ TEST_F(Walk, S19w3_CreateAViewFromTheQueryBuildersStatement)
             before << e;
     window->aCreateView->trigger();
     QPointer<TfmViewView> editor;
-    ASSERT_TRUE(WaitFor([&] {
-        for (QWidget* w : QApplication::allWidgets())
-            if (auto* e = qobject_cast<TfmViewView*>(w); e && e->isVisible() && !before.contains(e))
-                editor = e;
-        return !editor.isNull();
-    }, 60000, QStringLiteral("the new view's editor")));
+    ASSERT_TRUE(WaitFor(
+        [&] {
+            for (QWidget* w : QApplication::allWidgets())
+                if (auto* e = qobject_cast<TfmViewView*>(w);
+                    e && e->isVisible() && !before.contains(e))
+                    editor = e;
+            return !editor.isNull();
+        },
+        60000, QStringLiteral("the new view's editor")));
     const QString text = editor->frmEdit->GetText();
-    EXPECT_TRUE(text.contains(QStringLiteral("CURRENCY")) && text.contains(QStringLiteral("COUNTRY")))
+    EXPECT_TRUE(text.contains(QStringLiteral("CURRENCY")) &&
+                text.contains(QStringLiteral("COUNTRY")))
         << text.toStdString();
     Road().ShotWindow(editor->window(), QStringLiteral("view-from-query"));
-    TModalAnswer dialog(QStringLiteral("the compile dialog"), ByObjectName(QStringLiteral("fmCompile")),
+    TModalAnswer dialog(QStringLiteral("the compile dialog"),
+                        ByObjectName(QStringLiteral("fmCompile")),
                         CommitOnceTheRunEnds(QStringLiteral("view-from-query-compile")));
     dialog.SetOptional();
     ASSERT_TRUE(editor->Compile());
     EXPECT_TRUE(dialog.Wait());
-    EXPECT_TRUE(WaitFor([&] { return Road().ServerValue(views).trimmed().toInt() == viewsBefore + 1; }, 60000,
-                        QStringLiteral("the new view on the server")))
+    EXPECT_TRUE(
+        WaitFor([&] { return Road().ServerValue(views).trimmed().toInt() == viewsBefore + 1; },
+                60000, QStringLiteral("the new view on the server")))
         << Road().ServerValue(views).toStdString();
-    TModalAnswer unsaved(QStringLiteral("the save question"), ByText(QStringLiteral("has been changed")),
-                         Press(QStringLiteral("No")), 3000);
+    TModalAnswer unsaved(QStringLiteral("the save question"),
+                         ByText(QStringLiteral("has been changed")), Press(QStringLiteral("No")),
+                         3000);
     unsaved.SetOptional();
     CloseWindow(editor);
     unsaved.Wait();

@@ -976,8 +976,9 @@ QString DetailValues(TDataSet& ds)
 TEST_F(GridSilentServerLive, AMasterRowChangeReadsTheDetailLevelInAWorker)
 {
     ASSERT_NO_FATAL_FAILURE(ResetDetails());
-    for (const char* sql : {"insert into DET values (3, 1, 30)", "insert into DET values (4, 2, 40)",
-                            "insert into DET values (5, 2, 50)"})
+    for (const char* sql :
+         {"insert into DET values (3, 1, 30)", "insert into DET values (4, 2, 40)",
+          "insert into DET values (5, 2, 50)"})
         ASSERT_TRUE(admin.exec(QString::fromLatin1(sql))) << admin.error().toStdString();
     const auto disarm = ArmCallGuard();
     struct Case {

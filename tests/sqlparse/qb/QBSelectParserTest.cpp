@@ -981,7 +981,9 @@ const TErrorCase kErrors[] = {
     // Invalid token '=' at position 27 of line 2.
     {"INSERT INTO T (A)\r\nSELECT B FROM U WHERE B = = 1", 1, 2, 27, 45},
     // Invalid token '=' at position 37 of line 2.
-    {"SELECT * FROM T WHERE A = 1 OR EXISTS (SELECT * FROM U WHERE\r\n  EXISTS (SELECT * FROM V WHERE X = = 1))", 1, 2, 37, 98},
+    {"SELECT * FROM T WHERE A = 1 OR EXISTS (SELECT * FROM U WHERE\r\n  EXISTS (SELECT * FROM V "
+     "WHERE X = = 1))",
+     1, 2, 37, 98},
     // Invalid token 'UPDATE' at position 1 of line 1. Only select mode enabled.
     {"UPDATE T SET A = 1", 8, 1, 1, 0, kIB3, true},
     // Invalid token 'insert' at position 1 of line 1. Only select mode enabled.
