@@ -475,34 +475,57 @@ TEST_F(ViewReportLive, PrintsTheRowsAndTheWheelZooms)
     EXPECT_EQ(window->Preview()->Zoom(), zoom);
 }
 
+// 2,000 rows in T, and the report's worker held after 600 of them (the end of a piece) until
+// Release (a bound of a minute against a hang).
+struct THeldFetch {
+    std::mutex Lock;
+    std::condition_variable Wake;
+    bool Released = false;
+    TfrxFIBQueryDataSet* Query = nullptr;
+
+    explicit THeldFetch(IscTestDb& admin)
+    {
+        Filled = admin.exec(QStringLiteral("execute block as declare i integer = 2; begin while (i < 2000) do begin "
+                                           "i = i + 1; insert into T values (:i, 'row ' || :i); end end"));
+        TfrxFIBComponents::OnBound = [this](TfrxFIBComponents& components) {
+            Query = components.Queries().front().get();
+            for (const auto& q : components.Queries())
+                q->OnFetched = [this](int fetched) {
+                    if (fetched != 600)
+                        return;
+                    std::unique_lock held(Lock);
+                    Wake.wait_for(held, std::chrono::seconds(60), [this] { return Released; });
+                };
+        };
+    }
+    ~THeldFetch()
+    {
+        Release();
+        TfrxFIBComponents::OnBound = nullptr;
+    }
+    void Release()
+    {
+        {
+            std::lock_guard held(Lock);
+            Released = true;
+        }
+        Wake.notify_all();
+    }
+    // The window shows the first pages and its worker waits at row 600.
+    bool Waits(TfmBaseViewReport* window) const
+    {
+        return window && window->IsPreparing() && window->ViewState() == TfmBaseViewReport::vsShown && Query &&
+               Query->Waiting() && Query->Fetched() == 600;
+    }
+    bool Filled = false;
+};
+
 // The window closed while its report is still being prepared (its rows half fetched): the
 // preparation ends, and the window goes without reaching the rest of the rows.
 TEST_F(ViewReportLive, AWindowClosedWhileItPreparesEndsThePreparation)
 {
-    ASSERT_TRUE(admin.exec(
-        QStringLiteral("execute block as declare i integer = 2; begin while (i < 2000) do begin "
-                       "i = i + 1; insert into T values (:i, 'row ' || :i); end end")));
-    std::mutex lock;
-    std::condition_variable wake;
-    bool release = false;
-    TfrxFIBQueryDataSet* query = nullptr;
-    TfrxFIBComponents::OnBound = [&](TfrxFIBComponents& components) {
-        query = components.Queries().front().get();
-        for (const auto& q : components.Queries())
-            q->OnFetched = [&](int fetched) {
-                if (fetched != 600)
-                    return;
-                std::unique_lock held(lock);
-                wake.wait_for(held, std::chrono::seconds(60), [&] { return release; });
-            };
-    };
-    const auto releaseFetch = [&] {
-        {
-            std::lock_guard held(lock);
-            release = true;
-        }
-        wake.notify_all();
-    };
+    THeldFetch fetch(admin);
+    ASSERT_TRUE(fetch.Filled);
     bool closed = false;
     int fetchedAtTheEnd = -1;
     QPointer<TfmBaseViewReport> shown;
@@ -511,14 +534,12 @@ TEST_F(ViewReportLive, AWindowClosedWhileItPreparesEndsThePreparation)
     QObject::connect(&watch, &QTimer::timeout, [&] {
         for (QWidget* w : QApplication::allWidgets()) {
             auto* window = qobject_cast<TfmBaseViewReport*>(w);
-            if (closed || !window || !window->IsPreparing() ||
-                window->ViewState() != TfmBaseViewReport::vsShown || !query || !query->Waiting() ||
-                query->Fetched() != 600)
+            if (closed || !fetch.Waits(window))
                 continue;
             closed = true;
             shown = window;
             window->close();
-            releaseFetch();
+            fetch.Release();
             break;
         }
     });
@@ -526,10 +547,9 @@ TEST_F(ViewReportLive, AWindowClosedWhileItPreparesEndsThePreparation)
     ReportEditorRunner() = [](TMetaDatabase*, TfrxReport&) { return false; };
     TfmBaseViewReport* window = OpenReportView(QStringLiteral("Sales"), rkTableRow, db);
     watch.stop();
-    releaseFetch();
-    if (query)
-        fetchedAtTheEnd = query->Fetched();
-    TfrxFIBComponents::OnBound = nullptr;
+    fetch.Release();
+    if (fetch.Query)
+        fetchedAtTheEnd = fetch.Query->Fetched();
     ASSERT_TRUE(closed);
     EXPECT_TRUE(window == nullptr || !window->IsPreparing());
     EXPECT_LT(fetchedAtTheEnd, 2000) << "the preparation went on to the last row";
@@ -540,31 +560,8 @@ TEST_F(ViewReportLive, AWindowClosedWhileItPreparesEndsThePreparation)
 
 TEST_F(ViewReportLive, PagesShowWhileTheRowsComeAndPrintWaitsForTheLast)
 {
-    ASSERT_TRUE(admin.exec(QStringLiteral("execute block as declare i integer = 2; begin while (i < 2000) do begin "
-                                          "i = i + 1; insert into T values (:i, 'row ' || :i); end end")));
-    // The worker stops after 600 rows (the end of a piece) until the window has been
-    // looked at (a bound of a minute against a hang).
-    std::mutex lock;
-    std::condition_variable wake;
-    bool release = false;
-    TfrxFIBQueryDataSet* query = nullptr;
-    TfrxFIBComponents::OnBound = [&](TfrxFIBComponents& components) {
-        query = components.Queries().front().get();
-        for (const auto& q : components.Queries())
-            q->OnFetched = [&](int fetched) {
-                if (fetched != 600)
-                    return;
-                std::unique_lock held(lock);
-                wake.wait_for(held, std::chrono::seconds(60), [&] { return release; });
-            };
-    };
-    const auto releaseFetch = [&] {
-        {
-            std::lock_guard held(lock);
-            release = true;
-        }
-        wake.notify_all();
-    };
+    THeldFetch fetch(admin);
+    ASSERT_TRUE(fetch.Filled);
     bool seen = false, printWhileComing = true, editWhileComing = true;
     int pagesWhileComing = 0, pageAfterNext = 0, pageAfterLast = 0;
     QString countWhileComing;
@@ -574,8 +571,7 @@ TEST_F(ViewReportLive, PagesShowWhileTheRowsComeAndPrintWaitsForTheLast)
         for (QWidget* w : QApplication::allWidgets()) {
             auto* window = qobject_cast<TfmBaseViewReport*>(w);
             // Shown, and the walk has taken every row there is and waits for the worker.
-            if (seen || !window || !window->IsPreparing() || window->ViewState() != TfmBaseViewReport::vsShown
-                || !query || !query->Waiting() || query->Fetched() != 600)
+            if (seen || !fetch.Waits(window))
                 continue;
             seen = true;
             pagesWhileComing = window->Preview()->PageCount();
@@ -587,14 +583,14 @@ TEST_F(ViewReportLive, PagesShowWhileTheRowsComeAndPrintWaitsForTheLast)
             pageAfterNext = window->Preview()->PageNumber();
             window->Preview()->NavigationButton(3)->click();
             pageAfterLast = window->Preview()->PageNumber();
-            releaseFetch();
+            fetch.Release();
         }
     });
     watch.start();
     ReportEditorRunner() = [](TMetaDatabase*, TfrxReport&) { return false; };
     TfmBaseViewReport* window = OpenReportView(QStringLiteral("Sales"), rkTableRow, db);
     watch.stop();
-    releaseFetch();
+    fetch.Release();
     TfrxFIBComponents::OnBound = nullptr;
     ASSERT_NE(window, nullptr);
     EXPECT_TRUE(seen);
