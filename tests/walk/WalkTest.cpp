@@ -86,6 +86,7 @@
 #include "querybuilder/BaseSQLBuilderF.h"
 #include "querybuilder/IBQueryBuilderFm.h"
 #include "designer/window/VDBDF.h"
+#include "designer/diagram/vDBDItems.h"
 #include "designer/diagram/vDBDModel.h"
 #include "designer/diagram/vDBDTables.h"
 #include "widgets/core/Controls.h"
@@ -4562,6 +4563,17 @@ TEST_F(Walk, S19y_ReverseEngineerTheDatabaseIntoADiagramAndReopenIt)
     // The new boxes are painted in bands after the message: the picture waits for them.
     ASSERT_TRUE(WaitFor([&] { return window->Canvas()->viewport()->updatesEnabled(); }, 60000,
                         QStringLiteral("the diagram's paint")));
+    // The user sees boxes where the view stands, not empty space.
+    {
+        TvDBDesignWindow* canvas = window->Canvas();
+        TvDBDCustomModelPage* page = window->Model()->CurrentPage();
+        int inView = 0;
+        for (int i = 0; page && i < page->ObjectCount(); ++i)
+            if (qobject_cast<TvDBDCustomItemsList*>(page->Objects(i)) &&
+                page->Objects(i)->GetObjRect().Intersects(canvas->GetVisibleRectL()))
+                ++inView;
+        EXPECT_GT(inView, 0);
+    }
     Road().ShotWindow(window, QStringLiteral("diagram"));
     // The window bar names the designer; the object list reaches down the navigation bar.
     if (TWindowsManager* manager = WindowsManager()) {
