@@ -242,4 +242,53 @@ private:
     void SkipBlockComment();
 };
 
+// Everything the scanner needs to continue from a token as if nothing was read after it.
+struct TQBScanState {
+    explicit TQBScanState(const TQBSQLScanner* s)
+        : token(s->Token),
+          position(s->Position),
+          bracketLevel(s->BracketLevel),
+          inQuote(s->InQuote),
+          quoteChar(s->QuoteChar),
+          kind(s->Kind),
+          line(s->Line),
+          column(s->Column),
+          blanksBefore(s->BlanksBefore),
+          emptyQuotePending(s->EmptyQuotePending),
+          tokenStart(s->TokenStart),
+          tokenLine(s->TokenLine),
+          tokenColumn(s->TokenColumn)
+    {
+    }
+    void Restore(TQBSQLScanner* s) const
+    {
+        s->Token = token;
+        s->Position = position;
+        s->BracketLevel = bracketLevel;
+        s->InQuote = inQuote;
+        s->QuoteChar = quoteChar;
+        s->Kind = kind;
+        s->Line = line;
+        s->Column = column;
+        s->BlanksBefore = blanksBefore;
+        s->EmptyQuotePending = emptyQuotePending;
+        s->TokenStart = tokenStart;
+        s->TokenLine = tokenLine;
+        s->TokenColumn = tokenColumn;
+    }
+    QString token;
+    int position;
+    int bracketLevel;
+    bool inQuote;
+    QChar quoteChar;
+    TQBTokenKinds kind;
+    int line;
+    int column;
+    int blanksBefore;
+    bool emptyQuotePending;
+    int tokenStart;
+    int tokenLine;
+    int tokenColumn;
+};
+
 } // namespace harlock

@@ -280,13 +280,14 @@ TEST(QBScanner, PeekTokenRestoresTheScanState)
     scanner.NextToken(token);
     ASSERT_EQ(token, "(");
     auto state = [&] {
-        return QStringLiteral("%1|%2|%3|%4|%5|%6")
+        return QStringLiteral("%1|%2|%3|%4|%5|%6|%7")
             .arg(scanner.Token)
             .arg(scanner.Position)
             .arg(scanner.Line)
             .arg(scanner.Column)
             .arg(int(scanner.Kind))
-            .arg(scanner.BracketLevel);
+            .arg(scanner.BracketLevel)
+            .arg(scanner.BlanksBefore);
     };
     const QString before = state();
     QString peeked;
@@ -307,6 +308,36 @@ TEST(QBScanner, PeekTokenRestoresTheScanState)
     EXPECT_THROW(scanner.PeekToken(peeked), EQBParserError);
     EXPECT_EQ(state(), beforeError);
     EXPECT_FALSE(scanner.InQuote);
+}
+
+// A peek before every read changes nothing the reads return: not an empty string's quotes,
+// not the blanks counted before a token.
+TEST(QBScanner, PeekingBeforeEveryReadLeavesTheTokensAsTheyAre)
+{
+    const QString texts[] = {
+        "SELECT '' FROM t",      "a = '''' AND b = ''", "x = \"\" ",
+        "f(a,   b)  /* c */ 'd'", "SELECT 'it''s', \"\"\"q\"",
+    };
+    for (const QString& text : texts) {
+        auto tokens = [&](bool peek) {
+            Scanner scanner;
+            scanner.SetText(text);
+            QStringList read;
+            for (int guard = 0; !(scanner.Kind & qtkEnd) && guard <= text.size() + 1; ++guard) {
+                QString peeked;
+                if (peek)
+                    scanner.PeekToken(peeked);
+                QString next;
+                scanner.NextToken(next);
+                if (peek) {
+                    EXPECT_EQ(peeked, next) << text.toStdString();
+                }
+                read << next + u'/' + kindNames(scanner.Kind) + u'/' + QString::number(scanner.BlanksBefore);
+            }
+            return read.join(QStringLiteral(" | "));
+        };
+        EXPECT_EQ(tokens(true), tokens(false)) << text.toStdString();
+    }
 }
 
 TEST(QBScanner, BracketLevelCountsOutsideQuotes)
