@@ -7,6 +7,7 @@
 #include <QVariant>
 
 #include <map>
+#include <optional>
 #include <set>
 
 namespace harlock {
@@ -169,17 +170,18 @@ const char* const kOwnerProperty = "localizationOwner";
 // program put there afterwards (a log, a loaded document) is never overwritten.
 const char* const kLocalizedTextMark = "localizedDocumentText";
 
-const TLocalizerListAccess* findListHook(const QObject* object, const QString& path)
+// A copy: a registration on another thread may replace the entry while the caller uses it.
+std::optional<TLocalizerListAccess> findListHook(const QObject* object, const QString& path)
 {
-    return listHooks().With([&](TListHooks& hooks) -> const TLocalizerListAccess* {
+    return listHooks().With([&](TListHooks& hooks) -> std::optional<TLocalizerListAccess> {
         if (hooks.empty())
-            return nullptr;
+            return std::nullopt;
         for (const QMetaObject* mo = object->metaObject(); mo; mo = mo->superClass()) {
             const auto it = hooks.find({QByteArray(mo->className()), path.toLower()});
             if (it != hooks.end())
-                return &it->second;
+                return it->second;
         }
-        return nullptr;
+        return std::nullopt;
     });
 }
 
@@ -454,7 +456,7 @@ void TQFormLocalizer::WritePropertyText(QObject* object, const QString& path, co
     const QStringList parts = path.split(QLatin1Char('.'));
     for (qsizetype i = 0; i < parts.size() && object; ++i) {
         const QString rest = parts.mid(i).join(QLatin1Char('.'));
-        if (const TLocalizerListAccess* hook = findListHook(object, rest)) {
+        if (const std::optional<TLocalizerListAccess> hook = findListHook(object, rest)) {
             if (hook->Write)
                 hook->Write(object, CommaTextToListW(NormalizeCommaList(text)));
             return;
@@ -498,7 +500,7 @@ QString TQFormLocalizer::ReadPropertyText(QObject* object, const QString& path) 
         return {};
     if (object != Owner() && GetComponentPath(object, Owner()).isEmpty())
         return {};
-    if (const TLocalizerListAccess* hook = findListHook(object, path))
+    if (const std::optional<TLocalizerListAccess> hook = findListHook(object, path))
         return hook->Read ? ListToCommaTextW(hook->Read(object)) : QString();
     const Property p = resolve(object, name, object == Owner());
     if (p.kind == Kind::None || !p.stored)
