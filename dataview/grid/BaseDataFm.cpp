@@ -945,17 +945,17 @@ void TBaseDataFrame::AfterOpen(TDataSet* dataSet)
         info.Source = FDS;
         FLevelInfos.push_back(info);
     }
-    FGrid->LayoutAfterOpen = [this] {
-        BestFitAll();
-        if (OnLayoutDone)
-            OnLayoutDone();
-    };
+    if (auto* table = qobject_cast<TGridTableView*>(view))
+        table->DetailFollowsFocus = FShowFKDetails && view == RootView();
+    InstallLayoutAfterOpen();
     {
         TGridUpdate update(FGrid);
         SetupViewColumns(view);
         if (!FSavedFilter.isEmpty() && view->Filter())
             view->Filter()->LoadFromStream(FSavedFilter);
     }
+    // Rows read before the open ended (the first screen, or all of a short result).
+    view->LayoutIfRowsIn();
     FAllFetched = AllRowsFetched(dataSet);
     UpdateTotalCount(dataSet);
     LimitChanged();
@@ -1555,6 +1555,22 @@ void TBaseDataFrame::WatchFocusedColumn(TGridView* view)
             [this, view] { FocusedItemChanged(view, view->FocusedColumn()); });
 }
 
+void TBaseDataFrame::InstallLayoutAfterOpen()
+{
+    FGrid->LayoutAfterOpen = [this] {
+        // A saved layout keeps its widths: columns are fitted only with it off.
+        if (!Settings.SaveGridView)
+            BestFitAll();
+        // An empty result is fitted again once rows come.
+        if (TGridView* first = FGrid->LevelCount() > 0 ? FGrid->Level(0)->View() : nullptr;
+            first && first->RecordCount() == 0)
+            InstallLayoutAfterOpen();
+        UpdateActions();
+        if (OnLayoutDone)
+            OnLayoutDone();
+    };
+}
+
 void TBaseDataFrame::BestFitAll()
 {
     for (int i = 0; i < FGrid->LevelCount(); ++i)
@@ -2082,6 +2098,8 @@ void TBaseDataFrame::SetShowFKDetails(bool value)
     if (value == FShowFKDetails)
         return;
     FShowFKDetails = value;
+    if (auto* root = qobject_cast<TGridTableView*>(RootView()))
+        root->DetailFollowsFocus = value;
     if (!value) {
         RemoveLinkedLevels();
     } else if (TGridView* root = RootView()) {

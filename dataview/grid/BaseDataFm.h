@@ -795,6 +795,8 @@ protected:
     std::vector<QPointer<TDataSet>> FResultSets; // further result sets (owned by the descendant)
 
 private:
+    // Once the grid laid out the opened rows: fits the columns unless the layout is saved.
+    void InstallLayoutAfterOpen();
     friend void FreeDataFrame(TBaseDataFrame*& frame);
     friend void FreeDataFrameLater(TBaseDataFrame*& frame);
     friend bool SettleBeforeFree(TBaseDataFrame* frame);

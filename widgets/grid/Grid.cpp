@@ -643,6 +643,7 @@ void TGridView::NotifyFocusedRecord()
         } catch (const Exception&) {
         }
     }
+    FocusedRecordMoved(row);
     if (FNavigator)
         FNavigator->UpdateButtons();
     if (OnFocusedRecordChanged)
@@ -918,6 +919,14 @@ void TGridView::EndLoading(bool failed)
         return;
     }
     RunLoadedHandlers(!failed);
+}
+
+void TGridView::LayoutIfRowsIn()
+{
+    if (FLoading || !FDataSet || !FDataSet->Active() || !FModel)
+        return;
+    if (FGridMode ? RecordCount() > 0 || !FModel->canFetchMore() : FDataSet->AllFetched())
+        FireLayoutAfterOpen();
 }
 
 void TGridView::FireLayoutAfterOpen()
@@ -2512,6 +2521,35 @@ int TGridTableView::ExpandedMasterRecord() const
     return FDetailModel ? FDetailModel->ExpandedRecord() : -1;
 }
 
+bool TGridTableView::HasGridModeDetails() const
+{
+    if (FLevel)
+        for (int i = 0; i < FLevel->Count(); ++i)
+            if (TGridView* child = FLevel->Item(i)->View(); child && child->GridMode())
+                return true;
+    return false;
+}
+
+void TGridTableView::FocusedRecordMoved(int record)
+{
+    const int expanded = ExpandedMasterRecord();
+    if (expanded < 0 || record < 0 || record == expanded || !(DetailFollowsFocus || HasGridModeDetails()))
+        return;
+    // After the selection model's signal: the detail row leaves the model.
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            const int focused = FocusedRecordIndex();
+            const int now = ExpandedMasterRecord();
+            if (now < 0 || focused < 0 || focused == now || !(DetailFollowsFocus || HasGridModeDetails()))
+                return;
+            SetMasterRowExpanded(now, false);
+            if (DetailFollowsFocus)
+                SetMasterRowExpanded(focused, true);
+        },
+        Qt::QueuedConnection);
+}
+
 void TGridTableView::SetMasterRowExpanded(int record, bool expanded)
 {
     const int current = ExpandedMasterRecord();
@@ -2527,6 +2565,8 @@ void TGridTableView::SetMasterRowExpanded(int record, bool expanded)
     if (!expanded || record < 0 || record >= RecordCount() || !HasDetails() || FGroupModel ||
         record == ExpandedMasterRecord())
         return;
+    // Grid-mode details follow the dataset's current record: the expanded one is focused.
+    const int focus = HasGridModeDetails() ? record : FocusedRecordIndex();
     if (!FDetailModel) {
         FDetailModel = std::make_unique<TGridDetailModel>(FModel.get());
         SetViewModel(FDetailModel.get());
@@ -2549,6 +2589,9 @@ void TGridTableView::SetMasterRowExpanded(int record, bool expanded)
     FTable->setRowHeight(row, DetailRowHeight);
     FDetailHost = new TGridDetailHost(FLevel, nullptr);
     FTable->setIndexWidget(FDetailModel->index(row, 0), FDetailHost);
+    // The first expansion puts a model of its own under the table, which loses the focus.
+    if (focus >= 0 && FocusedRecordIndex() != focus)
+        SetFocusedRecordIndex(focus);
 }
 
 // ---------------------------------------------------------------- card view

@@ -269,6 +269,9 @@ public:
     void LoadAllThen(std::function<void(bool complete)> done);
     void StopLoading();
     bool Loading() const { return FLoading; }
+    // Runs the control's step after an open now when this view's first rows are already
+    // in; otherwise it waits for the view's next read.
+    void LayoutIfRowsIn();
     // The last load ended because the connection to the server was lost (the rows read
     // until then are kept); cleared when the next load starts.
     bool LoadLostConnection() const { return FLoadLost; }
@@ -384,6 +387,8 @@ protected:
     virtual void FooterChanged() {}
     // The dataset entered or left a state (browse, edit, insert).
     virtual void DataSetStateChanged() {}
+    // The focus went to another record (after the dataset followed it).
+    virtual void FocusedRecordMoved(int record) { Q_UNUSED(record); }
     void NotifyFocusedRecord();
     QString CellCopyText(TField* field) const;
     QString RangeSummaryText(const TGridColumn* column, const TGridColumn::TSummary& summary, int firstRecord,
@@ -560,6 +565,8 @@ public:
 
     // Detail levels: the child levels of this view's level with a view each.
     bool HasDetails() const;
+    // A child view reads by the current record (grid mode) rather than linking by keys.
+    bool HasGridModeDetails() const;
     // Shows the details of a master record in a row under it (one at a time;
     // not while grouped). Load-all child views are linked here by their key
     // fields; grid-mode ones are left to OnDetailExpanding (the frame re-opens them).
@@ -568,6 +575,11 @@ public:
     TGridDetailHost* DetailHost() const { return FDetailHost; }
     std::function<void(TGridTableView& master, int record, TGridView& detail)> OnDetailExpanding;
     int DetailRowHeight = 220;
+    // A detail level in grid mode reads the rows of the focused master record, so an
+    // expanded row shows its own rows only while it is focused: when the focus leaves it,
+    // it collapses. With this set, whatever the levels' mode, the focused record is
+    // expanded in its place.
+    bool DetailFollowsFocus = false;
     // The custom filter dialog for a column (two conditions with AND/OR).
     bool ShowCustomFilterDialog(TGridColumn* column);
     // Called with the dialog before it shows (the frame localizes it, tests drive it).
@@ -625,6 +637,7 @@ protected:
     void FooterChanged() override;
     // A record inserted from outside the row (navigator, menu) is edited in it.
     void DataSetStateChanged() override;
+    void FocusedRecordMoved(int record) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:

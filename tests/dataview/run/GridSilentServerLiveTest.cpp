@@ -1059,7 +1059,8 @@ TEST_F(GridSilentServerLive, AMasterRowChangeReadsTheDetailLevelInAWorker)
         EXPECT_EQ(view->DataSet(), ds.data());
         EXPECT_EQ(DetailValues(*ds), QString::fromLatin1(c.shown));
         EXPECT_EQ(f->qData()->FieldByName(QStringLiteral("N"))->AsInteger(), c.moves);
-        EXPECT_EQ(root->ExpandedMasterRecord(), 0);
+        // The first row no longer shows the rows of the row the focus went to.
+        EXPECT_EQ(root->ExpandedMasterRecord(), -1);
         EXPECT_FALSE(f->frmWaiting->IsShowing());
         EXPECT_TRUE(f->Said.isEmpty()) << f->Said.join('|').toStdString();
     }

@@ -1261,7 +1261,8 @@ TEST_F(IBDataFrameLive, AFetchErrorInTheFirstRowsIsShownAndTheOpenStands)
 {
     // The run reads the first rows with its open; row 150 fails. The open
     // stands and the error is shown as the grid shows its own fetch errors.
-    db.GetRecordsCountMode = grcNever;
+    db.GetRecordsCountMode = grcAlways;
+    db.SwitchToGridModeRecs = 1000;
     for (const bool loadAll : {true, false}) {
         db.LoadAllRowsMode = loadAll;
         auto f = frame();
@@ -1334,6 +1335,39 @@ TEST_F(IBDataFrameLive, LoadVisibleRowsReadsOnlyWhatTheViewAsksFor)
     EXPECT_TRUE(pumpUntil(
         [&] { return f->FetchedCount() == f->RootView()->RecordCount(); }, 60000))
         << f->FetchedCount() << " of " << f->RootView()->RecordCount();
+}
+
+// After an open the columns keep their widths when the layout is saved (the default: a
+// later fit would narrow them under the user's eyes, on a scroll or a master row change),
+// and are fitted to the first rows once they are in when the widths fit themselves, in both
+// load modes: in "Load Visible Rows" the view reads its first rows before the open ends.
+TEST_F(IBDataFrameLive, AfterAnOpenTheColumnsAreFittedOnlyWhenTheyFitThemselves)
+{
+    db.GetRecordsCountMode = grcAlways;
+    db.SwitchToGridModeRecs = 1000;
+    for (const bool fit : {false, true})
+        for (const bool loadAll : {true, false}) {
+            SCOPED_TRACE(std::string(fit ? "fit widths, " : "saved layout, ") +
+                         (loadAll ? "Load All Rows" : "Load Visible Rows"));
+            db.LoadAllRowsMode = loadAll;
+            auto f = frame();
+            f->Settings.SaveGridView = !fit;
+            int layouts = 0;
+            f->OnLayoutDone = [&] { ++layouts; };
+            f->SetSQL(QStringLiteral("with recursive n (i) as (select 1 from rdb$database union all "
+                                     "select i + 1 from n where i < 500) select i, 'x' || i as S from n"));
+            f->RefreshData();
+            ASSERT_TRUE(waitIdle(*f));
+            ASSERT_NE(f->RootView(), nullptr);
+            EXPECT_EQ(f->RootView()->GridMode(), !loadAll);
+            ASSERT_TRUE(pumpUntil([&] { return layouts > 0; }, 10000)) << "the layout step never ran";
+            TGridColumn* s = f->RootView()->ColumnByFieldName(QStringLiteral("S"));
+            ASSERT_NE(s, nullptr);
+            const int shown = s->Width();
+            f->BestFitAll();
+            EXPECT_EQ(s->Width() == shown, fit) << shown << " fitted " << s->Width();
+            EXPECT_EQ(layouts, 1);
+        }
 }
 
 TEST_F(IBDataFrameLive, TheForeignKeyLookupFindsBothDirections)

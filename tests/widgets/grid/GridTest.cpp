@@ -1101,6 +1101,54 @@ TEST(GridDetails, MasterRowShowsItsLinkedDetails)
     EXPECT_EQ(detail->RecordCount(), 12);
 }
 
+// A grid-mode detail reads the rows of the focused master record, so only that row may show
+// it: expanding a row focuses it, and the focus leaving it collapses it, or expands the
+// newly focused row where the details follow the focus. Details linked by keys stay.
+TEST(GridDetails, AGridModeDetailIsShownOnlyUnderTheFocusedMasterRow)
+{
+    struct Case {
+        const char* name;
+        bool gridMode;
+        bool follows;
+        int expandedAfterMove;
+    } cases[] = {
+        {"grid mode", true, false, -1},
+        {"grid mode, details follow the focus", true, true, 3},
+        {"linked by keys", false, false, 1},
+        {"linked by keys, details follow the focus", false, true, 3},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto master = MakeRows(5);
+        auto lines = std::make_unique<TdxMemData>();
+        lines->AddField("ORDER_ID", ftInteger);
+        lines->Open();
+        for (int i = 0; i < 8; ++i)
+            lines->AppendRecord({QVariant(), i % 4 + 1});
+        TGridControl grid;
+        TGridTableView* view = MakeTableView(grid, master.get());
+        TGridView* detail = view->Level()->Add()->CreateView(gvkTable);
+        detail->MasterKeyFieldNames = "ID";
+        detail->DetailKeyFieldNames = "ORDER_ID";
+        detail->SetDataSet(lines.get());
+        detail->SetGridMode(c.gridMode);
+        view->DetailFollowsFocus = c.follows;
+        grid.resize(700, 500);
+        grid.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&grid));
+        view->SetFocusedRecordIndex(0);
+
+        view->SetMasterRowExpanded(1, true);
+        EXPECT_EQ(view->ExpandedMasterRecord(), 1);
+        EXPECT_EQ(view->FocusedRecordIndex(), c.gridMode ? 1 : 0);
+        view->SetFocusedRecordIndex(3);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(view->FocusedRecordIndex(), 3);
+        EXPECT_EQ(view->ExpandedMasterRecord(), c.expandedAfterMove);
+        EXPECT_EQ(view->ViewModel()->rowCount(), c.expandedAfterMove < 0 ? 5 : 6);
+    }
+}
+
 TEST(GridPrint, ReportLinkPaginatesToPdf)
 {
     auto ds = std::make_unique<TdxMemData>();
