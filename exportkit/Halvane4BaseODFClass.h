@@ -72,6 +72,24 @@ private:
     int FBorderWidth = 1;
 };
 
+// The accessors of the one border of a style or of the options; the gadgets that derive
+// from it publish them as properties.
+class TODFBordered {
+public:
+    TODFBorderStyle BorderStyle() const { return Border.BorderStyle; }
+    void SetBorderStyle(TODFBorderStyle value)
+    {
+        SetStoredInRange(Border.BorderStyle, value, TODFEnums::bsODFNone, TODFEnums::bsODFSolid);
+    }
+    int BorderWidth() const { return Border.BorderWidth(); }
+    void SetBorderWidth(int value) { Border.SetBorderWidth(value); }
+    int BorderColor() const { return Border.BorderColor; }
+    void SetBorderColor(int value) { Border.BorderColor = value; }
+    bool operator==(const TODFBordered&) const = default;
+
+    TODFBorder Border;
+};
+
 class TODSStylesList;
 class TODTStylesList;
 
@@ -121,7 +139,7 @@ public:
     bool AllowHighlight = false;
 };
 
-class TODSCellParagraphStyle : public TODSParagraphStyle {
+class TODSCellParagraphStyle : public TODSParagraphStyle, public TODFBordered {
     Q_GADGET
     Q_PROPERTY(harlock::TODFEnums::TODFTextVerticalAligment VerticalAlignment MEMBER
                    VerticalAligment WRITE SetVerticalAlignment)
@@ -134,15 +152,6 @@ public:
     {
         SetStoredInRange(VerticalAligment, value, TODFEnums::taODFTop, TODFEnums::taODFBottom);
     }
-    TODFBorderStyle BorderStyle() const { return Border.BorderStyle; }
-    void SetBorderStyle(TODFBorderStyle value)
-    {
-        SetStoredInRange(Border.BorderStyle, value, TODFEnums::bsODFNone, TODFEnums::bsODFSolid);
-    }
-    int BorderWidth() const { return Border.BorderWidth(); }
-    void SetBorderWidth(int value) { Border.SetBorderWidth(value); }
-    int BorderColor() const { return Border.BorderColor; }
-    void SetBorderColor(int value) { Border.BorderColor = value; }
     bool IsDefault() const override;
     void SetDefault() override;
     void LoadFromIni(TQIniFile& ini, const QString& section) override;
@@ -151,8 +160,6 @@ public:
     bool operator==(const TODSCellParagraphStyle&) const = default;
 
     TODFTextVerticalAligment VerticalAligment = TODFEnums::taODFBottom;
-    // The style's one border: a reset sets its fields.
-    TODFBorder Border;
 };
 
 // Where a strip style finds the data style whose border it may follow.

@@ -17,7 +17,7 @@
 
 namespace harlock {
 
-class THalvaneODTOptions {
+class THalvaneODTOptions : public TODFBordered {
     Q_GADGET
     Q_PROPERTY(QString TableName MEMBER TableName)
     Q_PROPERTY(
@@ -48,15 +48,6 @@ public:
         SetStoredInRange(StripStyle, value, TODFEnums::sstNone, TODFEnums::sstRow);
     }
     TGadgetList StoredStripStyles() { return GadgetListOf(StripStylesList); }
-    TODFBorderStyle BorderStyle() const { return Border.BorderStyle; }
-    void SetBorderStyle(TODFBorderStyle value)
-    {
-        SetStoredInRange(Border.BorderStyle, value, TODFEnums::bsODFNone, TODFEnums::bsODFSolid);
-    }
-    int BorderWidth() const { return Border.BorderWidth(); }
-    void SetBorderWidth(int value) { Border.SetBorderWidth(value); }
-    int BorderColor() const { return Border.BorderColor; }
-    void SetBorderColor(int value) { Border.BorderColor = value; }
     bool IsFontListed(const QString& name) const { return UsedFonts.contains(name); }
 
     TODTParagraphStyle HeaderStyle;
@@ -65,7 +56,6 @@ public:
     TODTCellParagraphStyle DataStyle;
     TODFStripStyleType StripStyle = TODFEnums::sstNone;
     TODTStylesList StripStylesList;
-    TODFBorder Border;
     QString TableName;
     QStringList UsedFonts;
 };

@@ -61,11 +61,6 @@ bool ValidType(int ordinal)
     return ordinal >= 0 && ordinal < kAllowedExportCount;
 }
 
-template <typename T> T* SourceAs(TPersistent* source)
-{
-    return qobject_cast<T*>(source);
-}
-
 // The lines of a text kept in one key.
 QStringList LinesOf(const QString& text)
 {
@@ -107,23 +102,7 @@ QString ExportTypeName(TAllowedExport type)
 
 // ---------------------------------------------------------------------------------------
 
-void TExportOptions::Assign(TPersistent* source)
-{
-    auto* other = SourceAs<TExportOptions>(source);
-    if (!other) {
-        TPersistent::Assign(source);
-        return;
-    }
-    ShowFile = other->ShowFile;
-    PrintFile = other->PrintFile;
-    ExportEmpty = other->ExportEmpty;
-    SkipRecCount = other->SkipRecCount;
-    ExportRecCount = other->ExportRecCount;
-    ExportMode = other->ExportMode;
-    AllowCaptions = other->AllowCaptions;
-}
-
-TExportFormats::TExportFormats(QObject* parent) : TPersistent(parent)
+TExportFormats::TExportFormats(QObject* parent) : TOptionsPersistent(parent)
 {
     const THalvaneFormatDefaults d = THalvaneFormatDefaults::Current();
     // The six masks start empty: each format's own default, the display masks in
@@ -136,41 +115,8 @@ TExportFormats::TExportFormats(QObject* parent) : TPersistent(parent)
     TimeSeparator = d.TimeSeparator;
 }
 
-void TExportFormats::Assign(TPersistent* source)
-{
-    auto* other = SourceAs<TExportFormats>(source);
-    if (!other) {
-        TPersistent::Assign(source);
-        return;
-    }
-    IntegerFormat = other->IntegerFormat;
-    FloatFormat = other->FloatFormat;
-    DateFormat = other->DateFormat;
-    TimeFormat = other->TimeFormat;
-    DateTimeFormat = other->DateTimeFormat;
-    CurrencyFormat = other->CurrencyFormat;
-    BooleanTrue = other->BooleanTrue;
-    BooleanFalse = other->BooleanFalse;
-    NullString = other->NullString;
-    DecimalSeparator = other->DecimalSeparator;
-    ThousandSeparator = other->ThousandSeparator;
-    DateSeparator = other->DateSeparator;
-    TimeSeparator = other->TimeSeparator;
-}
-
-void TMDBOptions::Assign(TPersistent* source)
-{
-    auto* other = SourceAs<TMDBOptions>(source);
-    if (!other) {
-        TPersistent::Assign(source);
-        return;
-    }
-    AutoCreateTable = other->AutoCreateTable;
-    TableName = other->TableName;
-}
-
 TASCIIOptions::TASCIIOptions(TExportEngine* engine, THalvane4ASCII* component)
-    : TPersistent(engine), FComponent(component)
+    : TOptionsPersistent(engine), FComponent(component)
 {
     FComponent->SetAutoCalcColWidth(true);
     FComponent->SetTXTSpacing(1);
@@ -178,21 +124,6 @@ TASCIIOptions::TASCIIOptions(TExportEngine* engine, THalvane4ASCII* component)
     FComponent->SetCSVQuoteCaptions(true);
     FComponent->SetCSVQuote(QLatin1Char('"'));
     FComponent->SetCSVComma(GetListSeparator());
-}
-
-void TASCIIOptions::Assign(TPersistent* source)
-{
-    auto* other = SourceAs<TASCIIOptions>(source);
-    if (!other) {
-        TPersistent::Assign(source);
-        return;
-    }
-    SetTXTAutoCalcColWidth(other->TXTAutoCalcColWidth());
-    SetTXTSpacing(other->TXTSpacing());
-    SetCSVQuoteStrings(other->CSVQuoteStrings());
-    SetCSVQuoteCaptions(other->CSVQuoteCaptions());
-    SetCSVQuote(other->CSVQuote());
-    SetCSVComma(other->CSVComma());
 }
 
 bool TASCIIOptions::TXTAutoCalcColWidth() const { return FComponent->AutoCalcColWidth(); }
@@ -243,21 +174,6 @@ void TExportEngine::SetXLSOptions(const TXLSOptions& value)
     XLSPageFooter = value.PageFooter;
     XLSSheetTitle = value.StoredSheetTitle();
     FXLS->Options() = value;
-}
-
-void TSQLOptions::Assign(TPersistent* source)
-{
-    auto* other = SourceAs<TSQLOptions>(source);
-    if (!other) {
-        TPersistent::Assign(source);
-        return;
-    }
-    CommitAfterScript = other->CommitAfterScript;
-    CommitRecCount = other->CommitRecCount;
-    CommitStatement = other->CommitStatement;
-    CreateTable = other->CreateTable;
-    StatementTerm = other->StatementTerm;
-    TableName = other->TableName;
 }
 
 // ---------------------------------------------------------------------------------------
@@ -555,7 +471,7 @@ void TExportEngine::Abort()
 
 void TExportEngine::Assign(TPersistent* source)
 {
-    auto* other = SourceAs<TExportEngine>(source);
+    auto* other = qobject_cast<TExportEngine*>(source);
     if (!other) {
         TUniStoringPersistent::Assign(source);
         return;

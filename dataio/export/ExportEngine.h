@@ -4,6 +4,7 @@
 // value formats, field lists, header and footer), the format groups and the component of
 // each format. Its published properties are the content of the export templates (".exp").
 
+#include "dataio/OptionsPersistent.h"
 #include "exportkit/Halvane4.h"
 #include "exportkit/Halvane4Docx.h"
 #include "exportkit/Halvane4HTML.h"
@@ -115,7 +116,7 @@ QString ExportTypeName(TAllowedExport type);
 QString ExportUnavailableReason(TAllowedExport type);
 
 // Record range and result options.
-class TExportOptions : public TPersistent {
+class TExportOptions : public TOptionsPersistent {
     Q_OBJECT
     Q_PROPERTY(bool ShowFile MEMBER ShowFile)
     Q_PROPERTY(bool PrintFile MEMBER PrintFile)
@@ -125,8 +126,7 @@ class TExportOptions : public TPersistent {
     Q_PROPERTY(harlock::TExportEnums::TExportMode ExportMode MEMBER ExportMode)
     Q_PROPERTY(bool AllowCaptions MEMBER AllowCaptions)
 public:
-    explicit TExportOptions(QObject* parent = nullptr) : TPersistent(parent) {}
-    void Assign(TPersistent* source) override;
+    explicit TExportOptions(QObject* parent = nullptr) : TOptionsPersistent(parent) {}
 
     bool ShowFile = false;
     bool PrintFile = false;
@@ -138,7 +138,7 @@ public:
 };
 
 // Value formats of the export.
-class TExportFormats : public TPersistent {
+class TExportFormats : public TOptionsPersistent {
     Q_OBJECT
     Q_PROPERTY(QString IntegerFormat MEMBER IntegerFormat)
     Q_PROPERTY(QString FloatFormat MEMBER FloatFormat)
@@ -156,7 +156,6 @@ class TExportFormats : public TPersistent {
 public:
     // The defaults of the export pack (taken from the locale).
     explicit TExportFormats(QObject* parent = nullptr);
-    void Assign(TPersistent* source) override;
 
     QString IntegerFormat;
     QString FloatFormat;
@@ -174,20 +173,19 @@ public:
 };
 
 // The Access target. No component writes it here, so the group keeps its values.
-class TMDBOptions : public TPersistent {
+class TMDBOptions : public TOptionsPersistent {
     Q_OBJECT
     Q_PROPERTY(bool AutoCreateTable MEMBER AutoCreateTable)
     Q_PROPERTY(QString TableName MEMBER TableName)
 public:
-    explicit TMDBOptions(QObject* parent = nullptr) : TPersistent(parent) {}
-    void Assign(TPersistent* source) override;
+    explicit TMDBOptions(QObject* parent = nullptr) : TOptionsPersistent(parent) {}
 
     bool AutoCreateTable = true;
     QString TableName = QStringLiteral("EXPORT_TABLE");
 };
 
 // TXT and CSV: reads and writes the text component.
-class TASCIIOptions : public TPersistent {
+class TASCIIOptions : public TOptionsPersistent {
     Q_OBJECT
     Q_PROPERTY(bool TXTAutoCalcColWidth READ TXTAutoCalcColWidth WRITE SetTXTAutoCalcColWidth)
     Q_PROPERTY(int TXTSpacing READ TXTSpacing WRITE SetTXTSpacing)
@@ -197,7 +195,6 @@ class TASCIIOptions : public TPersistent {
     Q_PROPERTY(QChar CSVComma READ CSVComma WRITE SetCSVComma)
 public:
     TASCIIOptions(TExportEngine* engine, THalvane4ASCII* component);
-    void Assign(TPersistent* source) override;
 
     bool TXTAutoCalcColWidth() const;
     void SetTXTAutoCalcColWidth(bool value);
@@ -279,7 +276,7 @@ private:
 };
 
 // The SQL script: copied into the script component at every run.
-class TSQLOptions : public TPersistent {
+class TSQLOptions : public TOptionsPersistent {
     Q_OBJECT
     Q_PROPERTY(bool CommitAfterScript MEMBER CommitAfterScript)
     Q_PROPERTY(int CommitRecCount MEMBER CommitRecCount)
@@ -288,8 +285,7 @@ class TSQLOptions : public TPersistent {
     Q_PROPERTY(QChar StatementTerm MEMBER StatementTerm)
     Q_PROPERTY(QString TableName MEMBER TableName)
 public:
-    explicit TSQLOptions(QObject* parent = nullptr) : TPersistent(parent) {}
-    void Assign(TPersistent* source) override;
+    explicit TSQLOptions(QObject* parent = nullptr) : TOptionsPersistent(parent) {}
 
     bool CommitAfterScript = false;
     int CommitRecCount = 0;

@@ -115,7 +115,7 @@ QString CharToLegacyText(QChar ch)
 
 // ---------------------------------------------------------------------------------------
 
-TImportFormats::TImportFormats(QObject* parent) : TPersistent(parent)
+TImportFormats::TImportFormats(QObject* parent) : TOptionsPersistent(parent)
 {
     const TFormatSettings current = FormatSettings();
     DecimalSeparator = current.DecimalSeparator;
@@ -127,51 +127,6 @@ TImportFormats::TImportFormats(QObject* parent) : TPersistent(parent)
     ShortTimeFormat = current.ShortTimeFormat;
     LongTimeFormat = current.LongTimeFormat;
     TimeSeparator = current.TimeSeparator;
-}
-
-void TImportFormats::Assign(TPersistent* source)
-{
-    auto* from = qobject_cast<TImportFormats*>(source);
-    if (!from) {
-        TPersistent::Assign(source);
-        return;
-    }
-    DecimalSeparator = from->DecimalSeparator;
-    ThousandSeparator = from->ThousandSeparator;
-    ShortDateFormat = from->ShortDateFormat;
-    LongDateFormat = from->LongDateFormat;
-    DateSeparator = from->DateSeparator;
-    ShortTimeFormat = from->ShortTimeFormat;
-    LongTimeFormat = from->LongTimeFormat;
-    TimeSeparator = from->TimeSeparator;
-    BooleanTrue = from->BooleanTrue;
-    BooleanFalse = from->BooleanFalse;
-    NullValues = from->NullValues;
-}
-
-void TImportOptions::Assign(TPersistent* source)
-{
-    auto* from = qobject_cast<TImportOptions*>(source);
-    if (!from) {
-        TPersistent::Assign(source);
-        return;
-    }
-    CommitRecCount = from->CommitRecCount;
-    ImportAllRecords = from->ImportAllRecords;
-    ImportRecCount = from->ImportRecCount;
-    EnableSQLLog = from->EnableSQLLog;
-    SQLLogFileName = from->SQLLogFileName;
-    ImportMode = from->ImportMode;
-    AddType = from->AddType;
-    KeyColumns = from->KeyColumns;
-    CommitType = from->CommitType;
-    RollbackOnError = from->RollbackOnError;
-    KeepIdentity = from->KeepIdentity;
-    KeepNulls = from->KeepNulls;
-    FireTrigger = from->FireTrigger;
-    BulkFileName = from->BulkFileName;
-    BulkTerminator = from->BulkTerminator;
-    StopOnError = from->StopOnError;
 }
 
 // ---------------------------------------------------------------------------------------

@@ -7,6 +7,7 @@
 // A run hands the settings to the import component of the source format and starts it
 // against the destination dataset on the calling thread.
 
+#include "dataio/OptionsPersistent.h"
 #include "foundation/storing/StoringClasses.h"
 #include "foundation/util/Classes.h"
 #include "importkit/base/Sorrel3.h"
@@ -93,7 +94,7 @@ struct TImportRecord {
 
 // The number and date formats of the run and the texts of true, false and null (one
 // accepted text per item).
-class TImportFormats : public TPersistent {
+class TImportFormats : public TOptionsPersistent {
     Q_OBJECT
     Q_PROPERTY(QChar DecimalSeparator MEMBER DecimalSeparator)
     Q_PROPERTY(QChar ThousandSeparator MEMBER ThousandSeparator)
@@ -109,7 +110,6 @@ class TImportFormats : public TPersistent {
 public:
     // The program's current number and date formats.
     explicit TImportFormats(QObject* parent = nullptr);
-    void Assign(TPersistent* source) override;
 
     QChar DecimalSeparator;
     QChar ThousandSeparator;
@@ -124,7 +124,7 @@ public:
     QStringList NullValues{QStringLiteral("Null")};
 };
 
-class TImportOptions : public TPersistent {
+class TImportOptions : public TOptionsPersistent {
     Q_OBJECT
     Q_PROPERTY(int CommitRecCount MEMBER CommitRecCount)
     Q_PROPERTY(bool ImportAllRecords MEMBER ImportAllRecords)
@@ -143,8 +143,7 @@ class TImportOptions : public TPersistent {
     Q_PROPERTY(QString BulkTerminator MEMBER BulkTerminator)
     Q_PROPERTY(bool StopOnError MEMBER StopOnError)
 public:
-    explicit TImportOptions(QObject* parent = nullptr) : TPersistent(parent) {}
-    void Assign(TPersistent* source) override;
+    explicit TImportOptions(QObject* parent = nullptr) : TOptionsPersistent(parent) {}
 
     int CommitRecCount = 100;
     bool ImportAllRecords = true;

@@ -8,6 +8,7 @@
 
 #include <QFontMetrics>
 #include <QImage>
+#include <QMetaProperty>
 #include <QPainter>
 
 #include <gtest/gtest.h>
@@ -99,6 +100,35 @@ TEST(OdfStyles, BorderWidthStaysInRange)
         copy.Assign(b);
         EXPECT_EQ(copy.BorderWidth(), out) << in;
     }
+}
+
+// The border properties a cell style and the text options publish: a style out of range is
+// refused, the width kept within 0..10, the colour stored as given.
+template <typename T> void CheckBorderProperties(const char* name)
+{
+    SCOPED_TRACE(name);
+    T g;
+    const QMetaObject& meta = T::staticMetaObject;
+    auto write = [&](const char* key, const QVariant& v) {
+        const QMetaProperty p = meta.property(meta.indexOfProperty(key));
+        ASSERT_TRUE(p.isValid()) << key;
+        p.writeOnGadget(&g, v);
+    };
+    write("BorderStyle", QVariant::fromValue(TODFEnums::bsODFSolid));
+    EXPECT_EQ(g.Border.BorderStyle, TODFEnums::bsODFSolid);
+    write("BorderStyle", QVariant::fromValue(TODFBorderStyle(7)));
+    EXPECT_EQ(g.Border.BorderStyle, TODFEnums::bsODFSolid);
+    write("BorderWidth", 25);
+    EXPECT_EQ(g.Border.BorderWidth(), 10);
+    write("BorderColor", 0x123456);
+    EXPECT_EQ(g.Border.BorderColor, 0x123456);
+    EXPECT_EQ(meta.property(meta.indexOfProperty("BorderWidth")).readOnGadget(&g).toInt(), 10);
+}
+
+TEST(OdfStyles, BorderPropertiesStoreIntoTheBorder)
+{
+    CheckBorderProperties<TODSCellParagraphStyle>("TODSCellParagraphStyle");
+    CheckBorderProperties<THalvaneODTOptions>("THalvaneODTOptions");
 }
 
 TEST(OdfStyles, StyleFileRoundTripAndClamping)
