@@ -2146,6 +2146,19 @@ void TGridTable::updateGeometries()
     FView->PlaceQuickButton();
 }
 
+void TGridTable::updateEditorGeometries()
+{
+    QTableView::updateEditorGeometries();
+    // An expanded detail spans the master's columns; it takes the visible width where the
+    // columns are narrower than the table.
+    if (QWidget* host = FView->DetailHost(); host && host->isVisible()) {
+        const QRect r = host->geometry();
+        const int wide = viewport()->width() - r.x();
+        if (wide > r.width())
+            host->setGeometry(r.x(), r.y(), wide, r.height());
+    }
+}
+
 void TGridTable::resizeEvent(QResizeEvent* event)
 {
     QTableView::resizeEvent(event);

@@ -517,6 +517,7 @@ public:
 protected:
     void keyPressEvent(QKeyEvent* event) override;
     void updateGeometries() override;
+    void updateEditorGeometries() override;
     void resizeEvent(QResizeEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;

@@ -1080,6 +1080,9 @@ TEST(GridDetails, MasterRowShowsItsLinkedDetails)
     ASSERT_NE(view->DetailHost(), nullptr);
     EXPECT_EQ(view->Table()->indexWidget(view->ViewModel()->index(2, 0)), view->DetailHost());
     EXPECT_TRUE(detail->Site()->isVisible());
+    // The master's two narrow columns do not squeeze it: it takes the table's width.
+    QCoreApplication::processEvents();
+    EXPECT_EQ(view->DetailHost()->geometry().right(), view->Table()->viewport()->width() - 1);
     EXPECT_EQ(detail->RecordCount(), 3); // items 1, 5, 9
     for (int r = 0; r < detail->RecordCount(); ++r) {
         TDataSet::TReadScope scope(*lines, r);
