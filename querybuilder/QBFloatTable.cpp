@@ -18,6 +18,7 @@
 #include <QStyleOption>
 
 #include <algorithm>
+#include <array>
 
 namespace harlock {
 
@@ -53,26 +54,19 @@ void DrawEdge(QPainter& p, const QRect& r, TQBObjectStyle::TQBBorderKind kind, b
         p.drawRect(r.adjusted(0, 0, -1, -1));
         return;
     }
+    // The outer line's and the inner line's top-left and bottom-right colours, by kind.
+    const std::array<std::array<QColor, 4>, 4> lines = {{
+        {light, dark, shadow, light},   // qbkBump
+        {shadow, light, light, shadow}, // qbkEtched
+        {face, dark, light, shadow},    // qbkRaised
+        {shadow, light, dark, face},    // qbkSunken
+    }};
+    if (size_t(kind) >= lines.size())
+        return;
+    const std::array<QColor, 4>& c = lines[size_t(kind)];
     const QRect outer = r.adjusted(0, 0, -1, -1);
-    const QRect inner = outer.adjusted(1, 1, -1, -1);
-    switch (kind) {
-    case TQBObjectStyle::qbkBump:
-        DrawEdgeLines(p, outer, light, dark);
-        DrawEdgeLines(p, inner, shadow, light);
-        break;
-    case TQBObjectStyle::qbkEtched:
-        DrawEdgeLines(p, outer, shadow, light);
-        DrawEdgeLines(p, inner, light, shadow);
-        break;
-    case TQBObjectStyle::qbkRaised:
-        DrawEdgeLines(p, outer, face, dark);
-        DrawEdgeLines(p, inner, light, shadow);
-        break;
-    case TQBObjectStyle::qbkSunken:
-        DrawEdgeLines(p, outer, shadow, light);
-        DrawEdgeLines(p, inner, dark, face);
-        break;
-    }
+    DrawEdgeLines(p, outer, c[0], c[1]);
+    DrawEdgeLines(p, outer.adjusted(1, 1, -1, -1), c[2], c[3]);
 }
 
 void DrawGlyph(QPainter& p, const QRect& r, TQBGlyph glyph)

@@ -34,17 +34,6 @@ const QStringList kKindTexts = {QStringLiteral("Select"), QStringLiteral("Insert
 
 enum : int { kQueryImage = 0, kSubqueryImage = 1 };
 
-// A query's event passed on to the builder's handler of it, as that handler is when the
-// event comes (none: nothing).
-template <class... Args>
-std::function<void(Args...)> PassedOn(const std::function<void(Args...)>& handler)
-{
-    return [&handler](Args... args) {
-        if (handler)
-            handler(std::forward<Args>(args)...);
-    };
-}
-
 // The two tree pictures: a query sheet, and a smaller sheet inside one for a subquery.
 QImage QueryPicture(bool subquery)
 {
@@ -416,16 +405,7 @@ void TFullQueryBuilder::HandDown(TCustomQueryBuilder* query)
     query->SetStyle(FStyle);
     query->SetWorkAreaPopupMenu(FWorkAreaMenu);
     query->SetTabsPopupMenu(FTabsMenu);
-    query->OnStartDrag = PassedOn(OnStartDrag);
-    query->OnEndDrag = PassedOn(OnEndDrag);
-    query->OnDragOver = PassedOn(OnDragOver);
-    query->OnDragDrop = PassedOn(OnDragDrop);
-    query->OnGetTableFieldsW = PassedOn(OnGetTableFieldsW);
-    query->OnTableFieldsBatch = PassedOn(OnTableFieldsBatch);
-    query->OnGetTableParamsW = PassedOn(OnGetTableParamsW);
-    query->OnCheckProcedureName = PassedOn(OnCheckProcedureName);
-    query->OnEnterProcParameter = PassedOn(OnEnterProcParameter);
-    query->OnParserErrorW = PassedOn(OnParserErrorW);
+    PassOnTo(*query);
     query->OnSubqueryText = [this, query](const QString& alias) {
         for (const auto& item : FQueries)
             if (item->Control->IsFromSubquery && item->Control->Alias.compare(alias, Qt::CaseInsensitive) == 0)

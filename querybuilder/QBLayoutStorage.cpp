@@ -308,26 +308,54 @@ bool LoadRegistry(const TQBLayoutHost& host, const QString& path, bool includeSQ
     return ok;
 }
 
-template <class Builder>
-void UseStorage(Builder& builder, bool load)
+} // namespace
+
+bool TQBStoredLayout::SaveToIniFile(const QString& fileName, bool includeSQL)
 {
-    const TQBStorage& storage = builder.Storage;
-    if (storage.StorageType == qstRegistry && !storage.RegistryPath.trimmed().isEmpty()) {
+    return SaveIni(LayoutHost(), fileName, includeSQL);
+}
+
+bool TQBStoredLayout::LoadFromIniFile(const QString& fileName, bool includeSQL)
+{
+    return LoadIni(LayoutHost(), fileName, includeSQL);
+}
+
+// Every root is the user's store.
+
+bool TQBStoredLayout::SaveToRegistry(uint32_t, const QString& path, bool includeSQL)
+{
+    return SaveRegistry(LayoutHost(), path, includeSQL);
+}
+
+bool TQBStoredLayout::LoadFromRegistry(uint32_t, const QString& path, bool includeSQL)
+{
+    return LoadRegistry(LayoutHost(), path, includeSQL);
+}
+
+void TQBStoredLayout::UseStorage(bool load)
+{
+    if (Storage.StorageType == qstRegistry && !Storage.RegistryPath.trimmed().isEmpty()) {
         if (load)
-            builder.LoadFromRegistry(storage.RegistryRoot, storage.RegistryPath, storage.IncludeSQL);
+            LoadFromRegistry(Storage.RegistryRoot, Storage.RegistryPath, Storage.IncludeSQL);
         else
-            builder.SaveToRegistry(storage.RegistryRoot, storage.RegistryPath, storage.IncludeSQL);
-    } else if (storage.StorageType == qstIniFile && !storage.IniFileName.trimmed().isEmpty()) {
+            SaveToRegistry(Storage.RegistryRoot, Storage.RegistryPath, Storage.IncludeSQL);
+    } else if (Storage.StorageType == qstIniFile && !Storage.IniFileName.trimmed().isEmpty()) {
         if (load)
-            builder.LoadFromIniFile(storage.IniFileName, storage.IncludeSQL);
+            LoadFromIniFile(Storage.IniFileName, Storage.IncludeSQL);
         else
-            builder.SaveToIniFile(storage.IniFileName, storage.IncludeSQL);
+            SaveToIniFile(Storage.IniFileName, Storage.IncludeSQL);
     }
 }
 
-} // namespace
+void TQBStoredLayout::LoadStoredLayout()
+{
+    UseStorage(true);
+}
 
-// Every root is the user's store.
+void TQBStoredLayout::SaveStoredLayout()
+{
+    UseStorage(false);
+}
 
 TQBLayoutHost TCustomQueryBuilder::LayoutHost()
 {
@@ -337,36 +365,6 @@ TQBLayoutHost TCustomQueryBuilder::LayoutHost()
     host.Diagrams = [this](bool) { return QList<QPair<TQBWorkArea*, QString>>{{FWorkArea, QString()}}; };
     host.Update = [this](bool begin) { begin ? BeginUpdate() : EndUpdate(); };
     return host;
-}
-
-bool TCustomQueryBuilder::SaveToIniFile(const QString& fileName, bool includeSQL)
-{
-    return SaveIni(LayoutHost(), fileName, includeSQL);
-}
-
-bool TCustomQueryBuilder::LoadFromIniFile(const QString& fileName, bool includeSQL)
-{
-    return LoadIni(LayoutHost(), fileName, includeSQL);
-}
-
-bool TCustomQueryBuilder::SaveToRegistry(uint32_t, const QString& path, bool includeSQL)
-{
-    return SaveRegistry(LayoutHost(), path, includeSQL);
-}
-
-bool TCustomQueryBuilder::LoadFromRegistry(uint32_t, const QString& path, bool includeSQL)
-{
-    return LoadRegistry(LayoutHost(), path, includeSQL);
-}
-
-void TCustomQueryBuilder::LoadStoredLayout()
-{
-    UseStorage(*this, true);
-}
-
-void TCustomQueryBuilder::SaveStoredLayout()
-{
-    UseStorage(*this, false);
 }
 
 // The multi-query builder keeps every query's diagram in the one file or key: INI sections
@@ -386,36 +384,6 @@ TQBLayoutHost TFullQueryBuilder::LayoutHost()
     host.Update = [this](bool begin) { begin ? BeginUpdate() : EndUpdate(); };
     host.Multi = true;
     return host;
-}
-
-bool TFullQueryBuilder::SaveToIniFile(const QString& fileName, bool includeSQL)
-{
-    return SaveIni(LayoutHost(), fileName, includeSQL);
-}
-
-bool TFullQueryBuilder::LoadFromIniFile(const QString& fileName, bool includeSQL)
-{
-    return LoadIni(LayoutHost(), fileName, includeSQL);
-}
-
-bool TFullQueryBuilder::SaveToRegistry(uint32_t, const QString& path, bool includeSQL)
-{
-    return SaveRegistry(LayoutHost(), path, includeSQL);
-}
-
-bool TFullQueryBuilder::LoadFromRegistry(uint32_t, const QString& path, bool includeSQL)
-{
-    return LoadRegistry(LayoutHost(), path, includeSQL);
-}
-
-void TFullQueryBuilder::LoadStoredLayout()
-{
-    UseStorage(*this, true);
-}
-
-void TFullQueryBuilder::SaveStoredLayout()
-{
-    UseStorage(*this, false);
 }
 
 } // namespace harlock

@@ -26,6 +26,16 @@ namespace harlock {
 
 namespace {
 
+// A handler that calls handler as it is when the event comes (none: nothing).
+template <class... Args>
+std::function<void(Args...)> PassedOn(const std::function<void(Args...)>& handler)
+{
+    return [&handler](Args... args) {
+        if (handler)
+            handler(std::forward<Args>(args)...);
+    };
+}
+
 TQBFieldList FieldsOf(const TDataSet* dataSet)
 {
     TQBFieldList fields;
@@ -51,6 +61,20 @@ const QStringList kPageCaptions = {QStringLiteral("Criteria"), QStringLiteral("S
                                    QStringLiteral("Data")};
 
 } // namespace
+
+void TQBHostEvents::PassOnTo(TQBHostEvents& target) const
+{
+    target.OnGetTableFieldsW = PassedOn(OnGetTableFieldsW);
+    target.OnTableFieldsBatch = PassedOn(OnTableFieldsBatch);
+    target.OnGetTableParamsW = PassedOn(OnGetTableParamsW);
+    target.OnCheckProcedureName = PassedOn(OnCheckProcedureName);
+    target.OnEnterProcParameter = PassedOn(OnEnterProcParameter);
+    target.OnParserErrorW = PassedOn(OnParserErrorW);
+    target.OnStartDrag = PassedOn(OnStartDrag);
+    target.OnEndDrag = PassedOn(OnEndDrag);
+    target.OnDragOver = PassedOn(OnDragOver);
+    target.OnDragDrop = PassedOn(OnDragDrop);
+}
 
 class TCustomQueryBuilder::TStandaloneOwner : public TQBParserOwner {
 public:

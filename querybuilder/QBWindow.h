@@ -23,6 +23,7 @@ class QSplitter;
 
 namespace harlock {
 
+class TCustomQueryBuilder;
 class TDataSet;
 struct TQBLayoutHost;
 class TImageList;
@@ -50,6 +51,29 @@ struct TQBStorage {
     TQBStorageType StorageType = qstNone;
 };
 
+// A builder's layout (its statement and diagrams, as LayoutHost gives them) in an INI file
+// or under a registry key.
+class TQBStoredLayout {
+public:
+    virtual ~TQBStoredLayout() = default;
+
+    // Each returns false when anything on the way failed.
+    TQBStorage Storage;
+    bool SaveToIniFile(const QString& fileName, bool includeSQL);
+    bool LoadFromIniFile(const QString& fileName, bool includeSQL);
+    bool SaveToRegistry(uint32_t root, const QString& path, bool includeSQL);
+    bool LoadFromRegistry(uint32_t root, const QString& path, bool includeSQL);
+    // Reads the layout as Storage says; the builder's destructor writes it the same way.
+    void LoadStoredLayout();
+
+protected:
+    void SaveStoredLayout();
+    virtual TQBLayoutHost LayoutHost() = 0;
+
+private:
+    void UseStorage(bool load);
+};
+
 // Bits of VisibleTabs, one per page in page order.
 enum : uint8_t {
     qbtCriterions = 1,
@@ -63,7 +87,42 @@ enum : uint8_t {
 // Options of the builder's queries.
 using TQBOptions = TBaseQueryBuilderOptions::TQBGeneralOptions;
 
-class TCustomQueryBuilder : public QWidget, public TQBWorkAreaOwner {
+// The host's handlers of a query control: the full builder holds one set for all its
+// queries and passes each query's events on to it.
+struct TQBHostEvents {
+    // The data set lists the table's columns; none stops the boxes at that table. The data
+    // set stays the host's.
+    std::function<void(const QString& nameOfTable, TDataSet*& dataSet)> OnGetTableFieldsW;
+    // Around the column reads of one parsed text: the names OnGetTableFieldsW is about to be
+    // asked for (derived tables left out), so a host can read them together; then an empty
+    // list when the reads are over.
+    std::function<void(const QStringList& namesOfTables)> OnTableFieldsBatch;
+    // A procedure's parameters in their order, asked after its columns. Left empty, the box
+    // shows no parameter rows and the text keeps its arguments.
+    std::function<void(const QString& nameOfTable, TQBFieldList& parameters)> OnGetTableParamsW;
+    // Whether a FROM name written without arguments is a procedure, for a dialect whose text
+    // does not tell.
+    std::function<void(const QString& name, bool& isProcedure)> OnCheckProcedureName;
+    // A parameter row was double-clicked or given Enter: the host asks for its value and
+    // sets the row's Value, Null and check; the model takes the value afterwards.
+    std::function<void(TCustomQueryBuilder* sender, TQBFloatBox* procedure, TQBListItem* row)> OnEnterProcParameter;
+    TQBParserErrorEventW OnParserErrorW;
+    // A field dragged out of the work area starts and ends a drag; drags of other controls
+    // over the work area are the host's to take (points in the control's coordinates).
+    std::function<void(QObject* sender)> OnStartDrag;
+    std::function<void(QObject* sender, Qt::DropAction action)> OnEndDrag;
+    std::function<void(QObject* sender, QObject* source, const QPoint& pos, bool& accept)> OnDragOver;
+    std::function<void(QObject* sender, QObject* source, const QPoint& pos)> OnDragDrop;
+
+    // Each of target's handlers calls this set's handler as it is when the event comes
+    // (none: nothing); this set outlives target.
+    void PassOnTo(TQBHostEvents& target) const;
+};
+
+class TCustomQueryBuilder : public QWidget,
+                            public TQBWorkAreaOwner,
+                            public TQBHostEvents,
+                            public TQBStoredLayout {
     Q_OBJECT
 public:
     // Without a parser the control gets a base-dialect one; a flavour passes its own.
@@ -93,23 +152,6 @@ public:
     void SaveOperatorNames();
     void RestoreOperators();
 
-    // The data set lists the table's columns; none stops the boxes at that table. The data
-    // set stays the host's.
-    std::function<void(const QString& nameOfTable, TDataSet*& dataSet)> OnGetTableFieldsW;
-    // Around the column reads of one parsed text: the names OnGetTableFieldsW is about to be
-    // asked for (derived tables left out), so a host can read them together; then an empty
-    // list when the reads are over.
-    std::function<void(const QStringList& namesOfTables)> OnTableFieldsBatch;
-    // A procedure's parameters in their order, asked after its columns. Left empty, the box
-    // shows no parameter rows and the text keeps its arguments.
-    std::function<void(const QString& nameOfTable, TQBFieldList& parameters)> OnGetTableParamsW;
-    // Whether a FROM name written without arguments is a procedure, for a dialect whose text
-    // does not tell.
-    std::function<void(const QString& name, bool& isProcedure)> OnCheckProcedureName;
-    // A parameter row was double-clicked or given Enter: the host asks for its value and
-    // sets the row's Value, Null and check; the model takes the value afterwards.
-    std::function<void(TCustomQueryBuilder* sender, TQBFloatBox* procedure, TQBListItem* row)> OnEnterProcParameter;
-    TQBParserErrorEventW OnParserErrorW;
 
     // Builds the diagram from a text; a parse error leaves what was built before it.
     virtual void SetSQL(const QString& text);
@@ -159,15 +201,6 @@ public:
         return FWorkArea->DrawDiagramPart(painter, fillBackground, pageLeft, pageTop, pageWidth, pageHeight);
     }
 
-    // Layout: each returns false when anything on the way failed.
-    TQBStorage Storage;
-    bool SaveToIniFile(const QString& fileName, bool includeSQL);
-    bool LoadFromIniFile(const QString& fileName, bool includeSQL);
-    bool SaveToRegistry(uint32_t root, const QString& path, bool includeSQL);
-    bool LoadFromRegistry(uint32_t root, const QString& path, bool includeSQL);
-    // Reads the layout as Storage says; the destructor writes it the same way.
-    void LoadStoredLayout();
-
     // Colours and look of the boxes, links and condition rows: the setters copy.
     TQBPalette* Palette() const { return FPalette; }
     void SetPalette(TQBPalette* value);
@@ -181,12 +214,6 @@ public:
     void SetWorkAreaPopupMenu(QMenu* menu);
     QMenu* TabsPopupMenu() const { return FTabsMenu; }
     void SetTabsPopupMenu(QMenu* menu);
-    // A field dragged out of the work area starts and ends a drag; drags of other controls
-    // over the work area are the host's to take (points in the control's coordinates).
-    std::function<void(QObject* sender)> OnStartDrag;
-    std::function<void(QObject* sender, Qt::DropAction action)> OnEndDrag;
-    std::function<void(QObject* sender, QObject* source, const QPoint& pos, bool& accept)> OnDragOver;
-    std::function<void(QObject* sender, QObject* source, const QPoint& pos)> OnDragDrop;
 
     // TQBWorkAreaOwner
     TQBSelectParser* QueryParser() const override { return FParser.get(); }
@@ -234,8 +261,7 @@ private:
     void DropSelectField(TQBFieldDef* field, const QString& source, bool withSubquery);
     void RefreshSelection();
     bool eventFilter(QObject* watched, QEvent* event) override;
-    void SaveStoredLayout();
-    TQBLayoutHost LayoutHost();
+    TQBLayoutHost LayoutHost() override;
 
     // The parser's owner while the control stands alone: no query tabs.
     class TStandaloneOwner;
@@ -270,7 +296,7 @@ private:
 // a UNION chain are the top-level queries; select-list, condition and FROM subqueries are
 // queries of their own below their parent. GetSQL assembles one statement from them and
 // SetSQL splits one statement into them. The queries share the builder's settings.
-class TFullQueryBuilder : public QWidget {
+class TFullQueryBuilder : public QWidget, public TQBHostEvents, public TQBStoredLayout {
     Q_OBJECT
     Q_PROPERTY(bool OnlySelect READ OnlySelect WRITE SetOnlySelect)
     Q_PROPERTY(bool UnionAllByDefault MEMBER UnionAllByDefault)
@@ -329,14 +355,6 @@ public:
     // The whole text of a derived table, with the derived tables below it written in.
     QString FoldSubqueryText(TCustomQueryBuilder* asking, TCustomQueryBuilder* derived);
 
-    // ---- Layout
-    TQBStorage Storage;
-    bool SaveToIniFile(const QString& fileName, bool includeSQL);
-    bool LoadFromIniFile(const QString& fileName, bool includeSQL);
-    bool SaveToRegistry(uint32_t root, const QString& path, bool includeSQL);
-    bool LoadFromRegistry(uint32_t root, const QString& path, bool includeSQL);
-    void LoadStoredLayout();
-
     // ---- Shared settings
     bool OnlySelect() const { return FOnlySelect; }
     void SetOnlySelect(bool value);
@@ -373,18 +391,7 @@ public:
     QString Version() const { return QStringLiteral("3.10.1.1"); }
     void SetVersion(const QString&) {}
 
-    std::function<void(const QString& nameOfTable, TDataSet*& dataSet)> OnGetTableFieldsW;
-    std::function<void(const QStringList& namesOfTables)> OnTableFieldsBatch;
-    std::function<void(const QString& nameOfTable, TQBFieldList& parameters)> OnGetTableParamsW;
-    std::function<void(const QString& name, bool& isProcedure)> OnCheckProcedureName;
-    std::function<void(TCustomQueryBuilder* sender, TQBFloatBox* procedure, TQBListItem* row)> OnEnterProcParameter;
-    TQBParserErrorEventW OnParserErrorW;
     std::function<void(QObject* sender)> OnAddQuery;
-    // The drag events of every query (the query control as sender).
-    std::function<void(QObject* sender)> OnStartDrag;
-    std::function<void(QObject* sender, Qt::DropAction action)> OnEndDrag;
-    std::function<void(QObject* sender, QObject* source, const QPoint& pos, bool& accept)> OnDragOver;
-    std::function<void(QObject* sender, QObject* source, const QPoint& pos)> OnDragDrop;
     // The alias of a new derived table; false cancels. The input box by default.
     std::function<bool(QString& alias)> OnAskAlias;
     // Asked before a query is deleted from the tree menu. The confirmation box by default.
@@ -437,8 +444,7 @@ private:
     void QueryTablesChanged(TCustomQueryBuilder* query, TQBFloatBox* closed);
     // The query's text with the derived tables of its subtree written in.
     QString FoldFromSubqueries(TcxTreeListNode* node, const QString& text);
-    void SaveStoredLayout();
-    TQBLayoutHost LayoutHost();
+    TQBLayoutHost LayoutHost() override;
     void SetWordList(QStringList TQBSQLScanner::*list, const QStringList& value);
 
     TParserFactory FFactory;

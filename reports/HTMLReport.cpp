@@ -147,14 +147,10 @@ void THTMLWriter::WriteCommentCell(const QString& comment)
 
 void THTMLWriter::WriteCheckCell(bool checked, const QString& prefix)
 {
-    QString out = QStringLiteral("<TD ALIGN=\"middle\"><P CLASS=\"Base2\">");
-    if (checked)
-        out += QStringLiteral("<IMG SRC=\"%1\" BORDER=\"0\">")
-                   .arg(MakeHref(prefix + QLatin1String("Images/Yes.bmp")));
-    else
-        out += QLatin1String("&nbsp;");
-    out += QLatin1String("</P></TD>\r\n");
-    WriteText(out);
+    const QString image = checked ? QStringLiteral("<IMG SRC=\"%1\" BORDER=\"0\">")
+                                        .arg(MakeHref(prefix + QLatin1String("Images/Yes.bmp")))
+                                  : QString();
+    WriteCellMarkup(image, QStringLiteral("middle"));
 }
 
 void THTMLWriter::WriteLinkCell(const QString& page, const QString& text)
@@ -177,14 +173,17 @@ void THTMLWriter::WriteHrefCell(const QString& href, const QString& text)
         WriteTextCell(text);
         return;
     }
-    WriteText(QStringLiteral("<TD><P CLASS=\"Base2\">"));
-    WriteLink(href, EscapeText(text));
-    WriteText(QStringLiteral("</P></TD>\r\n"));
+    WriteCellMarkup(LinkMarkup(href, EscapeText(text)), {});
+}
+
+QString THTMLWriter::LinkMarkup(const QString& href, const QString& markup)
+{
+    return QStringLiteral("<A HREF=\"%1\">%2</A>").arg(MakeHref(href), markup);
 }
 
 void THTMLWriter::WriteLink(const QString& href, const QString& markup)
 {
-    WriteText(QStringLiteral("<A HREF=\"%1\">%2</A>").arg(MakeHref(href), markup));
+    WriteText(LinkMarkup(href, markup));
 }
 
 void THTMLWriter::BeginParagraph(const QString& cls)

@@ -216,6 +216,7 @@ public:
 
 private:
     void WriteCellMarkup(const QString& markup, const QString& align);
+    static QString LinkMarkup(const QString& href, const QString& markup);
     // A link cell; without an href the text as a plain cell.
     void WriteHrefCell(const QString& href, const QString& text);
 };

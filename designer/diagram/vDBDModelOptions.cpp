@@ -7,6 +7,21 @@
 
 namespace harlock {
 
+// A switch: this class's member, the designer settings' one, and its default.
+struct TvDBDModelOptions::TSettingsSwitch {
+    bool TvDBDModelOptions::*Own;
+    bool TBaseVDDOptions::*Settings;
+    bool Default;
+};
+
+const TvDBDModelOptions::TSettingsSwitch TvDBDModelOptions::kSettingsSwitches[] = {
+    {&TvDBDModelOptions::FShowAttrIcons, &TBaseVDDOptions::ShowAttrIcons, true},
+    {&TvDBDModelOptions::FShowEntIcons, &TBaseVDDOptions::ShowEntIcons, true},
+    {&TvDBDModelOptions::FDrawPKFirst, &TBaseVDDOptions::DrawPKFirst, true},
+    {&TvDBDModelOptions::FShowOnlyNames, &TBaseVDDOptions::ShowOnlyNames, false},
+    {&TvDBDModelOptions::FDrawFKNames, &TBaseVDDOptions::DrawFKNames, false},
+};
+
 TvDBDModelOptions::TvDBDModelOptions(TvDBDCustomModel* model, TvDBDCustomModelPage* page)
     : TvDBDCustomModelOptions(model, page)
 {
@@ -28,13 +43,9 @@ void TvDBDModelOptions::SetDefaults(bool keepGrid)
     TvDBDCustomModelOptions::SetDefaults(keepGrid);
     SetBringFocusedToFront(true);
     FDragFieldName = false;
-    if (!keepGrid) {
-        FShowAttrIcons = true;
-        FShowEntIcons = true;
-        FDrawPKFirst = true;
-        FShowOnlyNames = false;
-        FDrawFKNames = false;
-    }
+    if (!keepGrid)
+        for (const TSettingsSwitch& s : kSettingsSwitches)
+            this->*s.Own = s.Default;
     FShowAttrInfo = true;
 }
 
@@ -51,11 +62,8 @@ void TvDBDModelOptions::Assign(TPersistent* source)
     FNotation = other->FNotation;
     if (FPictures[opTableIcon].height() == 0)
         FPictures = other->FPictures;
-    FDrawPKFirst = other->FDrawPKFirst;
-    FShowOnlyNames = other->FShowOnlyNames;
-    FDrawFKNames = other->FDrawFKNames;
-    FShowEntIcons = other->FShowEntIcons;
-    FShowAttrIcons = other->FShowAttrIcons;
+    for (const TSettingsSwitch& s : kSettingsSwitches)
+        this->*s.Own = other->*s.Own;
 }
 
 void TvDBDModelOptions::AssignSettings(const TBaseVDDOptions& source)
@@ -68,11 +76,8 @@ void TvDBDModelOptions::AssignSettings(const TBaseVDDOptions& source)
     for (int i = 0; i < vdbdObjectTypeCount; ++i)
         ObjectAttr(TvDBDObjectType(i))->Assign(source.ObjectAttr(TvDBDObjectType(i)));
     FNotation = source.Notation == TBaseVDDOptions::mnIE ? mnIE : mnIDEF1x;
-    FDrawPKFirst = source.DrawPKFirst;
-    FShowOnlyNames = source.ShowOnlyNames;
-    FDrawFKNames = source.DrawFKNames;
-    FShowEntIcons = source.ShowEntIcons;
-    FShowAttrIcons = source.ShowAttrIcons;
+    for (const TSettingsSwitch& s : kSettingsSwitches)
+        this->*s.Own = source.*s.Settings;
 }
 
 void TvDBDModelOptions::AssignTo(TPersistent* dest)
@@ -90,11 +95,8 @@ void TvDBDModelOptions::AssignTo(TPersistent* dest)
     for (int i = 0; i < vdbdObjectTypeCount; ++i)
         settings->SetObjectAttr(TvDBDObjectType(i), ObjectAttr(TvDBDObjectType(i)));
     settings->Notation = FNotation == mnIE ? TBaseVDDOptions::mnIE : TBaseVDDOptions::mnIDEF1x;
-    settings->DrawPKFirst = FDrawPKFirst;
-    settings->ShowOnlyNames = FShowOnlyNames;
-    settings->DrawFKNames = FDrawFKNames;
-    settings->ShowEntIcons = FShowEntIcons;
-    settings->ShowAttrIcons = FShowAttrIcons;
+    for (const TSettingsSwitch& s : kSettingsSwitches)
+        settings->*s.Settings = this->*s.Own;
 }
 
 const QImage* TvDBDModelOptions::Graphic(TvDBDOptionPicture which) const

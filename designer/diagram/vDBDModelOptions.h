@@ -86,6 +86,9 @@ private:
     int GetNotationValue() const { return FNotation; }
     void SetNotationValue(int value) { SetNotation(TvdModelNotation(value)); }
     void AssignSettings(const TBaseVDDOptions& source);
+    // The switches the program's designer settings keep too.
+    struct TSettingsSwitch;
+    static const TSettingsSwitch kSettingsSwitches[];
 
     TvdModelNotation FNotation = mnIDEF1x;
     bool FDragFieldName = false;

@@ -78,6 +78,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <array>
 #include <atomic>
 #include <memory>
 #include <mutex>
@@ -238,6 +239,15 @@ TvDBDCustomItemsList* PopupBox(QObject* object)
     return nullptr;
 }
 
+// The refresh mask of the collections of those kinds: a bit per kind.
+uint32_t KindsMask(const QList<int>& kinds)
+{
+    uint32_t mask = 0;
+    for (int kind : kinds)
+        mask |= 1u << kind;
+    return mask;
+}
+
 } // namespace
 
 void TfmVDBD::CreateBoxCommands()
@@ -249,20 +259,29 @@ void TfmVDBD::CreateBoxCommands()
         FCommands.insert(QString::fromLatin1(name), a);
         return a;
     };
+    // New (at the cursor on the current page), Edit and Drop of one kind of box; box gives
+    // the popup object's box of that kind. Returns Drop.
+    auto addKind = [this, add](const std::array<const char*, 3>& names, const std::array<QString, 3>& captions,
+                               auto box, int32_t kind, auto create, const QString& editor, auto edit) {
+        add(names[0], captions[0], [this, create] {
+            if (dm->CurrentPage())
+                (dm->*create)(dm->CurrentPage(), CursorPointL());
+        })->OnUpdate = [this, kind](TAction* a) { a->setEnabled(CanCreateObject(kind)); };
+        add(names[1], captions[1], [this, box, edit] {
+            if (auto* b = box())
+                (dm->*edit)(b);
+        })->OnUpdate = [editor](TAction* a) { a->setEnabled(HasOpener(editor)); };
+        return add(names[2], captions[2], [this, box] {
+            if (box())
+                dm->DropSelectedObjects();
+        });
+    };
     auto viewBox = [this] { return qobject_cast<TvDBDView*>(PopupBox(dm->PopupObject)); };
     auto procBox = [this] { return qobject_cast<TvDBDStoredProc*>(PopupBox(dm->PopupObject)); };
-    add("aNewView", Loc("sNewView", "New View"), [this] {
-        if (dm->CurrentPage())
-            dm->NewView(dm->CurrentPage(), CursorPointL());
-    });
-    add("aEditView", Loc("sEditView", "Edit View"), [this, viewBox] {
-        if (TvDBDView* box = viewBox())
-            dm->DoEditView(box);
-    });
-    add("aDropView", Loc("sDropView", "Drop View"), [this, viewBox] {
-        if (viewBox())
-            dm->DropSelectedObjects();
-    })->OnUpdate = [this, viewBox](TAction* a) {
+    addKind({"aNewView", "aEditView", "aDropView"},
+            {Loc("sNewView", "New View"), Loc("sEditView", "Edit View"), Loc("sDropView", "Drop View")},
+            viewBox, nkView, &TvDBDModel::NewView, creators::kEditView, &TvDBDModel::DoEditView)
+        ->OnUpdate = [this, viewBox](TAction* a) {
         // A view not yet created in the database has nothing to drop.
         TvDBDView* box = viewBox();
         TMetaObject* object = box ? FindModelObject(ifobView, box->Name()) : nullptr;
@@ -279,30 +298,14 @@ void TfmVDBD::CreateBoxCommands()
                     object->ClearModifications(false);
         DeleteSelection();
     });
-    add("aNewProc", Loc("sNewProcedure", "New Procedure"), [this] {
-        if (dm->CurrentPage())
-            dm->NewProcedure(dm->CurrentPage(), CursorPointL());
-    });
-    add("aEditProc", Loc("sEditProcedure", "Edit Procedure"), [this, procBox] {
-        if (TvDBDStoredProc* box = procBox())
-            dm->DoEditProc(box);
-    });
-    add("aDropProc", Loc("sDropProcedure", "Drop Procedure"), [this, procBox] {
-        if (procBox())
-            dm->DropSelectedObjects();
-    });
+    addKind({"aNewProc", "aEditProc", "aDropProc"},
+            {Loc("sNewProcedure", "New Procedure"), Loc("sEditProcedure", "Edit Procedure"),
+             Loc("sDropProcedure", "Drop Procedure")},
+            procBox, nkProcedure, &TvDBDModel::NewProcedure, creators::kEditProcedure, &TvDBDModel::DoEditProc);
     add("aHideProc", Loc("sHideProcedure", "Hide Procedure"), [this, procBox] {
         if (procBox())
             DeleteSelection();
     });
-    FCommands.value(QStringLiteral("aNewView"))->OnUpdate = [this](TAction* a) { a->setEnabled(CanCreateObject(nkView)); };
-    FCommands.value(QStringLiteral("aNewProc"))->OnUpdate = [this](TAction* a) {
-        a->setEnabled(CanCreateObject(nkProcedure));
-    };
-    FCommands.value(QStringLiteral("aEditView"))->OnUpdate = [](TAction* a) { a->setEnabled(HasOpener(creators::kEditView)); };
-    FCommands.value(QStringLiteral("aEditProc"))->OnUpdate = [](TAction* a) {
-        a->setEnabled(HasOpener(creators::kEditProcedure));
-    };
     auto popup = [this](const QString& name, const QList<const char*>& entries) {
         auto* menu = new TBarPopupMenu(FBars, name);
         TBarItemLinks& links = menu->ItemLinks();
@@ -345,21 +348,23 @@ void TfmVDBD::UpdateBoxPopupCaptions()
     auto set = [this](const char* name, const QString& text) { FCommands.value(QString::fromLatin1(name))->setText(text); };
     const QString name = box->Name();
     const int count = int(boxes.size());
-    if (view) {
-        set("aEditView", FormatString(Loc("sEditView2", "Edit View %s"), {name}));
-        set("aNewView", Loc("sNewView", "New View"));
-        set("aDropView", count > 1 ? FormatString(Loc("sDropSelectedNViews", "Drop %d Selected Views"), {count})
-                                   : FormatString(Loc("sDropView2", "Drop View %s"), {name}));
-        set("aHideView", count > 1 ? FormatString(Loc("sHideNObjects", "Remove %d Selected Object"), {count})
-                                   : FormatString(Loc("sHideView2", "Remove View %s"), {name}));
-        return;
-    }
-    set("aEditProc", FormatString(Loc("sEditProcedure2", "Edit Procedure %s"), {name}));
-    set("aNewProc", Loc("sNewProcedure", "New Procedure"));
-    set("aDropProc", count > 1 ? FormatString(Loc("sDropSelectedNProcs", "Drop %d Selected Procedures"), {count})
-                               : FormatString(Loc("sDropProcedure2", "Drop Procedure %s"), {name}));
-    set("aHideProc", count > 1 ? FormatString(Loc("sHideNObjects", "Remove %d Selected Object"), {count})
-                               : FormatString(Loc("sHideProcedure2", "Remove Procedure %s"), {name}));
+    // Edit, New, Drop and Remove of the box's kind; Drop and Remove count a selection of more.
+    auto setKind = [&](const std::array<const char*, 4>& names, const QString& edit, const QString& create,
+                       const QString& dropSelected, const QString& drop, const QString& hide) {
+        set(names[0], FormatString(edit, {name}));
+        set(names[1], create);
+        set(names[2], count > 1 ? FormatString(dropSelected, {count}) : FormatString(drop, {name}));
+        set(names[3], count > 1 ? FormatString(Loc("sHideNObjects", "Remove %d Selected Object"), {count})
+                                : FormatString(hide, {name}));
+    };
+    if (view)
+        setKind({"aEditView", "aNewView", "aDropView", "aHideView"}, Loc("sEditView2", "Edit View %s"),
+                Loc("sNewView", "New View"), Loc("sDropSelectedNViews", "Drop %d Selected Views"),
+                Loc("sDropView2", "Drop View %s"), Loc("sHideView2", "Remove View %s"));
+    else
+        setKind({"aEditProc", "aNewProc", "aDropProc", "aHideProc"}, Loc("sEditProcedure2", "Edit Procedure %s"),
+                Loc("sNewProcedure", "New Procedure"), Loc("sDropSelectedNProcs", "Drop %d Selected Procedures"),
+                Loc("sDropProcedure2", "Drop Procedure %s"), Loc("sHideProcedure2", "Remove Procedure %s"));
 }
 
 TfmVDBD::~TfmVDBD()
@@ -867,9 +872,7 @@ bool TfmVDBD::ReadCollections(const QList<int>& kinds)
     std::shared_ptr<TIFDatabase> copy = CopyForReading(db);
     if (!copy)
         return ReadCollectionsInPlace(kinds);
-    uint32_t mask = 0;
-    for (int kind : kinds)
-        mask |= 1u << kind;
+    const uint32_t mask = KindsMask(kinds);
     // Cancel stops the reads between rows and the statement on the server; the copy goes with
     // its attachment and the window's objects stay as they were.
     auto stop = std::make_shared<std::atomic<bool>>(false);
@@ -948,9 +951,7 @@ bool TfmVDBD::ReadForReverseEngineering()
     std::shared_ptr<TIFDatabase> copy = CopyForReading(db);
     if (!copy)
         return ReadCollectionsInPlace(kinds);
-    uint32_t mask = 0;
-    for (int kind : kinds)
-        mask |= 1u << kind;
+    const uint32_t mask = KindsMask(kinds);
     // The read runs on the private copy in a worker of its own: everything it touches is the
     // worker's and the copy's, so that a Cancel the server does not answer leaves it behind
     // (it ends by itself when the server answers or the connection drops) and the window goes

@@ -13,6 +13,7 @@
 #include "designer/diagram/vDBDRelations.h"
 #include "designer/diagram/vDBDProcs.h"
 #include "designer/diagram/vDBDTables.h"
+#include "metamodel/servers/CreatorNames.h"
 #include "metamodel/servers/NodeKinds.h"
 #include "settings/IBOptions.h"
 #include "shell/BaseChildF.h"
@@ -21,6 +22,7 @@
 #include "shell/dialogs/dnDialogs.h"
 #include "tests/designer/FakeHost.h"
 #include "tests/support/Eventually.h"
+#include "tests/support/ScopedCreator.h"
 #include "tests/shell/helpers/TempRegistry.h"
 #include "widgets/bars/BarManager.h"
 #include "widgets/core/Actions.h"
@@ -708,6 +710,54 @@ TEST_F(DesignerWindow, ViewAndProcedurePopupsNameTheirBoxOrCountTheSelection)
     EXPECT_FALSE(view->Visible());
     model->Undo();
     EXPECT_TRUE(view->Visible());
+}
+
+// Edit opens the editor of the popup's box when it is of the command's kind (a row stands
+// for its box); Drop asks about the selection only over a box of its kind.
+TEST_F(DesignerWindow, EditAndDropOfViewsAndProceduresTakeOnlyTheirKindOfBox)
+{
+    ASSERT_EQ(window->PlaceObjects({{nkView, "V_BIG_ORDERS"}, {nkProcedure, "ADD_ORDER"}}, QPoint(10, 10)), 2);
+    TvDBDModel* model = window->Model();
+    TvDBDCustomModelPage* page = model->CurrentPage();
+    TvDBDCustomItemsList* view = model->FindView(page, "V_BIG_ORDERS");
+    TvDBDCustomItemsList* proc = model->FindProcedure(page, "ADD_ORDER");
+    ASSERT_TRUE(view && proc);
+    QStringList calls;
+    model->EditView = [&](QObject*, const QString& name, bool&) { calls << "edit view " + name; };
+    model->EditProc = [&](QObject*, const QString& name, bool&) { calls << "edit procedure " + name; };
+    model->ConfirmDrop = [&](const QString&) {
+        calls << "drop?";
+        return false;
+    };
+    struct TCase {
+        const char* Action;
+        TvDBDFloatObject* Popup;
+        QStringList Calls;
+    };
+    for (const TCase& c : std::vector<TCase>{{"aEditView", view->GetItem(0), {"edit view V_BIG_ORDERS"}},
+                                             {"aEditView", proc, {}},
+                                             {"aEditProc", proc, {"edit procedure ADD_ORDER"}},
+                                             {"aEditProc", view, {}},
+                                             {"aDropView", view, {"drop?"}},
+                                             {"aDropView", proc, {}},
+                                             {"aDropProc", proc, {"drop?"}},
+                                             {"aDropProc", view, {}}}) {
+        SCOPED_TRACE(std::string(c.Action) + " on " + c.Popup->metaObject()->className());
+        calls.clear();
+        page->ClearSelection();
+        page->Select(c.Popup);
+        model->PopupObject = c.Popup;
+        window->PopupAction(c.Action)->trigger();
+        EXPECT_EQ(calls, c.Calls);
+    }
+    // Each Edit waits for its own editor; New for a database to create in.
+    const test::TScopedCreator viewEditor(creators::kEditView, [](TObjectRequest&) -> QObject* { return nullptr; });
+    for (const auto& [name, enabled] : {std::pair{"aEditView", true}, std::pair{"aEditProc", false},
+                                        std::pair{"aNewView", false}, std::pair{"aNewProc", false}}) {
+        TAction* action = window->PopupAction(name);
+        action->Update();
+        EXPECT_EQ(action->isEnabled(), enabled) << name;
+    }
 }
 
 // The program ending with the window still open in its MDI area: the window goes with the

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 using namespace harlock;
 using namespace harlock::testing;
 
@@ -548,6 +550,7 @@ TEST(DiagramOptions, RoundTripThroughTheDesignerSettings)
     settings.GridXSize = 20;
     settings.DrawPKFirst = false;
     settings.ShowEntIcons = false;
+    settings.ShowAttrIcons = false;
     settings.DrawFKNames = true;
     settings.ShowOnlyNames = true;
     settings.ShowAttrInfo = false;
@@ -559,6 +562,7 @@ TEST(DiagramOptions, RoundTripThroughTheDesignerSettings)
     EXPECT_EQ(o.GetGridXSize(), 20);
     EXPECT_FALSE(o.GetDrawPKFirst());
     EXPECT_FALSE(o.GetShowEntIcons());
+    EXPECT_FALSE(o.GetShowAttrIcons());
     EXPECT_TRUE(o.GetDrawFKNames());
     EXPECT_TRUE(o.GetShowOnlyNames());
     EXPECT_TRUE(o.GetShowAttrInfo()); // not copied
@@ -571,9 +575,35 @@ TEST(DiagramOptions, RoundTripThroughTheDesignerSettings)
     EXPECT_EQ(back.GridXSize, 20);
     EXPECT_FALSE(back.DrawPKFirst);
     EXPECT_FALSE(back.ShowEntIcons);
+    EXPECT_FALSE(back.ShowAttrIcons);
     EXPECT_TRUE(back.DrawFKNames);
     EXPECT_TRUE(back.ShowOnlyNames);
     EXPECT_EQ(back.GetTableAttr()->GetBackgroundColor(), 0x00FFEE);
+}
+
+// Options take the drawing switches of other options; the defaults put them back unless the
+// grid is kept.
+TEST(DiagramOptions, SwitchesCopyBetweenOptionsAndReturnToTheirDefaults)
+{
+    TvDBDHostModel model;
+    TvDBDModelOptions source(&model, nullptr);
+    TvDBDModelOptions o(&model, nullptr);
+    source.SetShowAttrIcons(false);
+    source.SetShowEntIcons(false);
+    source.SetDrawPKFirst(false);
+    source.SetShowOnlyNames(true);
+    source.SetDrawFKNames(true);
+    const auto switches = [&o] {
+        return std::vector<bool>{o.GetShowAttrIcons(), o.GetShowEntIcons(), o.GetDrawPKFirst(),
+                                 o.GetShowOnlyNames(), o.GetDrawFKNames()};
+    };
+    const std::vector<bool> copied{false, false, false, true, true};
+    o.Assign(&source);
+    EXPECT_EQ(switches(), copied);
+    o.SetDefaults(true);
+    EXPECT_EQ(switches(), copied);
+    o.SetDefaults(false);
+    EXPECT_EQ(switches(), (std::vector<bool>{true, true, true, false, false}));
 }
 
 TEST(DiagramOptions, ChangesReachThePageOnlyWhenTheyChangeSomething)

@@ -477,6 +477,40 @@ TEST_F(BoxTest, PaintsInTheOwnersPaletteInBothLooks)
     }
 }
 
+TEST_F(BoxTest, FrameLinesFollowTheBorderKind)
+{
+    TQBTable* box = AddTable(QStringLiteral("T"), Numbered(QStringLiteral("F"), 2));
+    box->SetBounds(50, 50, 150, box->Height());
+    area->Select(nullptr);
+    owner.Style.SetTableStyle(TQBStyle::qtsStandard);
+    owner.Style.GetObjectStyle()->SetFlat(false);
+    const QColor light(Qt::white), face(0xE0, 0xE0, 0xE0), shadow(Qt::gray), dark(0x40, 0x40, 0x40);
+    struct Case {
+        TQBObjectStyle::TQBBorderKind kind;
+        // Left and right of the outer line, then of the inner one.
+        QColor outerLeft, outerRight, innerLeft, innerRight;
+    };
+    const Case cases[] = {
+        {TQBObjectStyle::qbkBump, light, dark, shadow, light},
+        {TQBObjectStyle::qbkEtched, shadow, light, light, shadow},
+        {TQBObjectStyle::qbkRaised, face, dark, light, shadow},
+        {TQBObjectStyle::qbkSunken, shadow, light, dark, face},
+    };
+    for (const Case& c : cases) {
+        owner.Style.GetObjectStyle()->SetBorderKind(c.kind);
+        QImage image(600, 300, QImage::Format_RGB32);
+        QPainter painter(&image);
+        area->DrawDiagramPart(painter, true, 0, 0, 600, 300);
+        painter.end();
+        const QRect b = box->BoundsRect();
+        const int y = b.center().y();
+        EXPECT_EQ(QColor(image.pixel(b.left(), y)), c.outerLeft) << int(c.kind);
+        EXPECT_EQ(QColor(image.pixel(b.right() - 1, y)), c.outerRight) << int(c.kind);
+        EXPECT_EQ(QColor(image.pixel(b.left() + 1, y)), c.innerLeft) << int(c.kind);
+        EXPECT_EQ(QColor(image.pixel(b.right() - 2, y)), c.innerRight) << int(c.kind);
+    }
+}
+
 TEST_F(BoxTest, RowsPictureFollowsWhatTheRowsShow)
 {
     TQBTable* box = AddTable(QStringLiteral("T"), Numbered(QStringLiteral("F"), 3));
