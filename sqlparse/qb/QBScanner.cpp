@@ -298,16 +298,39 @@ bool TQBSQLScanner::SortedListHasPrefix(const QStringList& list, const QString& 
 
 void TQBSQLScanner::PeekToken(QString& text)
 {
-    const TQBScanState state(this);
+    const QString token = Token;
+    const int position = Position;
+    const bool inQuote = InQuote;
+    const QChar quoteChar = QuoteChar;
+    const int bracketLevel = BracketLevel;
+    const int line = Line;
+    const int column = Column;
+    const TQBTokenKinds kind = Kind;
+    const int tokenStart = TokenStart;
+    const int tokenLine = TokenLine;
+    const int tokenColumn = TokenColumn;
+    auto restore = [&] {
+        Token = token;
+        Position = position;
+        InQuote = inQuote;
+        QuoteChar = quoteChar;
+        BracketLevel = bracketLevel;
+        Line = line;
+        Column = column;
+        Kind = kind;
+        TokenStart = tokenStart;
+        TokenLine = tokenLine;
+        TokenColumn = tokenColumn;
+    };
     try {
         NextToken(text);
     } catch (...) {
         PeekedKind = TQBTokenKinds();
-        state.Restore(this);
+        restore();
         throw;
     }
     PeekedKind = Kind;
-    state.Restore(this);
+    restore();
 }
 
 void TQBSQLScanner::Reset()

@@ -28,6 +28,55 @@ QString& lastDerivedCaption()
     return caption;
 }
 
+// Everything the scanner needs to continue from a token as if nothing was read after it.
+struct TScanState {
+    explicit TScanState(const TQBSQLScanner* s)
+        : token(s->Token),
+          position(s->Position),
+          bracketLevel(s->BracketLevel),
+          inQuote(s->InQuote),
+          quoteChar(s->QuoteChar),
+          kind(s->Kind),
+          line(s->Line),
+          column(s->Column),
+          blanksBefore(s->BlanksBefore),
+          emptyQuotePending(s->EmptyQuotePending),
+          tokenStart(s->TokenStart),
+          tokenLine(s->TokenLine),
+          tokenColumn(s->TokenColumn)
+    {
+    }
+    void Restore(TQBSQLScanner* s) const
+    {
+        s->Token = token;
+        s->Position = position;
+        s->BracketLevel = bracketLevel;
+        s->InQuote = inQuote;
+        s->QuoteChar = quoteChar;
+        s->Kind = kind;
+        s->Line = line;
+        s->Column = column;
+        s->BlanksBefore = blanksBefore;
+        s->EmptyQuotePending = emptyQuotePending;
+        s->TokenStart = tokenStart;
+        s->TokenLine = tokenLine;
+        s->TokenColumn = tokenColumn;
+    }
+    QString token;
+    int position;
+    int bracketLevel;
+    bool inQuote;
+    QChar quoteChar;
+    TQBTokenKinds kind;
+    int line;
+    int column;
+    int blanksBefore;
+    bool emptyQuotePending;
+    int tokenStart;
+    int tokenLine;
+    int tokenColumn;
+};
+
 // One token of an expression as the parser keeps it.
 struct TExprToken {
     QString text;
@@ -167,7 +216,7 @@ bool TQBSelectParser::IsPlainKeyword() const
 
 bool TQBSelectParser::NextIsWord(const QString& word)
 {
-    const TQBScanState state(Scanner);
+    const TScanState state(Scanner);
     Next();
     const bool is = IsWord(word);
     state.Restore(Scanner);
@@ -179,7 +228,7 @@ bool TQBSelectParser::IsIntroducer()
     // _CHARSET before a quoted text: a word of no class of its own.
     if (TokKind() || TokenQuoted() || !Tok().startsWith(u'_'))
         return false;
-    const TQBScanState state(Scanner);
+    const TScanState state(Scanner);
     Next();
     const bool string = (TokKind() & qtkString) && TokenQuoted();
     const bool hex = Tok().compare(QLatin1String("X"), Qt::CaseInsensitive) == 0 && !TokenQuoted();
@@ -202,7 +251,7 @@ bool TQBSelectParser::IsValueKeyword()
                                       "CHARACTER_LENGTH", "OCTET_LENGTH", "NULLIF",
                                       "CAST",      "EXTRACT",          "SUBSTRING"};
     static const QStringList typed = {"DATE", "TIME", "TIMESTAMP"};
-    const TQBScanState state(Scanner);
+    const TScanState state(Scanner);
     bool is = false;
     for (const QString& word : calls) {
         if (IsWord(word)) {
@@ -532,7 +581,7 @@ void TQBSelectParser::ParseColumnList()
         // A target column may be named like a keyword that reserves nothing (ACTIVE).
         const bool keywordColumn = StatementKind != qskSelect && IsPlainKeyword()
                                    && !IsWord(QStringLiteral("WHERE")) && [this] {
-                                          const TQBScanState state(Scanner);
+                                          const TScanState state(Scanner);
                                           Next();
                                           const bool name = IsChar(u',') || IsChar(u')') || IsChar(u'=');
                                           state.Restore(Scanner);
@@ -1060,7 +1109,7 @@ bool TQBSelectParser::StartsCriterion()
 
 bool TQBSelectParser::BracketIsOperand()
 {
-    const TQBScanState state(Scanner);
+    const TScanState state(Scanner);
     Next();
     bool operand = IsWord(QStringLiteral("SELECT"));
     int depth = 1;
@@ -1108,7 +1157,7 @@ void TQBSelectParser::ParseCriterion(TQBCriterion* criterion)
             Next();
         }
         // The operator, one word at a time.
-        const TQBScanState before(Scanner);
+        const TScanState before(Scanner);
         QString words;
         int passes = 0;
         while ((TokKind() & (qtkKeyword | qtkComparison)) && !TokenQuoted()) {
