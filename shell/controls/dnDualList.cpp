@@ -30,6 +30,14 @@ QIcon ButtonIcon(int index)
     return icon.isNull() ? QApplication::style()->standardIcon(fallbacks[index]) : icon;
 }
 
+QStringList FirstColumnTexts(const TcxTreeList* list)
+{
+    QStringList texts;
+    for (int i = 0; i < list->Count(); ++i)
+        texts << list->Items(i)->Texts(0);
+    return texts;
+}
+
 } // namespace
 
 QStringList TExtraDualList::DefaultButtonCaptions()
@@ -81,6 +89,16 @@ TExtraDualList::TExtraDualList(QWidget* parent, const QString& name) : QWidget(p
         };
     RefreshButtons();
     resize(200, 200);
+}
+
+QStringList TExtraDualList::AvailableTexts() const
+{
+    return FirstColumnTexts(FAvailable);
+}
+
+QStringList TExtraDualList::SelectedTexts() const
+{
+    return FirstColumnTexts(FSelected);
 }
 
 TExtraDualList::~TExtraDualList()

@@ -59,6 +59,9 @@ public:
 
     TcxTreeList* AvailableList() const { return FAvailable; }
     TcxTreeList* SelectedList() const { return FSelected; }
+    // The first-column texts of the lists' rows, in order.
+    QStringList AvailableTexts() const;
+    QStringList SelectedTexts() const;
 
     // Both null when read-only.
     TcxTreeListNode* AddSourceItem(const QString& text, int imageIndex, int data);
