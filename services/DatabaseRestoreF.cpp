@@ -610,16 +610,21 @@ QList<TIFHost*> TfmDatabaseRestore::HistoryHosts() const
     return list;
 }
 
-QList<TMetaDatabase*> TfmDatabaseRestore::HistorySources() const
+QList<TMetaDatabase*> TfmDatabaseRestore::DatabasesOnHosts(const QList<QPointer<TIFHost>>& hosts) const
 {
     QList<TMetaDatabase*> list;
     for (TMetaDatabase* database : RegisteredDatabases()) {
         TIFHost* host = HostOf(database);
-        if (host && std::any_of(FHistoryHosts.cbegin(), FHistoryHosts.cend(),
+        if (host && std::any_of(hosts.cbegin(), hosts.cend(),
                                 [host](const QPointer<TIFHost>& h) { return h.data() == host; }))
             list.append(database);
     }
     return list;
+}
+
+QList<TMetaDatabase*> TfmDatabaseRestore::HistorySources() const
+{
+    return DatabasesOnHosts(FHistoryHosts);
 }
 
 void TfmDatabaseRestore::FillHistoryHosts()
@@ -693,14 +698,7 @@ QList<TIFHost*> TfmDatabaseRestore::JournalHosts() const
 
 QList<TMetaDatabase*> TfmDatabaseRestore::JournalDatabases() const
 {
-    QList<TMetaDatabase*> list;
-    for (TMetaDatabase* database : RegisteredDatabases()) {
-        TIFHost* host = HostOf(database);
-        if (host && std::any_of(FJournalHosts.cbegin(), FJournalHosts.cend(),
-                                [host](const QPointer<TIFHost>& h) { return h.data() == host; }))
-            list.append(database);
-    }
-    return list;
+    return DatabasesOnHosts(FJournalHosts);
 }
 
 void TfmDatabaseRestore::FillJournalLists()
