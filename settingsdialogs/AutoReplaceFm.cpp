@@ -277,18 +277,22 @@ void TAutoReplaceFrame::AddSubstitutionClick()
     lbSubstitutions->setCurrentRow(lbSubstitutions->count() - 1);
 }
 
+void TAutoReplaceFrame::RenameFocused(QListWidget* list, QByteArray& name, const QString& caption)
+{
+    const QString current = AnsiToWide(name);
+    QString text = current;
+    if (!Ask(caption, text) || text == current || RefuseDuplicate(list, text))
+        return;
+    name = WideToAnsi(text);
+    list->currentItem()->setText(text);
+}
+
 void TAutoReplaceFrame::EditSubstitutionClick()
 {
     TSubstitution* subst = Focused();
     if (!subst)
         return;
-    const QString current = AnsiToWide(subst->Name);
-    QString name = current;
-    if (!Ask(Loc("sEditSubstitution", "Edit Substitution"), name) || name == current ||
-        RefuseDuplicate(lbSubstitutions, name))
-        return;
-    subst->Name = WideToAnsi(name);
-    lbSubstitutions->currentItem()->setText(name);
+    RenameFocused(lbSubstitutions, subst->Name, Loc("sEditSubstitution", "Edit Substitution"));
 }
 
 void TAutoReplaceFrame::DeleteSubstitutionClick()
@@ -323,14 +327,8 @@ void TAutoReplaceFrame::EditMisprintClick()
     TMisprint* misprint = FocusedMisprint();
     if (!misprint)
         return;
-    QListWidget* list = MisprintList();
-    const QString current = AnsiToWide(misprint->Name);
-    QString name = current;
     // Only the misprint's own list is searched.
-    if (!Ask(Loc("sEditMisprint", "Edit Misprint"), name) || name == current || RefuseDuplicate(list, name))
-        return;
-    misprint->Name = WideToAnsi(name);
-    list->currentItem()->setText(name);
+    RenameFocused(MisprintList(), misprint->Name, Loc("sEditMisprint", "Edit Misprint"));
 }
 
 void TAutoReplaceFrame::DeleteMisprintClick()
