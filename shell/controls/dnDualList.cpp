@@ -194,26 +194,25 @@ static TcxTreeListNode* FindTopLevel(const TcxTreeList* list, const QString& tex
     return nullptr;
 }
 
-bool TExtraDualList::IncludeItem(const QString& text)
+bool TExtraDualList::MoveRow(TcxTreeList* list, const QString& text, void (TExtraDualList::*move)(bool all))
 {
-    TcxTreeListNode* node = FReadOnly ? nullptr : FindTopLevel(FAvailable, text);
+    TcxTreeListNode* node = FReadOnly ? nullptr : FindTopLevel(list, text);
     if (!node)
         return false;
-    FAvailable->ClearSelection();
+    list->ClearSelection();
     node->SetSelected(true);
-    AddItems(false);
+    (this->*move)(false);
     return true;
+}
+
+bool TExtraDualList::IncludeItem(const QString& text)
+{
+    return MoveRow(FAvailable, text, &TExtraDualList::AddItems);
 }
 
 bool TExtraDualList::ExcludeItem(const QString& text)
 {
-    TcxTreeListNode* node = FReadOnly ? nullptr : FindTopLevel(FSelected, text);
-    if (!node)
-        return false;
-    FSelected->ClearSelection();
-    node->SetSelected(true);
-    RemoveItems(false);
-    return true;
+    return MoveRow(FSelected, text, &TExtraDualList::RemoveItems);
 }
 
 bool TExtraDualList::ContainsItem(const QString& text, int imageIndex) const

@@ -135,6 +135,9 @@ protected:
     void changeEvent(QEvent* event) override;
 
 private:
+    // Moves the row of list that shows text to the other list (move: AddItems or
+    // RemoveItems); false when no row shows it or the lists are read-only.
+    bool MoveRow(TcxTreeList* list, const QString& text, void (TExtraDualList::*move)(bool all));
     TcxTreeList* CreateList(const QString& name);
     TcxTreeListNode* AppendNode(TcxTreeList* list, const QString& text, int imageIndex,
                                 int selectedIndex, int data);
