@@ -137,44 +137,34 @@ QString TfmProcFromTable::Quoted(int part) const
     return QuotedName(Names[size_t(part)]->text().trimmed());
 }
 
-void TfmProcFromTable::GenerateSelectProcedure()
+void TfmProcFromTable::ShowProcedure(int part, TProcedureText generate, QString TSUIDTemplates::*body)
 {
     TSUIDTemplates* templates = ProcTemplates();
-    frmSelect->BeginUpdate();
-    frmSelect->SetText(harlock::GenerateSelectProcedure(templates ? templates->SelectBody : QString(),
-                                                        ColumnRows(tlSelectFields), Quoted(ppSelect),
-                                                        QuotedName(FTableName)));
-    frmSelect->EndUpdate();
+    TEditFrame* frame = Frames[size_t(part)];
+    frame->BeginUpdate();
+    frame->SetText(generate(templates ? templates->*body : QString(), ColumnRows(Lists[size_t(part)]), Quoted(part),
+                            QuotedName(FTableName)));
+    frame->EndUpdate();
+}
+
+void TfmProcFromTable::GenerateSelectProcedure()
+{
+    ShowProcedure(ppSelect, harlock::GenerateSelectProcedure, &TSUIDTemplates::SelectBody);
 }
 
 void TfmProcFromTable::GenerateInsertProcedure()
 {
-    TSUIDTemplates* templates = ProcTemplates();
-    frmInsert->BeginUpdate();
-    frmInsert->SetText(harlock::GenerateInsertProcedure(templates ? templates->InsertBody : QString(),
-                                                        ColumnRows(tlInsertFields), Quoted(ppInsert),
-                                                        QuotedName(FTableName)));
-    frmInsert->EndUpdate();
+    ShowProcedure(ppInsert, harlock::GenerateInsertProcedure, &TSUIDTemplates::InsertBody);
 }
 
 void TfmProcFromTable::GenerateUpdateProcedure()
 {
-    TSUIDTemplates* templates = ProcTemplates();
-    frmUpdate->BeginUpdate();
-    frmUpdate->SetText(harlock::GenerateUpdateProcedure(templates ? templates->UpdateBody : QString(),
-                                                        ColumnRows(tlUpdateFields), Quoted(ppUpdate),
-                                                        QuotedName(FTableName)));
-    frmUpdate->EndUpdate();
+    ShowProcedure(ppUpdate, harlock::GenerateUpdateProcedure, &TSUIDTemplates::UpdateBody);
 }
 
 void TfmProcFromTable::GenerateDeleteProcedure()
 {
-    TSUIDTemplates* templates = ProcTemplates();
-    frmDelete->BeginUpdate();
-    frmDelete->SetText(harlock::GenerateDeleteProcedure(templates ? templates->DeleteBody : QString(),
-                                                        ColumnRows(tlDeleteFields), Quoted(ppDelete),
-                                                        QuotedName(FTableName)));
-    frmDelete->EndUpdate();
+    ShowProcedure(ppDelete, harlock::GenerateDeleteProcedure, &TSUIDTemplates::DeleteBody);
 }
 
 void TfmProcFromTable::BuildStatements(TIFCompileSequence& sequence)

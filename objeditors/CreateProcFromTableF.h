@@ -5,6 +5,7 @@
 namespace harlock {
 
 class TIFKey;
+class TSUIDTemplates;
 
 class TfmProcFromTable : public TfmBaseProcFromTable {
     Q_OBJECT
@@ -29,7 +30,13 @@ public:
     bool KeyIsPrimary() const { return FKeyPrimary; }
 
 private:
+    using TProcedureText = QString (*)(const QString& body, const QList<TGenColumn>& columns, const QString& name,
+                                       const QString& table);
+
     QString Quoted(int part) const;
+    // Shows in the part's editor what generate makes of the template's body, the part's
+    // ticked columns and its name.
+    void ShowProcedure(int part, TProcedureText generate, QString TSUIDTemplates::*body);
     QStringList FKeyFields;
     bool FKeyPrimary = false;
     bool FHasKey = false;

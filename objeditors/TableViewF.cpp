@@ -345,41 +345,37 @@ void TfmTableView::EnsureFieldsAndConstraintsFrames()
     }
 }
 
-void TfmTableView::EnsureIndicesFrame(bool refresh)
+template <class TFrame>
+void TfmTableView::EnsureStoredFrame(TFrame*& frame, QWidget* panel, bool& loaded, bool modified, bool refresh,
+                                     TMetaItemsCollection* collection)
 {
     TIFProject* project = Project();
-    TIFTable* table = GetTable();
-    if (!project || !table || !IsExistingObject() || FIndicesLoaded || FIndicesModified)
+    if (!project || !GetTable() || !IsExistingObject() || loaded || modified)
         return;
     BindFrameEvents(false);
     const auto rebind = qScopeGuard([this] { BindFrameEvents(true); });
     // The server is read in a worker; the frame fills from the model.
-    if (refresh)
-        if (TIFIndices* indices = table->GetIndices())
-            RunWindowWork([indices] { indices->Refresh(); });
-    const bool made = FIndicesFrame == nullptr;
-    CreateSubObjFrame(FIndicesFrame, this, stEditor, false, GetObjectName(), {}, project, paIndices);
+    if (refresh && collection)
+        RunWindowWork([collection] { collection->Refresh(); });
+    const bool made = frame == nullptr;
+    CreateSubObjFrame(frame, this, stEditor, false, GetObjectName(), {}, project, panel);
     if (made)
-        FIndicesFrame->OnActionsChanged = [this](QObject*) { UpdateActionsAndNavBar(); };
-    FIndicesLoaded = true;
+        frame->OnActionsChanged = [this](QObject*) { UpdateActionsAndNavBar(); };
+    loaded = true;
+}
+
+void TfmTableView::EnsureIndicesFrame(bool refresh)
+{
+    TIFTable* table = GetTable();
+    EnsureStoredFrame(FIndicesFrame, paIndices, FIndicesLoaded, FIndicesModified, refresh,
+                      table ? table->GetIndices() : nullptr);
 }
 
 void TfmTableView::EnsureTriggersFrame(bool refresh)
 {
-    TIFProject* project = Project();
     TIFTable* table = GetTable();
-    if (!project || !table || !IsExistingObject() || FTriggersLoaded || FTriggersModified)
-        return;
-    BindFrameEvents(false);
-    const auto rebind = qScopeGuard([this] { BindFrameEvents(true); });
-    if (refresh)
-        if (TIFTriggers* triggers = table->GetTriggerCollection())
-            RunWindowWork([triggers] { triggers->Refresh(); });
-    const bool made = FTriggersFrame == nullptr;
-    CreateSubObjFrame(FTriggersFrame, this, stEditor, false, GetObjectName(), {}, project, paTriggers);
-    if (made)
-        FTriggersFrame->OnActionsChanged = [this](QObject*) { UpdateActionsAndNavBar(); };
-    FTriggersLoaded = true;
+    EnsureStoredFrame(FTriggersFrame, paTriggers, FTriggersLoaded, FTriggersModified, refresh,
+                      table ? table->GetTriggerCollection() : nullptr);
 }
 
 void TfmTableView::ConstraintPageChanged()

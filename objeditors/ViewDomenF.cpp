@@ -64,15 +64,10 @@ TfmDomainView::TfmDomainView(QWidget* parent) : TfmDBObject(parent)
     layout->insertWidget(2, gbAdvanced);
     layout->insertWidget(3, array, 1);
 
-    FType->DefaultFrame = frmDomainDefault;
+    FType->SetDefaultFrame(frmDomainDefault);
     FType->IsExisting = [this] { return IsExistingObject(); };
     FType->OnChanged = [this] { ControlChanged(); };
     FType->OnDimensionRefused = [](const QString& text) { ShowSubEditorWarning(text); };
-    frmDomainDefault->OnGetDataType = [this](TDefaultValueFrame*, TIFFieldData* fieldData) {
-        if (fieldData)
-            fieldData->Assign(FType->FieldData());
-        return -1;
-    };
 
     tsCheck = new QWidget;
     tsCheck->setObjectName(QStringLiteral("tsCheck"));

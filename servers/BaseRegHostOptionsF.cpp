@@ -300,18 +300,7 @@ bool TfmBaseRegHostOptions::EditHostHere(TMetaHost* host, bool& reconnect,
         return false;
     EditedHost = host;
     LoadFromHost(host);
-    const bool acquired = host->AcquireSync();
-    bool accepted = false;
-    try {
-        accepted = option ? GoToOption(*option) : Execute();
-    } catch (...) {
-        if (acquired)
-            host->ReleaseSync();
-        throw;
-    }
-    if (acquired)
-        host->ReleaseSync();
-    if (!accepted)
+    if (!ExecuteHolding(host, option))
         return false;
     reconnect = Reconnect;
     if (reconnect) {

@@ -3,6 +3,7 @@
 #include "servers/BaseServer.h"
 #include "servers/ConnectSSHFm.h"
 #include "servers/DBPlacementFm.h"
+#include "servers/HostTunnel.h"
 #include "servers/IBConnectFm.h"
 #include "servers/IFEditorHelpers.h"
 #include "servers/IFErrors.h"
@@ -74,19 +75,6 @@ QComboBox* FixedList(QWidget* parent, const char* name, const QStringList& items
     auto* box = Named(name, new QComboBox(parent));
     box->addItems(items);
     return box;
-}
-
-// A temporary copy of the SSH settings of a tunnel owner, so that opening the creation's
-// tunnel never changes the local port a registered host holds.
-void CopySSHSettings(const ISSHTunnel* from, ISSHTunnel* to)
-{
-    to->SetSSHHost(from->GetSSHHost());
-    to->SetSSHPort(from->GetSSHPort());
-    to->SetSSHLogin(from->GetSSHLogin());
-    to->SetSSHPassword(from->GetSSHPassword());
-    to->SetSSHUseKeyFile(from->GetSSHUseKeyFile());
-    to->SetSSHKeyFile(from->GetSSHKeyFile());
-    to->SetSSHKeyPassphrase(from->GetSSHKeyPassphrase());
 }
 
 } // namespace

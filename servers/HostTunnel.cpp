@@ -2,6 +2,7 @@
 
 #include "ibmodel/IBHostMeta.h"
 #include "ibmodel/IBMeta.h"
+#include "metamodel/servers/SSHFwd.h"
 
 namespace harlock {
 
@@ -12,13 +13,18 @@ void TakeHostTunnel(TIFDatabase* database, TIFHost* host)
     database->DBConnectionType = host->GetConnectionType();
     if (!host->IsSSHConnection())
         return;
-    database->SetSSHHost(host->GetSSHHost());
-    database->SetSSHPort(host->GetSSHPort());
-    database->SetSSHLogin(host->GetSSHLogin());
-    database->SetSSHPassword(host->GetSSHPassword());
-    database->SetSSHUseKeyFile(host->GetSSHUseKeyFile());
-    database->SetSSHKeyFile(host->GetSSHKeyFile());
-    database->SetSSHKeyPassphrase(host->GetSSHKeyPassphrase());
+    CopySSHSettings(host, database);
+}
+
+void CopySSHSettings(const ISSHTunnel* from, ISSHTunnel* to)
+{
+    to->SetSSHHost(from->GetSSHHost());
+    to->SetSSHPort(from->GetSSHPort());
+    to->SetSSHLogin(from->GetSSHLogin());
+    to->SetSSHPassword(from->GetSSHPassword());
+    to->SetSSHUseKeyFile(from->GetSSHUseKeyFile());
+    to->SetSSHKeyFile(from->GetSSHKeyFile());
+    to->SetSSHKeyPassphrase(from->GetSSHKeyPassphrase());
 }
 
 } // namespace harlock

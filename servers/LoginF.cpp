@@ -162,9 +162,14 @@ bool TfmLoginDialog::ExecuteDatabase(TIFDatabase* database)
     ShowSSHPanel(database->IsSSHConnection());
     ShowLibraryRow(QString::fromUtf8(database->GetLibraryName()), true);
     LoadDatabaseLogin(database);
+    return RunAndSave([&] { SaveDatabaseLogin(database); });
+}
+
+bool TfmLoginDialog::RunAndSave(const std::function<void()>& save)
+{
     if (Run() != QDialog::Accepted)
         return false;
-    SaveDatabaseLogin(database);
+    save();
     if (Changed && dmGlobal())
         dmGlobal()->SaveRepository();
     return true;
@@ -209,12 +214,7 @@ bool TfmLoginDialog::ExecuteHost(TIFHost* host)
     ShowSSHPanel(host->IsSSHConnection());
     ShowLibraryRow(host->GetLibraryName(), true);
     LoadHostLogin(host);
-    if (Run() != QDialog::Accepted)
-        return false;
-    SaveHostLogin(host);
-    if (Changed && dmGlobal())
-        dmGlobal()->SaveRepository();
-    return true;
+    return RunAndSave([&] { SaveHostLogin(host); });
 }
 
 void TfmLoginDialog::LoadHostLogin(TIFHost* host)

@@ -8,6 +8,8 @@
 #include <QFontMetrics>
 #include <QStringList>
 
+#include <functional>
+
 class QCheckBox;
 class QGroupBox;
 class QLabel;
@@ -71,6 +73,9 @@ public slots:
     void PropertiesChange();
 
 private:
+    // Runs the dialog; on OK save takes the entries and the repository is saved when they
+    // changed it.
+    bool RunAndSave(const std::function<void()>& save);
     int Run();
 };
 

@@ -533,18 +533,25 @@ void TfmDatabaseBackup::SelectKind(TBackupType kind)
     ShowKindPage();
 }
 
+namespace {
+
+// The boxes of the general options, in the order a template holds them.
+std::vector<TTemplateBox> GeneralBoxes(const TfmDatabaseBackup* w)
+{
+    return {{w->chIgnoreCheckSum, "IgnoreCheckSum"}, {w->chIgnoreLimbo, "IgnoreLimbo"},
+            {w->chMetadataOnly, "MetadataOnly"}, {w->chGarbage, "Garbage"},
+            {w->chOldMetaDescription, "OldMetaDescription"}, {w->chConvertToTables, "ConvertToTables"}};
+}
+
+} // namespace
+
 void TfmDatabaseBackup::WriteTemplateKeys(TMemIniFile& ini)
 {
     const QByteArray g = "General";
     ini.WriteString(g, "Database", cbDatabase->currentText().toUtf8());
     ini.WriteString(g, "BackupFileName", edFileName->text().toUtf8());
     ini.WriteString(g, "Username", edUserName->text().toUtf8());
-    ini.WriteString(g, "IgnoreCheckSum", TemplateBool(chIgnoreCheckSum->isChecked()));
-    ini.WriteString(g, "IgnoreLimbo", TemplateBool(chIgnoreLimbo->isChecked()));
-    ini.WriteString(g, "MetadataOnly", TemplateBool(chMetadataOnly->isChecked()));
-    ini.WriteString(g, "Garbage", TemplateBool(chGarbage->isChecked()));
-    ini.WriteString(g, "OldMetaDescription", TemplateBool(chOldMetaDescription->isChecked()));
-    ini.WriteString(g, "ConvertToTables", TemplateBool(chConvertToTables->isChecked()));
+    WriteTemplateBoxes(ini, g, GeneralBoxes(this));
     ini.WriteInteger(g, "Format", cbFormat->currentIndex());
     ini.WriteString(g, "Compress", TemplateBool(chCompress->isChecked()));
     ini.WriteString(g, "ShutdownBefore", TemplateBool(chShutdownBefore->isChecked()));
@@ -566,12 +573,7 @@ void TfmDatabaseBackup::ReadTemplateKeys(TMemIniFile& ini)
 {
     const QByteArray g = "General";
     auto boolKey = [&](const char* ident, bool current) { return ReadTemplateBool(ini, g, ident, current); };
-    chIgnoreCheckSum->setChecked(boolKey("IgnoreCheckSum", chIgnoreCheckSum->isChecked()));
-    chIgnoreLimbo->setChecked(boolKey("IgnoreLimbo", chIgnoreLimbo->isChecked()));
-    chMetadataOnly->setChecked(boolKey("MetadataOnly", chMetadataOnly->isChecked()));
-    chGarbage->setChecked(boolKey("Garbage", chGarbage->isChecked()));
-    chOldMetaDescription->setChecked(boolKey("OldMetaDescription", chOldMetaDescription->isChecked()));
-    chConvertToTables->setChecked(boolKey("ConvertToTables", chConvertToTables->isChecked()));
+    ReadTemplateBoxes(ini, g, GeneralBoxes(this));
     cbFormat->setCurrentIndex(qBound(0, ini.ReadInteger(g, "Format", cbFormat->currentIndex()), 1));
 
     const QString database = QString::fromUtf8(ini.ReadString(g, "Database", cbDatabase->currentText().toUtf8()));

@@ -610,16 +610,21 @@ QList<TIFHost*> TfmDatabaseRestore::HistoryHosts() const
     return list;
 }
 
-QList<TMetaDatabase*> TfmDatabaseRestore::HistorySources() const
+QList<TMetaDatabase*> TfmDatabaseRestore::DatabasesOnHosts(const QList<QPointer<TIFHost>>& hosts) const
 {
     QList<TMetaDatabase*> list;
     for (TMetaDatabase* database : RegisteredDatabases()) {
         TIFHost* host = HostOf(database);
-        if (host && std::any_of(FHistoryHosts.cbegin(), FHistoryHosts.cend(),
+        if (host && std::any_of(hosts.cbegin(), hosts.cend(),
                                 [host](const QPointer<TIFHost>& h) { return h.data() == host; }))
             list.append(database);
     }
     return list;
+}
+
+QList<TMetaDatabase*> TfmDatabaseRestore::HistorySources() const
+{
+    return DatabasesOnHosts(FHistoryHosts);
 }
 
 void TfmDatabaseRestore::FillHistoryHosts()
@@ -693,14 +698,7 @@ QList<TIFHost*> TfmDatabaseRestore::JournalHosts() const
 
 QList<TMetaDatabase*> TfmDatabaseRestore::JournalDatabases() const
 {
-    QList<TMetaDatabase*> list;
-    for (TMetaDatabase* database : RegisteredDatabases()) {
-        TIFHost* host = HostOf(database);
-        if (host && std::any_of(FJournalHosts.cbegin(), FJournalHosts.cend(),
-                                [host](const QPointer<TIFHost>& h) { return h.data() == host; }))
-            list.append(database);
-    }
-    return list;
+    return DatabasesOnHosts(FJournalHosts);
 }
 
 void TfmDatabaseRestore::FillJournalLists()
@@ -1160,6 +1158,18 @@ void TfmDatabaseRestore::ProcessFinished()
         explorer->PostRepositoryMessage(kExplorerReloadRegistrations, nullptr);
 }
 
+namespace {
+
+// The boxes of the restore options, in the order a template holds them.
+std::vector<TTemplateBox> RestoreOptionBoxes(const TfmDatabaseRestore* w)
+{
+    return {{w->chDeactivateIndexes, "DeactivateIndex"}, {w->chNoShadow, "NoShadow"},
+            {w->chNoValidity, "NoValidity"}, {w->chCommitAfterTable, "CommitAfterTable"},
+            {w->chReplaceExisting, "ReplaceExist"}, {w->chUseAllSpace, "UseAllSpace"}};
+}
+
+} // namespace
+
 void TfmDatabaseRestore::WriteTemplateKeys(TMemIniFile& ini)
 {
     const QByteArray g = "General";
@@ -1175,12 +1185,7 @@ void TfmDatabaseRestore::WriteTemplateKeys(TMemIniFile& ini)
     ini.WriteString(g, "UseServiceMgr", TemplateBool(chUseServiceManager->isChecked()));
     ini.WriteInteger(g, "StoreMode", rbLocal->isChecked() ? 0 : rbServer->isChecked() ? 1 : -1);
     WriteHostKeys(ini, host);
-    ini.WriteString(g, "DeactivateIndex", TemplateBool(chDeactivateIndexes->isChecked()));
-    ini.WriteString(g, "NoShadow", TemplateBool(chNoShadow->isChecked()));
-    ini.WriteString(g, "NoValidity", TemplateBool(chNoValidity->isChecked()));
-    ini.WriteString(g, "CommitAfterTable", TemplateBool(chCommitAfterTable->isChecked()));
-    ini.WriteString(g, "ReplaceExist", TemplateBool(chReplaceExisting->isChecked()));
-    ini.WriteString(g, "UseAllSpace", TemplateBool(chUseAllSpace->isChecked()));
+    WriteTemplateBoxes(ini, g, RestoreOptionBoxes(this));
     bool ok = false;
     cbPageSize->currentText().trimmed().toInt(&ok);
     if (ok)
@@ -1405,12 +1410,7 @@ void TfmDatabaseRestore::ReadTemplateKeys(TMemIniFile& ini)
         rbLocal->setChecked(true);
     else if (store == 1)
         rbServer->setChecked(true);
-    chDeactivateIndexes->setChecked(boolKey("DeactivateIndex", chDeactivateIndexes->isChecked()));
-    chNoShadow->setChecked(boolKey("NoShadow", chNoShadow->isChecked()));
-    chNoValidity->setChecked(boolKey("NoValidity", chNoValidity->isChecked()));
-    chCommitAfterTable->setChecked(boolKey("CommitAfterTable", chCommitAfterTable->isChecked()));
-    chReplaceExisting->setChecked(boolKey("ReplaceExist", chReplaceExisting->isChecked()));
-    chUseAllSpace->setChecked(boolKey("UseAllSpace", chUseAllSpace->isChecked()));
+    ReadTemplateBoxes(ini, g, RestoreOptionBoxes(this));
     cbPageSize->setCurrentText(QString::fromUtf8(ini.ReadString(g, "PageSize", "")));
     SetShutdownModeIndex(ini.ReadInteger(g, "ShutdownMode", 0));
     edShWait->setValue(ini.ReadInteger(g, "WaitInterval", 0));

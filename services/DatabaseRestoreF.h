@@ -174,6 +174,8 @@ protected:
     void aNextExecute() override;
 
 private:
+    // The registered databases whose host is one of hosts.
+    QList<TMetaDatabase*> DatabasesOnHosts(const QList<QPointer<TIFHost>>& hosts) const;
     void CreateHostPages();
     void CreateJournalsPage();
     void CreateOnlineDumpPage();

@@ -160,19 +160,24 @@ TServiceThread* TfmDatabaseValidationService::CreateServiceThread()
     return new TDatabaseValidationThread(this, ProgressFrame, LogFile->ChosenFile());
 }
 
+namespace {
+
+// The option boxes, in the order a template holds them.
+std::vector<TTemplateBox> OptionBoxes(const TfmDatabaseValidationService* w)
+{
+    // "DatabaseFilename" is kept for the files that hold it: it stands for the checksum box.
+    return {{w->chCheckDB, "CheckDB"}, {w->chLimbo, "Limbo"}, {w->chKillShadows, "KillShadows"},
+            {w->chIgnoreCheckSum, "DatabaseFilename"}, {w->chMend, "Mend"}, {w->chSweep, "Sweep"},
+            {w->chValidateDB, "ValidateDB"}, {w->chValidateFull, "ValidateFull"}};
+}
+
+} // namespace
+
 void TfmDatabaseValidationService::WriteTemplateKeys(TMemIniFile& ini)
 {
     const QByteArray g = "General";
     WriteTemplateExecution(this, ini);
-    ini.WriteString(g, "CheckDB", TemplateBool(chCheckDB->isChecked()));
-    ini.WriteString(g, "Limbo", TemplateBool(chLimbo->isChecked()));
-    ini.WriteString(g, "KillShadows", TemplateBool(chKillShadows->isChecked()));
-    // The key's name is kept for the files that hold it: it stands for the checksum box.
-    ini.WriteString(g, "DatabaseFilename", TemplateBool(chIgnoreCheckSum->isChecked()));
-    ini.WriteString(g, "Mend", TemplateBool(chMend->isChecked()));
-    ini.WriteString(g, "Sweep", TemplateBool(chSweep->isChecked()));
-    ini.WriteString(g, "ValidateDB", TemplateBool(chValidateDB->isChecked()));
-    ini.WriteString(g, "ValidateFull", TemplateBool(chValidateFull->isChecked()));
+    WriteTemplateBoxes(ini, g, OptionBoxes(this));
     ini.WriteString(g, "WriteLogToFile", TemplateBool(LogFile->chWriteLog->isChecked()));
     ini.WriteString(g, "LogFileName", LogFile->feLogFileName->text().toUtf8());
 }
@@ -180,17 +185,7 @@ void TfmDatabaseValidationService::WriteTemplateKeys(TMemIniFile& ini)
 void TfmDatabaseValidationService::ReadTemplateKeys(TMemIniFile& ini)
 {
     const QByteArray g = "General";
-    auto box = [&](QCheckBox* check, const char* ident) {
-        check->setChecked(ReadTemplateBool(ini, g, ident, check->isChecked()));
-    };
-    box(chCheckDB, "CheckDB");
-    box(chLimbo, "Limbo");
-    box(chKillShadows, "KillShadows");
-    box(chIgnoreCheckSum, "DatabaseFilename");
-    box(chMend, "Mend");
-    box(chSweep, "Sweep");
-    box(chValidateDB, "ValidateDB");
-    box(chValidateFull, "ValidateFull");
+    ReadTemplateBoxes(ini, g, OptionBoxes(this));
     ReadTemplateDatabase(this, ini);
     ReadTemplateExecution(this, ini);
     LogFile->chWriteLog->setChecked(ReadTemplateBool(ini, g, "WriteLogToFile", false));

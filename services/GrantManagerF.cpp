@@ -876,18 +876,12 @@ void TfmGrantManager::FillRoles()
 
 QStringList TfmGrantManager::SelectedRoles() const
 {
-    QStringList names;
-    for (int i = 0; i < dlRoles->SelectedList()->Count(); ++i)
-        names << dlRoles->SelectedList()->Items(i)->Texts(0);
-    return names;
+    return dlRoles->SelectedTexts();
 }
 
 QStringList TfmGrantManager::AvailableRoles() const
 {
-    QStringList names;
-    for (int i = 0; i < dlRoles->AvailableList()->Count(); ++i)
-        names << dlRoles->AvailableList()->Items(i)->Texts(0);
-    return names;
+    return dlRoles->AvailableTexts();
 }
 
 void TfmGrantManager::IncludeRole(const QString& role) { dlRoles->IncludeItem(role); }

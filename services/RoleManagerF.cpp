@@ -399,18 +399,12 @@ bool TfmRoleMembers::Setup(TIFDatabase* database, const QString& roleName, bool 
 
 QStringList TfmRoleMembers::Available() const
 {
-    QStringList names;
-    for (int i = 0; i < dlUsers->AvailableList()->Count(); ++i)
-        names << dlUsers->AvailableList()->Items(i)->Texts(0);
-    return names;
+    return dlUsers->AvailableTexts();
 }
 
 QStringList TfmRoleMembers::Selected() const
 {
-    QStringList names;
-    for (int i = 0; i < dlUsers->SelectedList()->Count(); ++i)
-        names << dlUsers->SelectedList()->Items(i)->Texts(0);
-    return names;
+    return dlUsers->SelectedTexts();
 }
 
 void TfmRoleMembers::Apply()

@@ -60,6 +60,16 @@ TIFDatabase* RequestDatabase(const TObjectRequest& request)
     return qobject_cast<TIFDatabase*>(request.Database);
 }
 
+// A wizard of the request's database that shows itself: its creator answers no window.
+template <class TWizard>
+void RegisterShownWizard(const TCreatorSlot<TObjectRequest>& slot, TWizard* (*show)(TMetaDatabase* database))
+{
+    RegisterFormCreator(slot, [show](TObjectRequest& request) -> QObject* {
+        show(request.Database);
+        return nullptr;
+    });
+}
+
 } // namespace
 
 void InstallServiceWizardCreators()
@@ -80,27 +90,11 @@ void InstallServiceWizardCreators()
         request.Changed = CreateRole(qobject_cast<TIFDatabase*>(request.Database));
         return nullptr;
     });
-    // The wizards show themselves.
-    RegisterFormCreator(creators::kValidationWizard, [](TObjectRequest& request) -> QObject* {
-        ShowDatabaseValidationWizard(request.Database);
-        return nullptr;
-    });
-    RegisterFormCreator(creators::kStatisticsWizard, [](TObjectRequest& request) -> QObject* {
-        ShowDatabaseStatisticsWizard(request.Database);
-        return nullptr;
-    });
-    RegisterFormCreator(creators::kStartStopWizard, [](TObjectRequest& request) -> QObject* {
-        ShowDatabaseStartStopWizard(request.Database);
-        return nullptr;
-    });
-    RegisterFormCreator(creators::kIndexRebuild, [](TObjectRequest& request) -> QObject* {
-        ShowRebuildIndexWizard(request.Database);
-        return nullptr;
-    });
-    RegisterFormCreator(creators::kPurge, [](TObjectRequest& request) -> QObject* {
-        ShowDatabasePurgeWizard(request.Database);
-        return nullptr;
-    });
+    RegisterShownWizard(creators::kValidationWizard, ShowDatabaseValidationWizard);
+    RegisterShownWizard(creators::kStatisticsWizard, ShowDatabaseStatisticsWizard);
+    RegisterShownWizard(creators::kStartStopWizard, ShowDatabaseStartStopWizard);
+    RegisterShownWizard(creators::kIndexRebuild, ShowRebuildIndexWizard);
+    RegisterShownWizard(creators::kPurge, ShowDatabasePurgeWizard);
     // The explorer's journal node: the view of an existing journal, or the creation of one.
     RegisterFormCreator(creators::kEditJournal, [](TObjectRequest& request) -> QObject* {
         auto* database = qobject_cast<TIFDatabase*>(request.Database);

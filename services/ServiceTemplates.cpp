@@ -4,6 +4,7 @@
 #include "foundation/storing/IniFiles.h"
 #include "foundation/util/Exception.h"
 
+#include <QCheckBox>
 #include <QDir>
 #include <QFileInfo>
 
@@ -101,6 +102,18 @@ bool ReadTemplateBool(TMemIniFile& ini, const QByteArray& section, const QByteAr
     if (value.isEmpty())
         return defaultValue;
     return !(value == "0" || value == "false");
+}
+
+void WriteTemplateBoxes(TMemIniFile& ini, const QByteArray& section, const std::vector<TTemplateBox>& boxes)
+{
+    for (const TTemplateBox& b : boxes)
+        ini.WriteString(section, b.Ident, TemplateBool(b.Box->isChecked()));
+}
+
+void ReadTemplateBoxes(TMemIniFile& ini, const QByteArray& section, const std::vector<TTemplateBox>& boxes)
+{
+    for (const TTemplateBox& b : boxes)
+        b.Box->setChecked(ReadTemplateBool(ini, section, b.Ident, b.Box->isChecked()));
 }
 
 } // namespace harlock

@@ -9,6 +9,9 @@
 #include <QStringList>
 
 #include <functional>
+#include <vector>
+
+class QCheckBox;
 
 namespace harlock {
 
@@ -46,5 +49,16 @@ QString TemplateDialogFileName(const QString& typed, const QString& extension,
 inline QByteArray TemplateBool(bool value) { return value ? "1" : "0"; }
 bool ReadTemplateBool(TMemIniFile& ini, const QByteArray& section, const QByteArray& ident,
                       bool defaultValue);
+
+// A check box a template keeps under its key.
+struct TTemplateBox {
+    QCheckBox* Box;
+    const char* Ident;
+};
+
+// Writes each box's state under its key, in order.
+void WriteTemplateBoxes(TMemIniFile& ini, const QByteArray& section, const std::vector<TTemplateBox>& boxes);
+// Sets each box from its key; a box whose key is missing keeps its state.
+void ReadTemplateBoxes(TMemIniFile& ini, const QByteArray& section, const std::vector<TTemplateBox>& boxes);
 
 } // namespace harlock

@@ -3,6 +3,7 @@
 #include "foundation/locale/LanguageSource.h"
 #include "foundation/storing/AnsiText.h"
 #include "foundation/storing/PropStorage.h"
+#include "settingsdialogs/OptionsControls.h"
 #include "shell/dialogs/dnDialogs.h"
 #include "widgets/core/Controls.h"
 #include "widgets/editors/Editors.h"
@@ -19,16 +20,6 @@
 namespace harlock {
 
 namespace {
-
-QPushButton* Button(QWidget* parent, QLayout* layout, const QString& name, const QString& caption,
-                    const QString& hint = {})
-{
-    auto* button = new QPushButton(caption, parent);
-    button->setObjectName(name);
-    button->setToolTip(hint);
-    layout->addWidget(button);
-    return button;
-}
 
 QListWidget* List(QWidget* parent, const QString& name)
 {
@@ -68,11 +59,11 @@ TAutoReplaceFrame::TAutoReplaceFrame(QWidget* parent)
     substLayout->addWidget(lbSubstitutions);
     auto* substButtons = new QHBoxLayout;
     substLayout->addLayout(substButtons);
-    buAddSubst = Button(substBox, substButtons, QStringLiteral("buAddSubst"), Loc("sAddDots", "Add..."),
+    buAddSubst = AddPushButton(substBox, substButtons, QStringLiteral("buAddSubst"), Loc("sAddDots", "Add..."),
                         Loc("sAddSubstitution", "Add Substitution"));
-    buEditSubst = Button(substBox, substButtons, QStringLiteral("buEditSubst"), Loc("sEditDots", "Edit..."),
+    buEditSubst = AddPushButton(substBox, substButtons, QStringLiteral("buEditSubst"), Loc("sEditDots", "Edit..."),
                          Loc("sEditSubstitution", "Edit Substitution"));
-    buDeleteSubst = Button(substBox, substButtons, QStringLiteral("buDeleteSubst"), Loc("sDelete", "Delete"),
+    buDeleteSubst = AddPushButton(substBox, substButtons, QStringLiteral("buDeleteSubst"), Loc("sDelete", "Delete"),
                            Loc("sDeleteSubstitution", "Delete Substitution"));
     layout->addWidget(substBox, 0, 0, 2, 1);
 
@@ -81,9 +72,9 @@ TAutoReplaceFrame::TAutoReplaceFrame(QWidget* parent)
     lbMisprints = List(misprints, QStringLiteral("lbMisprints"));
     lbIgnored = List(misprints, QStringLiteral("lbIgnored"));
     auto* moves = new QVBoxLayout;
-    buIgnore = Button(misprints, moves, QStringLiteral("buIgnore"), QStringLiteral(">"),
+    buIgnore = AddPushButton(misprints, moves, QStringLiteral("buIgnore"), QStringLiteral(">"),
                       Loc("sRemoveSelected", "Remove selected"));
-    buUse = Button(misprints, moves, QStringLiteral("buUse"), QStringLiteral("<"), Loc("sAddSelected", "Add selected"));
+    buUse = AddPushButton(misprints, moves, QStringLiteral("buUse"), QStringLiteral("<"), Loc("sAddSelected", "Add selected"));
     moves->addStretch(1);
     misprintLayout->addWidget(lbMisprints, 1, 0);
     misprintLayout->addLayout(moves, 1, 1);
@@ -91,15 +82,15 @@ TAutoReplaceFrame::TAutoReplaceFrame(QWidget* parent)
     misprintLayout->addWidget(lbIgnored, 1, 2);
     auto* misprintButtons = new QHBoxLayout;
     misprintLayout->addLayout(misprintButtons, 2, 0, 1, 3);
-    buAddMisprint = Button(misprints, misprintButtons, QStringLiteral("buAddMisprint"), Loc("sAddDots", "Add..."),
+    buAddMisprint = AddPushButton(misprints, misprintButtons, QStringLiteral("buAddMisprint"), Loc("sAddDots", "Add..."),
                            Loc("sAddMisprintHint", "Add Misprint to Selected Substitution"));
-    buEditMisprint = Button(misprints, misprintButtons, QStringLiteral("buEditMisprint"), Loc("sEditDots", "Edit..."),
+    buEditMisprint = AddPushButton(misprints, misprintButtons, QStringLiteral("buEditMisprint"), Loc("sEditDots", "Edit..."),
                             Loc("sEditMisprintHint", "Edit Misprint"));
-    buDeleteMisprint = Button(misprints, misprintButtons, QStringLiteral("buDeleteMisprint"), Loc("sDelete", "Delete"),
+    buDeleteMisprint = AddPushButton(misprints, misprintButtons, QStringLiteral("buDeleteMisprint"), Loc("sDelete", "Delete"),
                               Loc("sDeleteMisprintHint", "Delete Misprint"));
-    buClear = Button(misprints, misprintButtons, QStringLiteral("buClear"), Loc("sClear", "Clear"),
+    buClear = AddPushButton(misprints, misprintButtons, QStringLiteral("buClear"), Loc("sClear", "Clear"),
                      Loc("sClearMisprintsHint", "Clear Misprints for Selected Substitution"));
-    buAuto = Button(misprints, misprintButtons, QStringLiteral("buAuto"), Loc("sAuto", "Auto"),
+    buAuto = AddPushButton(misprints, misprintButtons, QStringLiteral("buAuto"), Loc("sAuto", "Auto"),
                     Loc("sAutoMisprintsHint", "Autogenerate Misprints for Selected Substitution"));
     layout->addWidget(misprints, 0, 1);
 
@@ -277,18 +268,22 @@ void TAutoReplaceFrame::AddSubstitutionClick()
     lbSubstitutions->setCurrentRow(lbSubstitutions->count() - 1);
 }
 
+void TAutoReplaceFrame::RenameFocused(QListWidget* list, QByteArray& name, const QString& caption)
+{
+    const QString current = AnsiToWide(name);
+    QString text = current;
+    if (!Ask(caption, text) || text == current || RefuseDuplicate(list, text))
+        return;
+    name = WideToAnsi(text);
+    list->currentItem()->setText(text);
+}
+
 void TAutoReplaceFrame::EditSubstitutionClick()
 {
     TSubstitution* subst = Focused();
     if (!subst)
         return;
-    const QString current = AnsiToWide(subst->Name);
-    QString name = current;
-    if (!Ask(Loc("sEditSubstitution", "Edit Substitution"), name) || name == current ||
-        RefuseDuplicate(lbSubstitutions, name))
-        return;
-    subst->Name = WideToAnsi(name);
-    lbSubstitutions->currentItem()->setText(name);
+    RenameFocused(lbSubstitutions, subst->Name, Loc("sEditSubstitution", "Edit Substitution"));
 }
 
 void TAutoReplaceFrame::DeleteSubstitutionClick()
@@ -323,14 +318,8 @@ void TAutoReplaceFrame::EditMisprintClick()
     TMisprint* misprint = FocusedMisprint();
     if (!misprint)
         return;
-    QListWidget* list = MisprintList();
-    const QString current = AnsiToWide(misprint->Name);
-    QString name = current;
     // Only the misprint's own list is searched.
-    if (!Ask(Loc("sEditMisprint", "Edit Misprint"), name) || name == current || RefuseDuplicate(list, name))
-        return;
-    misprint->Name = WideToAnsi(name);
-    list->currentItem()->setText(name);
+    RenameFocused(MisprintList(), misprint->Name, Loc("sEditMisprint", "Edit Misprint"));
 }
 
 void TAutoReplaceFrame::DeleteMisprintClick()

@@ -81,6 +81,9 @@ private:
     // Selects the row that shows text and says so; false when none does.
     bool RefuseDuplicate(QListWidget* list, const QString& text);
     bool Ask(const QString& caption, QString& value);
+    // Asks a new name for the focused row of list, stored in name; a name unchanged or
+    // already in the list changes nothing.
+    void RenameFocused(QListWidget* list, QByteArray& name, const QString& caption);
 
     std::unique_ptr<TEditorAutoCorrection> FWorking;
 };

@@ -6,6 +6,7 @@
 #include "foundation/util/TolvCommonFunx.h"
 #include "settings/BaseOptions.h"
 #include "settingsdialogs/AddLangF.h"
+#include "settingsdialogs/OptionsControls.h"
 #include "shell/BaseF.h"
 #include "shell/dialogs/dnDialogs.h"
 #include "widgets/core/Controls.h"
@@ -53,15 +54,10 @@ void TfmBaseOptions::BuildLocalizationPage()
     tlAvailLangs->header()->setSectionResizeMode(0, QHeaderView::ResizeToContents);
     languagesRow->addWidget(tlAvailLangs, 1);
     auto* buttons = new QVBoxLayout;
-    auto button = [languages, buttons](const char* name, const QString& caption) {
-        auto* b = Named(name, new QPushButton(caption, languages));
-        buttons->addWidget(b);
-        return b;
-    };
-    buAdd = button("buAdd", Loc("sAdd", "&Add"));
-    buEdit = button("buEdit", Loc("sEdit", "&Edit"));
-    buDelete = button("buDelete", Loc("sDelete", "&Delete"));
-    buAddDefaults = button("buAddDefaults", Loc("sAddDefaults", "Add De&faults"));
+    buAdd = AddPushButton(languages, buttons, QStringLiteral("buAdd"), Loc("sAdd", "&Add"));
+    buEdit = AddPushButton(languages, buttons, QStringLiteral("buEdit"), Loc("sEdit", "&Edit"));
+    buDelete = AddPushButton(languages, buttons, QStringLiteral("buDelete"), Loc("sDelete", "&Delete"));
+    buAddDefaults = AddPushButton(languages, buttons, QStringLiteral("buAddDefaults"), Loc("sAddDefaults", "Add De&faults"));
     buttons->addStretch(1);
     languagesRow->addLayout(buttons);
     AddWidget(tsLocalization, languages);

@@ -665,18 +665,7 @@ bool TfmBaseRegDBOptions::EditDatabase(TManagerDatabase* database, bool existing
     refresh = false;
     if (!BindDatabase(database, existing))
         return false;
-    const bool acquired = database->AcquireSync();
-    bool accepted = false;
-    try {
-        accepted = option ? GoToOption(*option) : Execute();
-    } catch (...) {
-        if (acquired)
-            database->ReleaseSync();
-        throw;
-    }
-    if (acquired)
-        database->ReleaseSync();
-    if (!accepted)
+    if (!ExecuteHolding(database, option))
         return false;
     if (IServerKind* kind = GetServerKind())
         kind->MakeDefaultDirectories(FWorking.get());

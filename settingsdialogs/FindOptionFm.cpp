@@ -251,17 +251,6 @@ void IndexControls(QWidget* root, QWidget* container, int optionKind, bool inclu
     }
 }
 
-QList<TMetaDatabase*> AllRegisteredDatabases()
-{
-    QList<TMetaDatabase*> list;
-    TdmGlobal* global = dmGlobal();
-    TMetaDatabases* databases = global ? global->GetDatabases() : nullptr;
-    for (int i = 0; databases && i < databases->GetCount(); ++i)
-        if (TMetaDatabase* database = databases->GetItem(i))
-            list.append(database);
-    return list;
-}
-
 bool AnyConnected(const QList<TMetaDatabase*>& databases)
 {
     for (TMetaDatabase* database : databases)

@@ -6,6 +6,7 @@
 #include "metamodel/servers/ServerKind.h"
 #include "settings/IBOptions.h"
 #include "settings/SettingsRoutines.h"
+#include "settingsdialogs/OptionsControls.h"
 #include "shell/GlobalDm.h"
 #include "shell/TolvBaseF.h"
 #include "shell/dialogs/OkCancelFr.h"
@@ -91,15 +92,10 @@ TfmKeyTemplate::TfmKeyTemplate(QWidget* parent) : TBaseForm(parent), FSyn(std::m
     upper->addWidget(tlTemplates, 1);
     auto* actions = new QVBoxLayout;
     upper->addLayout(actions);
-    auto button = [this, actions](const char* name, const QString& caption) {
-        auto* b = Named(name, new QPushButton(caption, this));
-        actions->addWidget(b);
-        return b;
-    };
-    buAdd = button("buAdd", Loc("sAddTemplate", "Add Template..."));
-    buEdit = button("buEdit", Loc("sEditTemplate", "Edit Template..."));
-    buDelete = button("buDelete", Loc("sDeleteTemplateAction", "Delete Template"));
-    buReset = button("buReset", Loc("sResetToDefaults", "Reset to defaults"));
+    buAdd = AddPushButton(this, actions, QStringLiteral("buAdd"), Loc("sAddTemplate", "Add Template..."));
+    buEdit = AddPushButton(this, actions, QStringLiteral("buEdit"), Loc("sEditTemplate", "Edit Template..."));
+    buDelete = AddPushButton(this, actions, QStringLiteral("buDelete"), Loc("sDeleteTemplateAction", "Delete Template"));
+    buReset = AddPushButton(this, actions, QStringLiteral("buReset"), Loc("sResetToDefaults", "Reset to defaults"));
     actions->addStretch(1);
     rgCase = new TcxRadioGroup(this, QStringLiteral("rgCase"), Loc("sCaseOfTemplates", " Case of Templates "));
     rgCase->SetItems({Loc("sAsIs", "As is"), Loc("sUppercase", "Uppercase"), Loc("sLowercase", "Lowercase"),

@@ -7,11 +7,23 @@
 
 #include <QApplication>
 #include <QColorDialog>
+#include <QLayout>
 #include <QPainter>
 #include <QPaintEvent>
 #include <QPixmap>
+#include <QPushButton>
 
 namespace harlock {
+
+QPushButton* AddPushButton(QWidget* parent, QLayout* layout, const QString& name, const QString& caption,
+                           const QString& hint)
+{
+    auto* button = new QPushButton(caption, parent);
+    button->setObjectName(name);
+    button->setToolTip(hint);
+    layout->addWidget(button);
+    return button;
+}
 
 QList<TBaseForm*> ScreenForms()
 {

@@ -12,6 +12,9 @@
 
 #include <functional>
 
+class QLayout;
+class QPushButton;
+
 namespace harlock {
 
 class TBaseForm;
@@ -21,6 +24,10 @@ QList<TBaseForm*> ScreenForms();
 // The form takes the program's fonts and server styles again, a database window with its
 // own database.
 void AdjustFormToServer(TBaseForm* form);
+
+// A push button of parent named name, with its caption and hint, added to layout.
+QPushButton* AddPushButton(QWidget* parent, QLayout* layout, const QString& name, const QString& caption,
+                           const QString& hint = {});
 
 // The system's default-colour entry of the colour combos.
 constexpr TColor clDefault = 0x20000000;

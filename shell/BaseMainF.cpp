@@ -86,19 +86,6 @@ QIcon ThemeIcon(const QString& name) { return MainThemeIcon(name); }
 
 TIBAppSettings* Settings() { return GetAppSettings(); }
 
-QList<TMetaDatabase*> RegisteredDatabases()
-{
-    QList<TMetaDatabase*> out;
-    TdmGlobal* global = dmGlobal();
-    TMetaDatabases* databases = global ? global->GetDatabases() : nullptr;
-    if (!databases)
-        return out;
-    for (int i = 0; i < databases->GetCount(); ++i)
-        if (TMetaDatabase* db = databases->GetItem(i))
-            out.append(db);
-    return out;
-}
-
 TMetaDatabase* CurrentDatabase()
 {
     TdmGlobal* global = dmGlobal();
@@ -113,7 +100,7 @@ TMetaDatabase* ToolDatabase()
 
 bool AnyConnected()
 {
-    for (TMetaDatabase* db : RegisteredDatabases())
+    for (TMetaDatabase* db : AllRegisteredDatabases())
         if (db->GetConnected())
             return true;
     return false;
@@ -479,7 +466,7 @@ void TfmBaseMain::OpenDatabaseWindow(int kind, int mode)
     TMetaDatabase* database = ToolDatabase();
     if (kind == dwkSQLEditor && IsProjectEntry(database)) {
         database = nullptr;
-        for (TMetaDatabase* db : RegisteredDatabases())
+        for (TMetaDatabase* db : AllRegisteredDatabases())
             if (db->GetConnected()) {
                 database = db;
                 break;
@@ -691,7 +678,7 @@ void TfmBaseMain::CreateMainActions()
     // View
     AddAction(QStringLiteral("aToDo"), view, QStringLiteral("&To-Do List"), QStringLiteral("Shift+Ctrl+T"))
         ->OnExecute = [this](TAction*) {
-        const QList<TMetaDatabase*> all = RegisteredDatabases();
+        const QList<TMetaDatabase*> all = AllRegisteredDatabases();
         if (AnyConnected() || all.isEmpty()) {
             OpenDatabaseWindow(dwkToDo, 0);
             return;
@@ -1262,7 +1249,7 @@ void TfmBaseMain::UpdateDesktopPanelVisibility()
 
 bool TfmBaseMain::CloseDatabases(bool atShutdown)
 {
-    for (TMetaDatabase* db : RegisteredDatabases()) {
+    for (TMetaDatabase* db : AllRegisteredDatabases()) {
         if (!db->GetConnected())
             continue;
         bool ok = false;
@@ -1286,7 +1273,7 @@ void TfmBaseMain::UpdateFeatureActions()
 
 void TfmBaseMain::ResetSearchState() {}
 
-bool TfmBaseMain::HasDatabases() const { return !RegisteredDatabases().isEmpty(); }
+bool TfmBaseMain::HasDatabases() const { return !AllRegisteredDatabases().isEmpty(); }
 
 bool TfmBaseMain::CanPrintMetadata() const
 {
@@ -2136,7 +2123,7 @@ void TfmBaseMain::TimerTimer()
     FreeSplash();
     ShowExplorerState();
     if (IExplorerWindow* e = GetExplorerWindow())
-        for (TMetaDatabase* db : RegisteredDatabases())
+        for (TMetaDatabase* db : AllRegisteredDatabases())
             if (auto* m = qobject_cast<TManagerDatabase*>(db); m && m->AutoConnect)
                 e->ConnectDatabase(db, true);
     ShowTips(false);

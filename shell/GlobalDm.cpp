@@ -38,6 +38,16 @@ IExplorerWindow* gExplorer = nullptr;
 TdmGlobal* gGlobal = nullptr;
 QString gBaseName;
 
+// The items of a registration list in order; none without the list.
+QList<TMetaDatabase*> DatabasesOf(TMetaDatabases* databases)
+{
+    QList<TMetaDatabase*> list;
+    for (int32_t i = 0; databases && i < databases->GetCount(); ++i)
+        if (TMetaDatabase* database = databases->GetItem(i))
+            list.append(database);
+    return list;
+}
+
 QString BroadcastName(const QString& baseName, qint64 pid)
 {
     return baseName + QStringLiteral(".Repository.") + QString::number(pid);
@@ -76,6 +86,11 @@ QString ProgramBaseName()
 void SetProgramBaseName(const QString& name) { gBaseName = name; }
 
 TdmGlobal* dmGlobal() { return gGlobal; }
+
+QList<TMetaDatabase*> AllRegisteredDatabases()
+{
+    return DatabasesOf(gGlobal ? gGlobal->GetDatabases() : nullptr);
+}
 
 void FillLanguageSource(TQCustomLanguageSource* source, TAppLocalization* localization,
                         int index)
@@ -164,14 +179,7 @@ TdmGlobal::TdmGlobal(QObject* owner) : QObject(owner)
     TChildWindowHooks& child = ChildWindowHooks();
     child.GetCurrentDatabase = [this] { return GetCurrentDatabase(); };
     child.SetCurrentDatabase = [this](TMetaDatabase* database) { SetCurrentDatabase(database); };
-    child.RegisteredDatabases = [this] {
-        QList<TMetaDatabase*> list;
-        if (TMetaDatabases* databases = GetDatabases())
-            for (int32_t i = 0; i < databases->GetCount(); ++i)
-                if (TMetaDatabase* database = databases->GetItem(i))
-                    list.append(database);
-        return list;
-    };
+    child.RegisteredDatabases = [this] { return DatabasesOf(GetDatabases()); };
     gGlobal = this;
 }
 

@@ -6,6 +6,7 @@
 
 #include "metamodel/servers/NodeKinds.h"
 
+#include <QList>
 #include <QObject>
 #include <QPointer>
 #include <QRect>
@@ -193,5 +194,7 @@ void FillLanguageSource(TQCustomLanguageSource* source, TAppLocalization* locali
 
 // The one data module; nullptr before the start-up creates it.
 TdmGlobal* dmGlobal();
+// The data module's registered databases in their order; none before it is created.
+QList<TMetaDatabase*> AllRegisteredDatabases();
 
 } // namespace harlock

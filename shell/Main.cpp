@@ -35,26 +35,27 @@ TIFRepository* IFRepository()
     return global ? qobject_cast<TIFRepository*>(global->Repository()) : nullptr;
 }
 
+// The items of one of the repository's registration lists, in order.
+template <class TItem, class TList>
+QList<TItem*> RegisteredItems(TList* (TIFRepository::*list)() const)
+{
+    QList<TItem*> out;
+    if (TIFRepository* repository = IFRepository())
+        if (TList* items = (repository->*list)())
+            for (int i = 0; i < items->Count(); ++i)
+                if (TItem* item = items->GetItem(i))
+                    out.append(item);
+    return out;
+}
+
 QList<TIFHost*> RegisteredHosts()
 {
-    QList<TIFHost*> out;
-    if (TIFRepository* repository = IFRepository())
-        if (TIFHosts* hosts = repository->GetIFHosts())
-            for (int i = 0; i < hosts->Count(); ++i)
-                if (TIFHost* host = hosts->GetItem(i))
-                    out.append(host);
-    return out;
+    return RegisteredItems<TIFHost>(&TIFRepository::GetIFHosts);
 }
 
 QList<TIFDatabase*> RegisteredIFDatabases()
 {
-    QList<TIFDatabase*> out;
-    if (TIFRepository* repository = IFRepository())
-        if (TIFDatabases* databases = repository->GetDatabases())
-            for (int i = 0; i < databases->Count(); ++i)
-                if (TIFDatabase* db = databases->GetItem(i))
-                    out.append(db);
-    return out;
+    return RegisteredItems<TIFDatabase>(&TIFRepository::GetDatabases);
 }
 
 TQuickSaveOptions QuickSaveFromProperties(TMetaDatabase* database)

@@ -496,12 +496,7 @@ TMetaObject* TfmAddColumn::NewScratchObject()
 
 void TfmAddColumn::GetItemChangesText(TMetaObject* item, QString& text)
 {
-    auto* field = qobject_cast<TIFField*>(item);
-    if (!field) {
-        TfmIBSubObjEditor::GetItemChangesText(item, text);
-        return;
-    }
-    text = field->IsNew() ? field->GetAddSQL() : field->GetAlterSQL();
+    ChangesTextOf(item, text, &TIFField::GetAddSQL);
 }
 
 TIFTable* TfmAddColumn::ContainerTable() const

@@ -271,20 +271,12 @@ void TfmConstraint::GetDisplayName(QString& name)
 
 void TfmConstraint::GetItemChangesText(TMetaObject* item, QString& text)
 {
-    auto* constraint = qobject_cast<TIFConstraint*>(item);
-    if (!constraint) {
-        TfmIBSubObjEditor::GetItemChangesText(item, text);
-        return;
-    }
-    text = constraint->IsNew() ? constraint->GetCreateSQL() : constraint->GetAlterSQL();
+    ChangesTextOf(item, text, &TIFConstraint::GetCreateSQL);
 }
 
 void TfmConstraint::GetStoredDefinition(TMetaObject* object, QString& text)
 {
-    if (auto* constraint = qobject_cast<TIFConstraint*>(object))
-        text = constraint->GetCreateSQL();
-    else
-        TfmIBSubObjEditor::GetStoredDefinition(object, text);
+    StoredDefinitionOf<TIFConstraint>(object, text);
 }
 
 void TfmConstraint::FreeKindFrame()

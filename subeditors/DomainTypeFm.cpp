@@ -183,6 +183,16 @@ QList<TArrayDimension> TDomainTypeEditor::ParseDimensions(const QString& text)
     return dimensions;
 }
 
+void TDomainTypeEditor::SetDefaultFrame(TDefaultValueFrame* frame)
+{
+    DefaultFrame = frame;
+    frame->OnGetDataType = [this](TDefaultValueFrame*, TIFFieldData* fieldData) {
+        if (fieldData)
+            fieldData->Assign(FieldData());
+        return -1;
+    };
+}
+
 QGroupBox* TDomainTypeEditor::CreateTypeGroup(QWidget* parent)
 {
     gbType = Named("gbType", new QGroupBox(Loc("sDataTypeGroup", " Data type "), parent));

@@ -138,6 +138,8 @@ public:
     std::function<void(const QString& text)> OnDimensionRefused;
     std::function<void()> OnActionsUpdated;
     TDefaultValueFrame* DefaultFrame = nullptr;
+    // Makes frame the default-value frame of the domain: it is told the working type.
+    void SetDefaultFrame(TDefaultValueFrame* frame);
     // The domain window's rules rather than the dialog's where the two differ (collations
     // of CHAR and VARCHAR always filled).
     bool WindowRules = false;

@@ -149,13 +149,9 @@ TIFTable* TFieldsFrame::OwnerTable() const
 
 TMetaObject* TFieldsFrame::FindItem(const QString& name)
 {
-    const QString wanted = name.isEmpty() ? GetFocusedName() : name;
-    if (auto* project = qobject_cast<TIFProject*>(Database())) {
-        if (wanted.isEmpty())
-            return nullptr;
-        return project->FindTableField(OwnerName().toUtf8(), wanted.toUtf8(), false);
-    }
-    return TIFSubObjFrame::FindItem(name);
+    return FindItemOf(name, [](TIFProject* project, const QByteArray& owner, const QByteArray& item) {
+        return static_cast<TMetaObject*>(project->FindTableField(owner, item, false));
+    });
 }
 
 TMetaItemsCollection* TFieldsFrame::GetItemsCollection() const

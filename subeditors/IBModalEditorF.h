@@ -209,6 +209,27 @@ public:
 
     QString OwnerName;
 
+protected:
+    // An item of class T: its create statement (made by create) while it is new, else its
+    // alter statement; any other item: the general changes text.
+    template <class T>
+    void ChangesTextOf(TMetaObject* item, QString& text, QString (T::*create)())
+    {
+        if (auto* own = qobject_cast<T*>(item))
+            text = own->IsNew() ? (own->*create)() : own->GetAlterSQL();
+        else
+            TfmIBSubObjEditor::GetItemChangesText(item, text);
+    }
+    // An object of class T: its create statement; any other: the general stored definition.
+    template <class T>
+    void StoredDefinitionOf(TMetaObject* object, QString& text)
+    {
+        if (auto* own = qobject_cast<T*>(object))
+            text = own->GetCreateSQL();
+        else
+            TfmIBSubObjEditor::GetStoredDefinition(object, text);
+    }
+
 private:
     // The history position before the kept step; -2 when none is kept.
     int32_t FUndoMark = -2;

@@ -121,6 +121,15 @@ TMetaObject* TIFSubObjFrame::FindItem(const QString& name)
     return qobject_cast<TMetaObject*>(items->FindByName(wanted.toUtf8(), -1));
 }
 
+TMetaObject* TIFSubObjFrame::FindItemOf(const QString& name, const TProjectFind& find)
+{
+    auto* project = qobject_cast<TIFProject*>(Database());
+    if (!project)
+        return TIFSubObjFrame::FindItem(name);
+    const QString wanted = name.isEmpty() ? GetFocusedName() : name;
+    return wanted.isEmpty() ? nullptr : find(project, OwnerName().toUtf8(), wanted.toUtf8());
+}
+
 void TIFSubObjFrame::FillGrid()
 {
     const QString remembered = GetFocusedName();

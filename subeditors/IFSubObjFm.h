@@ -7,9 +7,12 @@
 
 #include "subeditors/SubObjFm.h"
 
+#include <functional>
+
 namespace harlock {
 
 class TIFDatabase;
+class TIFProject;
 class TMetaItemsCollection;
 
 class TIFSubObjFrame : public TSubObjFrame {
@@ -60,6 +63,12 @@ public:
     bool DescriptionModified() const { return FDescModified; }
 
 protected:
+    // The project's lookup of an item by owner and item name.
+    using TProjectFind = std::function<TMetaObject*(TIFProject* project, const QByteArray& owner,
+                                                    const QByteArray& item)>;
+    // The item named name (the focused one when name is empty): in a project through find,
+    // elsewhere as FindItem of this class finds it.
+    TMetaObject* FindItemOf(const QString& name, const TProjectFind& find);
     void tlObjectsFocusedNodeChanged(TcxTreeListNode* previous, TcxTreeListNode* focused) override;
     void mmDescExit() override;
     // Stores the pane's text into the item named FCurrentName; trimmed in the cell when asked.

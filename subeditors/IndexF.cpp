@@ -141,20 +141,12 @@ TMetaObject* TfmIndex::NewScratchObject()
 
 void TfmIndex::GetItemChangesText(TMetaObject* item, QString& text)
 {
-    auto* index = qobject_cast<TIFIndex*>(item);
-    if (!index) {
-        TfmIBSubObjEditor::GetItemChangesText(item, text);
-        return;
-    }
-    text = index->IsNew() ? index->GetCreateSQL() : index->GetAlterSQL();
+    ChangesTextOf(item, text, &TIFIndex::GetCreateSQL);
 }
 
 void TfmIndex::GetStoredDefinition(TMetaObject* object, QString& text)
 {
-    if (auto* index = qobject_cast<TIFIndex*>(object))
-        text = index->GetCreateSQL();
-    else
-        TfmIBSubObjEditor::GetStoredDefinition(object, text);
+    StoredDefinitionOf<TIFIndex>(object, text);
 }
 
 void TfmIndex::LayoutObjectPanel()

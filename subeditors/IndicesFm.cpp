@@ -118,13 +118,9 @@ TMetaItemsCollection* TIndicesFrame::GetItemsCollection() const
 
 TMetaObject* TIndicesFrame::FindItem(const QString& name)
 {
-    const QString wanted = name.isEmpty() ? GetFocusedName() : name;
-    if (auto* project = qobject_cast<TIFProject*>(Database())) {
-        if (wanted.isEmpty())
-            return nullptr;
-        return project->FindTableIndex(OwnerName().toUtf8(), wanted.toUtf8(), false);
-    }
-    return TIFSubObjFrame::FindItem(name);
+    return FindItemOf(name, [](TIFProject* project, const QByteArray& owner, const QByteArray& item) {
+        return static_cast<TMetaObject*>(project->FindTableIndex(owner, item, false));
+    });
 }
 
 TIFIndex* TIndicesFrame::FocusedIndex()

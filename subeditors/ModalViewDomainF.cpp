@@ -80,15 +80,10 @@ void TfmModalDomainView::CreateEditorControls()
         box->addWidget(gbAdvanced);
         box->addWidget(array, 1);
     }
-    FType->DefaultFrame = frmDomainDefault;
+    FType->SetDefaultFrame(frmDomainDefault);
     FType->IsExisting = [this] { return EditingExisting(); };
     FType->OnChanged = [this] { ObjectChanged(); };
     FType->OnDimensionRefused = [](const QString& text) { ShowSubEditorInformation(text); };
-    frmDomainDefault->OnGetDataType = [this](TDefaultValueFrame*, TIFFieldData* fieldData) {
-        if (fieldData)
-            fieldData->Assign(FType->FieldData());
-        return -1;
-    };
 
     // Between the data type (1000) and the description (2000).
     tsCheck = AddPage(QStringLiteral("tsCheck"), Loc("sCheckPage", "Check"), 1500);

@@ -30,6 +30,14 @@ QIcon ButtonIcon(int index)
     return icon.isNull() ? QApplication::style()->standardIcon(fallbacks[index]) : icon;
 }
 
+QStringList FirstColumnTexts(const TcxTreeList* list)
+{
+    QStringList texts;
+    for (int i = 0; i < list->Count(); ++i)
+        texts << list->Items(i)->Texts(0);
+    return texts;
+}
+
 } // namespace
 
 QStringList TExtraDualList::DefaultButtonCaptions()
@@ -81,6 +89,16 @@ TExtraDualList::TExtraDualList(QWidget* parent, const QString& name) : QWidget(p
         };
     RefreshButtons();
     resize(200, 200);
+}
+
+QStringList TExtraDualList::AvailableTexts() const
+{
+    return FirstColumnTexts(FAvailable);
+}
+
+QStringList TExtraDualList::SelectedTexts() const
+{
+    return FirstColumnTexts(FSelected);
 }
 
 TExtraDualList::~TExtraDualList()
@@ -176,26 +194,25 @@ static TcxTreeListNode* FindTopLevel(const TcxTreeList* list, const QString& tex
     return nullptr;
 }
 
-bool TExtraDualList::IncludeItem(const QString& text)
+bool TExtraDualList::MoveRow(TcxTreeList* list, const QString& text, void (TExtraDualList::*move)(bool all))
 {
-    TcxTreeListNode* node = FReadOnly ? nullptr : FindTopLevel(FAvailable, text);
+    TcxTreeListNode* node = FReadOnly ? nullptr : FindTopLevel(list, text);
     if (!node)
         return false;
-    FAvailable->ClearSelection();
+    list->ClearSelection();
     node->SetSelected(true);
-    AddItems(false);
+    (this->*move)(false);
     return true;
+}
+
+bool TExtraDualList::IncludeItem(const QString& text)
+{
+    return MoveRow(FAvailable, text, &TExtraDualList::AddItems);
 }
 
 bool TExtraDualList::ExcludeItem(const QString& text)
 {
-    TcxTreeListNode* node = FReadOnly ? nullptr : FindTopLevel(FSelected, text);
-    if (!node)
-        return false;
-    FSelected->ClearSelection();
-    node->SetSelected(true);
-    RemoveItems(false);
-    return true;
+    return MoveRow(FSelected, text, &TExtraDualList::RemoveItems);
 }
 
 bool TExtraDualList::ContainsItem(const QString& text, int imageIndex) const

@@ -59,6 +59,9 @@ public:
 
     TcxTreeList* AvailableList() const { return FAvailable; }
     TcxTreeList* SelectedList() const { return FSelected; }
+    // The first-column texts of the lists' rows, in order.
+    QStringList AvailableTexts() const;
+    QStringList SelectedTexts() const;
 
     // Both null when read-only.
     TcxTreeListNode* AddSourceItem(const QString& text, int imageIndex, int data);
@@ -132,6 +135,9 @@ protected:
     void changeEvent(QEvent* event) override;
 
 private:
+    // Moves the row of list that shows text to the other list (move: AddItems or
+    // RemoveItems); false when no row shows it or the lists are read-only.
+    bool MoveRow(TcxTreeList* list, const QString& text, void (TExtraDualList::*move)(bool all));
     TcxTreeList* CreateList(const QString& name);
     TcxTreeListNode* AppendNode(TcxTreeList* list, const QString& text, int imageIndex,
                                 int selectedIndex, int data);

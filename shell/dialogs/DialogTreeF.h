@@ -5,6 +5,8 @@
 
 #include "shell/dialogs/DialogF.h"
 
+#include <QScopeGuard>
+
 #include <functional>
 
 class QAction;
@@ -54,6 +56,18 @@ public:
 
     bool ExecuteAtPage(int pageIndex);
     bool GoToOption(const TFoundOption& option);
+    // Runs the dialog (at option when there is one) while owner is held through its
+    // AcquireSync/ReleaseSync, released also when the dialog raises; true on OK.
+    template <class TOwner>
+    bool ExecuteHolding(TOwner* owner, const TFoundOption* option)
+    {
+        const bool acquired = owner->AcquireSync();
+        const auto release = qScopeGuard([owner, acquired] {
+            if (acquired)
+                owner->ReleaseSync();
+        });
+        return option ? GoToOption(*option) : Execute();
+    }
     void ApplyFoundOption(const TFoundOption& option);
     void SelectPage(TTabSheet* sheet);
     static TTabSheet* FindParentTabSheet(QWidget* control);

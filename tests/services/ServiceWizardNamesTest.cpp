@@ -6,8 +6,14 @@
 #include "services/DatabaseStatisticsF.h"
 #include "services/DatabaseValidationF.h"
 #include "services/IBRebuildIndexWizardF.h"
+#include "services/ServiceCreators.h"
+
+#include "metamodel/servers/CreatorNames.h"
+#include "metamodel/servers/ServerKind.h"
 
 #include "shell/wizards/dnWInfoPanel.h"
+
+#include <QApplication>
 
 #include <functional>
 #include <memory>
@@ -52,6 +58,36 @@ TEST(ServiceWizardNames, EachWizardHasItsNamesAndTemplateFilter)
         EXPECT_EQ(wizard->TemplateFilter.toStdString(),
                   "Templates (*." + std::string(c.extension) + ");;All Files (*)");
     }
+}
+
+TEST(ServiceWizardNames, TheMaintenanceCreatorsShowTheirWizardAndAnswerNoWindow)
+{
+    InstallServiceWizardCreators();
+    const struct {
+        const TCreatorSlot<TObjectRequest>* slot;
+        const char* object;
+    } cases[] = {
+        {&creators::kValidationWizard, "fmDatabaseValidationService"},
+        {&creators::kStatisticsWizard, "fmDatabaseStatisticsService"},
+        {&creators::kStartStopWizard, "fmDatabaseStartStop"},
+        {&creators::kIndexRebuild, "fmIBRebuildIndexWizard"},
+        {&creators::kPurge, "fmDatabasePurge"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.object);
+        TObjectRequest request;
+        QObject unset;
+        QObject* made = &unset;
+        ASSERT_TRUE(CallCreator(*c.slot, request, &made));
+        EXPECT_EQ(made, nullptr);
+        QWidget* shown = nullptr;
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (w->objectName() == QLatin1String(c.object) && w->isVisible())
+                shown = w;
+        ASSERT_NE(shown, nullptr);
+        delete shown;
+    }
+    RemoveServiceWizardCreators();
 }
 
 } // namespace

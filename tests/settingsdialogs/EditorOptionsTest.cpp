@@ -39,6 +39,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 
 using namespace harlock;
@@ -611,6 +612,43 @@ TEST_F(EditorOptions, DuplicatesAreRefusedInTheirOwnListOnly)
     for (int i = 0; i < word->Misprints.Count(); ++i)
         names << QString::fromLatin1(word->Misprints.GetItem(i)->Name);
     EXPECT_EQ(names, (QStringList{"ailas", "laias", "alais", "alisa"}));
+}
+
+TEST_F(EditorOptions, ASubstitutionIsRenamedUnlessItsNewNameIsTaken)
+{
+    Open();
+    TAutoReplaceFrame* page = Dialog->frAutoReplace;
+    TEditorAutoCorrection lists;
+    for (const char* name : {"alias", "table"})
+        lists.Substitutions.Add()->Name = name;
+    page->External = &lists;
+    page->LoadSettings();
+    QString typed;
+    page->Input = [&typed](const QString&, QString& value) {
+        value = typed;
+        return true;
+    };
+    auto names = [page] {
+        QList<QByteArray> out;
+        for (int i = 0; i < page->Working()->Substitutions.Count(); ++i)
+            out << page->Working()->GetSubstitution(i)->Name;
+        std::sort(out.begin(), out.end());
+        return out;
+    };
+    page->SelectSubstitution(0);
+    const QString first = page->lbSubstitutions->currentItem()->text();
+    const QString other = first == QLatin1String("alias") ? QStringLiteral("table") : QStringLiteral("alias");
+    // A taken name changes nothing and shows the word that has it.
+    typed = other;
+    page->EditSubstitutionClick();
+    EXPECT_EQ(names(), (QList<QByteArray>{"alias", "table"}));
+    EXPECT_EQ(page->lbSubstitutions->currentItem()->text(), other);
+    typed = QStringLiteral("column");
+    page->EditSubstitutionClick();
+    EXPECT_EQ(page->lbSubstitutions->currentItem()->text(), typed);
+    QList<QByteArray> renamed{"column", first.toLatin1()};
+    std::sort(renamed.begin(), renamed.end());
+    EXPECT_EQ(names(), renamed);
 }
 
 TEST_F(EditorOptions, SpellCheckingResetStoresTheWordsWithMisprints)

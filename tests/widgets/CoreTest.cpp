@@ -3,6 +3,7 @@
 #include "widgets/core/ImageLists.h"
 #include "widgets/core/UpdateLock.h"
 #include "platform/Thread.h"
+#include "tests/support/Eventually.h"
 
 #include <QApplication>
 #include <QBackingStore>
@@ -21,6 +22,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QThread>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include <gtest/gtest.h>
@@ -295,6 +297,31 @@ TEST(UpdateBrackets, EndEvenWhenAnExceptionLeaves)
         EXPECT_FALSE(w.updatesEnabled());
     }
     EXPECT_TRUE(w.updatesEnabled());
+}
+
+TEST(PostOnce, PostsBeforeTheCallRunsMakeOneCallAndAGoneContextGetsNone)
+{
+    struct TContext : QObject {
+        bool Posted = false;
+    };
+    int calls = 0;
+    auto context = std::make_unique<TContext>();
+    for (int i = 0; i < 3; ++i)
+        PostOnce(context.get(), context->Posted, [&] { ++calls; });
+    EXPECT_TRUE(context->Posted);
+    EXPECT_EQ(calls, 0);
+    ASSERT_EVENTUALLY(!context->Posted, 5000);
+    EXPECT_EQ(calls, 1);
+    PostOnce(context.get(), context->Posted, [&] { ++calls; });
+    ASSERT_EVENTUALLY(calls == 2, 5000);
+
+    PostOnce(context.get(), context->Posted, [&] { ++calls; });
+    context.reset();
+    // A call posted after the dropped one has run once this one holds.
+    bool later = false;
+    QTimer::singleShot(0, qApp, [&] { later = true; });
+    ASSERT_EVENTUALLY(later, 5000);
+    EXPECT_EQ(calls, 2);
 }
 
 TEST(UpdateBrackets, ACounterStartedUnderALockedParentPaintsAgainAfterBoth)

@@ -1,6 +1,7 @@
 #include "widgets/core/Actions.h"
 
 #include "widgets/core/Controls.h"
+#include "widgets/core/UpdateLock.h"
 
 #include <QApplication>
 #include <QKeyEvent>
@@ -260,13 +261,7 @@ void TIdleUpdater::unregisterList(TActionList* list)
 
 void TIdleUpdater::Arm()
 {
-    if (FArmed)
-        return;
-    FArmed = true;
-    QTimer::singleShot(0, this, [this] {
-        FArmed = false;
-        UpdateAll();
-    });
+    PostOnce(this, FArmed, [this] { UpdateAll(); });
 }
 
 void TIdleUpdater::armAfterTimer()

@@ -1,6 +1,7 @@
 #include "widgets/core/UpdateLock.h"
 
 #include <QHash>
+#include <QTimer>
 #include <QVariant>
 
 namespace harlock {
@@ -25,6 +26,17 @@ void TUpdateCounter::EndUpdate()
         FWidget->setUpdatesEnabled(true);
     if (OnUpdated)
         OnUpdated();
+}
+
+void PostOnce(QObject* context, bool& posted, std::function<void()> call)
+{
+    if (posted)
+        return;
+    posted = true;
+    QTimer::singleShot(0, context, [&posted, call = std::move(call)] {
+        posted = false;
+        call();
+    });
 }
 
 namespace {

@@ -28,6 +28,10 @@ private:
     bool FWasEnabled = true;
 };
 
+// Calls call once from the event loop, however often it is posted before then; posted
+// (a member of context) is true while the call waits. Nothing runs once context is gone.
+void PostOnce(QObject* context, bool& posted, std::function<void()> call);
+
 // A bracket for a scope: ends on leaving the scope, also when an exception leaves it.
 template <typename T>
 class TUpdateBracket {

@@ -2,6 +2,8 @@
 // the quick column customization list and the new-item row.
 #include "widgets/grid/Grid.h"
 
+#include "widgets/core/UpdateLock.h"
+
 #include <QAbstractSpinBox>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -9,7 +11,6 @@
 #include <QListWidget>
 #include <QScrollBar>
 #include <QSignalBlocker>
-#include <QTimer>
 #include <QToolButton>
 
 #include <algorithm>
@@ -67,13 +68,8 @@ bool TGridView::IncSearchNext(bool forward)
 
 void TGridTable::ScheduleRowHeights()
 {
-    if (!FView->Options().CellAutoHeight || FAdjustPending)
-        return;
-    FAdjustPending = true;
-    QTimer::singleShot(0, this, [this] {
-        FAdjustPending = false;
-        AdjustRowHeights();
-    });
+    if (FView->Options().CellAutoHeight)
+        PostOnce(this, FAdjustPending, [this] { AdjustRowHeights(); });
 }
 
 void TGridTable::AdjustRowHeights()

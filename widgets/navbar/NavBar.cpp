@@ -6,7 +6,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QScrollArea>
-#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -413,13 +412,7 @@ void TNavBar::LookChanged()
 
 void TNavBar::PostFlush()
 {
-    if (FFlushPosted)
-        return;
-    FFlushPosted = true;
-    QTimer::singleShot(0, this, [this] {
-        FFlushPosted = false;
-        Flush();
-    });
+    PostOnce(this, FFlushPosted, [this] { Flush(); });
 }
 
 void TNavBar::Flush()
