@@ -749,7 +749,9 @@ void TWindowsManager::AddWindow(QWidget* form)
         button->setProperty("ImageIndex", ButtonImageIndex(window));
         if (ButtonImageIndex(window) >= 0)
             button->setIcon(WindowImageIcon(window));
-        button->setToolTip(window->GetWindowText());
+        // The caption now: a window's own caption update need not reach UpdateButtons.
+        button->setText(GetWindowCaption(window, true));
+        button->setToolTip(GetWindowCaption(window, false));
         connect(button, &QAction::triggered, this, [this, button]() {
             if (auto* w = qobject_cast<TfmBaseChild*>(button->data().value<QObject*>()))
                 SetActiveWindow(w);

@@ -129,6 +129,7 @@ TfmFindText::TfmFindText(QWidget* parent, const TEditorProperties* editor) : Tfm
     laDatabase->setBuddy(icbDatabases);
     laTextToSearch = Named("laTextToSearch",
                            new QLabel(Loc("sTextToSearch", "&Text to search"), tsFindInMetadata));
+    laTextToSearch->setBuddy(cbFind);
     laTextToSearch->hide();
     grid->addWidget(laDatabase, 0, 0);
     grid->addWidget(icbDatabases, 0, 1);
@@ -310,6 +311,8 @@ void TfmFindText::PageChanged(int index)
 void TfmFindText::SetFindObjectMode(bool metadata)
 {
     pcPages->tabBar()->hide();
+    // The controls return first: the metadata page may hold them with the text page's label.
+    MoveControls(false);
     laTextToSearch->setVisible(metadata);
     if (metadata) {
         FHelpContext = MetadataHelpContext;

@@ -191,11 +191,16 @@ TPluginValue GenerateValue(const TTestField& field, TValueSource& random, QList<
         break;
     case rftDate:
     case rftTimestamp: {
-        const int64_t low = WholeDays(field.MinDate);
-        const int64_t high = WholeDays(field.MaxDate);
-        double day = double(low + int64_t(random.Through(Span(low, high))));
-        if (field.IncludeTime)
-            day += random.Fraction();
+        double day = 0;
+        if (field.IncludeTime) {
+            // Date and time as the boxes read them: from Min up to Max; a range set
+            // backwards gives Min.
+            day = field.MinDate + random.Fraction() * std::max(0.0, field.MaxDate - field.MinDate);
+        } else {
+            const int64_t low = WholeDays(field.MinDate);
+            const int64_t high = WholeDays(field.MaxDate);
+            day = double(low + int64_t(random.Through(Span(low, high))));
+        }
         value.Type = pvDateTime;
         value.AsDouble = day;
         break;

@@ -152,6 +152,24 @@ TEST_P(ChildWindows, ButtonsFollowWindowsAndShortenLongCaptions)
     EXPECT_EQ(Manager->Buttons().size(), 1);
 }
 
+// A tool window that titles itself and never reaches the manager's button update.
+class TSelfTitledChild : public TTestChild {
+public:
+    using TTestChild::TTestChild;
+    QString GetWindowText() const override { return QStringLiteral("Tool"); }
+    void UpdateCaption() override { setWindowTitle(QStringLiteral("Tool - [x]")); }
+};
+
+TEST_P(ChildWindows, AButtonShowsItsWindowsTextFromTheStart)
+{
+    auto* w = CreateForm<TSelfTitledChild>();
+    Host->ShowChild(w);
+    Manager->AddWindow(w);
+    ASSERT_EQ(Manager->GetCount(), 1);
+    EXPECT_EQ(Manager->Button(0)->text(), "Tool");
+    EXPECT_EQ(Manager->Button(0)->toolTip(), "Tool");
+}
+
 TEST_P(ChildWindows, CyclingAndClosingTheActiveWindow)
 {
     TTestChild* w0 = Open("w0");

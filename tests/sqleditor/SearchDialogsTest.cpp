@@ -239,6 +239,22 @@ TEST_F(SearchDialogsTest, FindObjectModes)
         replace.AfterConstruction();
         EXPECT_EQ(replace.HelpContext, 17);
     }
+    {
+        // A request left in metadata mode opens the dialog on its metadata page before the
+        // mode is set: the page still shows one text label, and its mnemonic reaches the box.
+        MetaSearchOptions().Database = Databases.at(0);
+        MetaSearchOptions().InMetadata = true;
+        TTestFindText dialog(&Editor, Databases);
+        dialog.SetFindObjectMode(true);
+        QStringList labels;
+        for (QLabel* label : dialog.tsFindInMetadata->findChildren<QLabel*>())
+            if (label->isVisibleTo(&dialog))
+                labels << label->text();
+        labels.sort();
+        EXPECT_EQ(labels, (QStringList{"&Text to search", "Database"}));
+        EXPECT_EQ(dialog.laTextToSearch->buddy(), dialog.cbFind);
+        MetaSearchOptions() = TMetaSearchOptions();
+    }
     TTestFindText dialog(&Editor, Databases);
     dialog.SetFindObjectMode(false);
     EXPECT_TRUE(dialog.FindObjectMode());

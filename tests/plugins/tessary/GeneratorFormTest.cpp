@@ -176,6 +176,28 @@ TEST(GeneratorValues, DrawsStayInTheirRanges)
              EXPECT_TRUE(v.AsDouble >= may1 && v.AsDouble < may1 + 3) << v.AsDouble;
          },
          {}},
+        {"TIMESTAMP with time keeps to the hours of both ends",
+         [may1] {
+             TTestField f = Field(rftTimestamp, 8);
+             f.MinDate = may1 + 0.25;
+             f.MaxDate = may1 + 2.5;
+             f.IncludeTime = true;
+             return f;
+         },
+         [may1](const TPluginValue& v) {
+             EXPECT_TRUE(v.AsDouble >= may1 + 0.25 && v.AsDouble <= may1 + 2.5) << v.AsDouble - may1;
+         },
+         {"46143", "46144", "46145"}},
+        {"TIMESTAMP with time set backwards gives its start",
+         [may1] {
+             TTestField f = Field(rftTimestamp, 8);
+             f.MinDate = may1 + 1.5;
+             f.MaxDate = may1 + 0.5;
+             f.IncludeTime = true;
+             return f;
+         },
+         [may1](const TPluginValue& v) { EXPECT_EQ(v.AsDouble, may1 + 1.5); },
+         {}},
         {"a DATE range set backwards gives its start",
          [may1] {
              TTestField f = Field(rftDate, 4);
