@@ -826,6 +826,40 @@ TEST(IBParser, StatementsTheServerAcceptsAreClassified)
     EXPECT_TRUE(parsed[0].error.isEmpty()) << parsed[0].error.toStdString();
 }
 
+// Global mappings change every database of the server, so they stay out of the live run:
+// each form is other DDL naming its mapping; GLOBAL before anything else is no mapping.
+TEST(IBParser, GlobalMappingsAreOtherDDL)
+{
+    const struct {
+        const char* sql;
+        int32_t kind;
+        const char* argument;
+    } cases[] = {
+        {"CREATE GLOBAL MAPPING GM USING PLUGIN Srp FROM USER U1 TO USER U3", skOtherDDL, "GM"},
+        {"ALTER GLOBAL MAPPING GM USING PLUGIN Srp FROM ANY USER TO USER U3", skOtherDDL, "GM"},
+        {"CREATE OR ALTER GLOBAL MAPPING GM USING PLUGIN Srp FROM USER U1 TO ROLE R", skOtherDDL,
+         "GM"},
+        {"DROP GLOBAL MAPPING GM", skOtherDDL, "GM"},
+        {"CREATE GLOBAL TEMPORARY TABLE GT (A INTEGER)", skCreateTable, "GT"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.sql);
+        TIBParser parser;
+        const auto parsed = Parse(parser, QString::fromUtf8(c.sql) + u';');
+        ASSERT_EQ(parsed.size(), 1u);
+        EXPECT_EQ(parsed[0].kind, c.kind);
+        EXPECT_TRUE(parsed[0].error.isEmpty()) << parsed[0].error.toStdString();
+        EXPECT_EQ(parsed[0].argument, QString::fromUtf8(c.argument));
+    }
+    for (const char* sql : {"ALTER GLOBAL TABLE T ADD A INTEGER;", "DROP GLOBAL T;"}) {
+        SCOPED_TRACE(sql);
+        TIBParser refused;
+        const auto parsed = Parse(refused, QString::fromUtf8(sql));
+        ASSERT_EQ(parsed.size(), 1u);
+        EXPECT_FALSE(parsed[0].error.isEmpty());
+    }
+}
+
 // The same statements run on the live server, one after another, as a script;
 // SET TRANSACTION starts a transaction of its own, and ALTER CURRENT USER runs
 // in a session of one of the users the script created.
