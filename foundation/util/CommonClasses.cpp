@@ -1,4 +1,5 @@
 #include "foundation/util/CommonClasses.h"
+#include "foundation/util/PublishedProperties.h"
 
 #include "platform/RuntimeDir.h"
 
@@ -677,24 +678,6 @@ QString& branchValue()
     return branch;
 }
 
-// Copies every published property of source into dest (same class); objects
-// through their Assign.
-void copyPublished(QObject* dest, const QObject* source)
-{
-    for (const TPropInfo& info : GetPropList(dest)) {
-        if (info.Kind == TPropKind::pkClass) {
-            auto* d = qobject_cast<TPersistent*>(GetObjectProp(dest, info));
-            auto* s = qobject_cast<TPersistent*>(GetObjectProp(source, info));
-            if (d && s && d != s)
-                d->Assign(s);
-            continue;
-        }
-        if (info.Kind == TPropKind::pkMethod || !info.HasWriter())
-            continue;
-        info.Property.write(dest, info.Property.read(source));
-    }
-}
-
 // The resource text with the product branch of this run.
 QByteArray defaultsResource(const QString& name)
 {
@@ -755,7 +738,7 @@ void TSettingsGroup::Assign(TPersistent* source)
 
 void TSettingsGroup::AssignPublished(const QObject* source)
 {
-    copyPublished(this, source);
+    CopyPublishedProperties(this, source);
 }
 
 bool TSettingsGroup::DiffersFrom(const TSettingsGroup* other) const
@@ -894,7 +877,7 @@ TAppLanguage* TAppLocalization::AddLanguageFile(const QByteArray& fileName)
 void TKeyTemplate::Assign(TPersistent* source)
 {
     if (auto* other = qobject_cast<TKeyTemplate*>(source)) {
-        copyPublished(this, other);
+        CopyPublishedProperties(this, other);
         return;
     }
     TCollectionItem::Assign(source);
