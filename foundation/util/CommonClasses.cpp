@@ -921,8 +921,7 @@ void TKeyTemplates::RemoveStored()
 void TSyntaxBorder::Assign(TPersistent* source)
 {
     if (auto* other = qobject_cast<TSyntaxBorder*>(source)) {
-        Style = other->Style;
-        Color = other->Color;
+        CopyPublishedProperties(this, other);
         return;
     }
     TPersistent::Assign(source);
@@ -1212,8 +1211,7 @@ void TEditorQuickCode::NotifyAttributeChanged(TEditorColorAttribute* attribute)
 void TMisprint::Assign(TPersistent* source)
 {
     if (auto* other = qobject_cast<TMisprint*>(source)) {
-        Ignore = other->Ignore;
-        Name = other->Name;
+        CopyPublishedProperties(this, other);
         return;
     }
     TCollectionItem::Assign(source);
@@ -1235,8 +1233,7 @@ TSubstitution::TSubstitution(TCollection* collection) : TCollectionItem(collecti
 void TSubstitution::Assign(TPersistent* source)
 {
     if (auto* other = qobject_cast<TSubstitution*>(source)) {
-        Misprints.Assign(&other->Misprints);
-        Name = other->Name;
+        CopyPublishedProperties(this, other);
         return;
     }
     TCollectionItem::Assign(source);
@@ -1378,17 +1375,8 @@ void TEditorProperties::SetDefaults()
 
 void TEditorProperties::Assign(TPersistent* source)
 {
-    if (auto* other = qobject_cast<TEditorProperties*>(source)) {
-        General.Assign(&other->General);
-        Display.Assign(&other->Display);
-        Colors.Assign(&other->Colors);
-        QuickCode.Assign(&other->QuickCode);
-        AutoCorrection.Assign(&other->AutoCorrection);
-        Ver4BeenRun = other->Ver4BeenRun;
-        FLastOpenFileCharsetName = other->GetLastOpenFileCharsetName();
-        FLastSaveFileCharsetName = other->GetLastSaveFileCharsetName();
-        LastSaveByteOrderMark = other->LastSaveByteOrderMark;
-    }
+    if (auto* other = qobject_cast<TEditorProperties*>(source))
+        AssignPublished(other);
     TSettingsGroup::Assign(source);
 }
 
@@ -1409,13 +1397,8 @@ QByteArray TEditorProperties::GetLastSaveFileCharsetName() const
 
 void TExtTool::Assign(TPersistent* source)
 {
-    if (auto* other = qobject_cast<TExtTool*>(source)) {
-        Name = other->Name;
-        ProgramFile = other->ProgramFile;
-        Params = other->Params;
-        WorkDir = other->WorkDir;
-        ShortCut = other->ShortCut;
-    }
+    if (auto* other = qobject_cast<TExtTool*>(source))
+        CopyPublishedProperties(this, other);
 }
 
 TExternalTools::TExternalTools(QObject* parent) : TSettingsGroup(parent)
