@@ -159,10 +159,7 @@ void TQBStyle::SetOldStyleLook(bool value)
 void TQBStyle::Assign(TPersistent* source)
 {
     if (auto* other = qobject_cast<TQBStyle*>(source)) {
-        SetButtonStyle(other->FButtonStyle);
-        SetObjectStyle(other->FObjectStyle);
-        SetTableStyle(other->FTableStyle);
-        SetOldStyleLook(other->FOldStyleLook);
+        CopyPublishedProperties(this, other);
         return;
     }
     TPersistent::Assign(source);
