@@ -244,11 +244,7 @@ void TdbcCompareOptionsCollection::Assign(TPersistent* source)
     Kind = other->Kind;
     FExclusionList = other->FExclusionList;
     ParentKind = other->ParentKind;
-    BeginUpdate();
-    Clear();
-    for (int32_t i = 0; i < other->Count(); ++i)
-        static_cast<TdbcCompareOption*>(Add())->Assign(other->Items(i));
-    EndUpdate();
+    CopyItemsOf(other);
 }
 
 bool TdbcCompareOptionsCollection::IsEnabled() const

@@ -93,20 +93,13 @@ uint16_t VariantTypeOf(const TFIBArrayDesc& desc)
     case blr_double:
     case blr_d_float:
         return varDouble;
-    case blr_text:
-    case blr_text2:
-    case blr_varying:
-    case blr_varying2:
-    case blr_cstring:
-    case blr_cstring2:
-        return varOleStr;
     case blr_sql_date:
     case blr_sql_time:
     case blr_timestamp:
         return varDate;
     case blr_bool:
         return varBoolean;
-    default:
+    default: // text, and any kind not named here, travels as text
         return varOleStr;
     }
 }

@@ -30,4 +30,13 @@ private:
     T FValue{};
 };
 
+// Appends item to list unless the list holds it already, with lock held.
+template <class TMutex, class TList, class TItem>
+void AppendOnceLocked(TMutex& lock, TList& list, TItem* item)
+{
+    std::lock_guard<TMutex> guard(lock);
+    if (!list.contains(item))
+        list << item;
+}
+
 } // namespace harlock

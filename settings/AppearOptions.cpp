@@ -88,13 +88,7 @@ void TAppearanceScheme::Assign(TPersistent* source)
 void TAppearanceSchemes::Assign(TPersistent* source)
 {
     if (auto* other = qobject_cast<TAppearanceSchemes*>(source)) {
-        if (other == this)
-            return;
-        BeginUpdate();
-        Clear();
-        for (int32_t i = 0; i < other->Count(); ++i)
-            Add()->Assign(other->GetItem(i));
-        EndUpdate();
+        CopyItemsOf(other);
         return;
     }
     TCollection::Assign(source);

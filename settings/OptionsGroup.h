@@ -1,6 +1,7 @@
 #pragma once
 
 #include "foundation/util/CommonClasses.h"
+#include "foundation/util/PublishedProperties.h"
 
 namespace harlock {
 
@@ -18,10 +19,6 @@ constexpr TColor clCaptionText = int32_t(0x80000009);
 constexpr TColor clHighlight = int32_t(0x8000000D);
 constexpr TColor clInactiveCaptionText = int32_t(0x80000013);
 constexpr TColor clInfoBk = int32_t(0x80000018);
-
-// Copies the published properties that dest and source share by name,
-// through dest's writers; objects (groups, collections) through their Assign.
-void CopyPublishedProperties(QObject* dest, const QObject* source);
 
 // A settings group of the options tree. Assign copies every published
 // property from a group of this class or a class related to it by

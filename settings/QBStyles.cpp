@@ -1,5 +1,7 @@
 #include "settings/QBStyles.h"
 
+#include "foundation/util/PublishedProperties.h"
+
 namespace harlock {
 
 namespace {
@@ -112,9 +114,7 @@ void TQBObjectStyle::SetFlatButtons(bool value)
 void TQBObjectStyle::Assign(TPersistent* source)
 {
     if (auto* other = qobject_cast<TQBObjectStyle*>(source)) {
-        SetBorderKind(other->FBorderKind);
-        SetFlat(other->FFlat);
-        SetFlatButtons(other->FFlatButtons);
+        CopyPublishedProperties(this, other);
         return;
     }
     TPersistent::Assign(source);
@@ -159,10 +159,7 @@ void TQBStyle::SetOldStyleLook(bool value)
 void TQBStyle::Assign(TPersistent* source)
 {
     if (auto* other = qobject_cast<TQBStyle*>(source)) {
-        SetButtonStyle(other->FButtonStyle);
-        SetObjectStyle(other->FObjectStyle);
-        SetTableStyle(other->FTableStyle);
-        SetOldStyleLook(other->FOldStyleLook);
+        CopyPublishedProperties(this, other);
         return;
     }
     TPersistent::Assign(source);

@@ -5,6 +5,7 @@
 #include "foundation/storing/IniFiles.h"
 #include "foundation/storing/PropInfo.h"
 #include "foundation/storing/StoringClasses.h"
+#include "foundation/util/UpdateGuard.h"
 
 #include <QHash>
 #include <QMetaObject>
@@ -855,19 +856,13 @@ void TRegistryStorage::SaveCollection(TCollection* collection, const QString& ke
 
 namespace {
 
-class TSubPathScope {
+// The sub-path one name deeper for the life of the scope.
+class TSubPathScope : public TScopedValue<QByteArray> {
 public:
-    TSubPathScope(QByteArray& subPath, const QByteArray& name) : FSubPath(subPath), FSaved(subPath)
+    TSubPathScope(QByteArray& subPath, const QByteArray& name)
+        : TScopedValue(subPath, subPath.isEmpty() ? name : subPath + '\\' + name)
     {
-        FSubPath = FSubPath.isEmpty() ? name : FSubPath + '\\' + name;
     }
-    ~TSubPathScope() { FSubPath = FSaved; }
-    TSubPathScope(const TSubPathScope&) = delete;
-    TSubPathScope& operator=(const TSubPathScope&) = delete;
-
-private:
-    QByteArray& FSubPath;
-    QByteArray FSaved;
 };
 
 } // namespace

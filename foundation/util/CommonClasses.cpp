@@ -1,4 +1,5 @@
 #include "foundation/util/CommonClasses.h"
+#include "foundation/util/PublishedProperties.h"
 
 #include "platform/RuntimeDir.h"
 
@@ -677,24 +678,6 @@ QString& branchValue()
     return branch;
 }
 
-// Copies every published property of source into dest (same class); objects
-// through their Assign.
-void copyPublished(QObject* dest, const QObject* source)
-{
-    for (const TPropInfo& info : GetPropList(dest)) {
-        if (info.Kind == TPropKind::pkClass) {
-            auto* d = qobject_cast<TPersistent*>(GetObjectProp(dest, info));
-            auto* s = qobject_cast<TPersistent*>(GetObjectProp(source, info));
-            if (d && s && d != s)
-                d->Assign(s);
-            continue;
-        }
-        if (info.Kind == TPropKind::pkMethod || !info.HasWriter())
-            continue;
-        info.Property.write(dest, info.Property.read(source));
-    }
-}
-
 // The resource text with the product branch of this run.
 QByteArray defaultsResource(const QString& name)
 {
@@ -755,7 +738,7 @@ void TSettingsGroup::Assign(TPersistent* source)
 
 void TSettingsGroup::AssignPublished(const QObject* source)
 {
-    copyPublished(this, source);
+    CopyPublishedProperties(this, source);
 }
 
 bool TSettingsGroup::DiffersFrom(const TSettingsGroup* other) const
@@ -894,7 +877,7 @@ TAppLanguage* TAppLocalization::AddLanguageFile(const QByteArray& fileName)
 void TKeyTemplate::Assign(TPersistent* source)
 {
     if (auto* other = qobject_cast<TKeyTemplate*>(source)) {
-        copyPublished(this, other);
+        CopyPublishedProperties(this, other);
         return;
     }
     TCollectionItem::Assign(source);
@@ -938,8 +921,7 @@ void TKeyTemplates::RemoveStored()
 void TSyntaxBorder::Assign(TPersistent* source)
 {
     if (auto* other = qobject_cast<TSyntaxBorder*>(source)) {
-        Style = other->Style;
-        Color = other->Color;
+        CopyPublishedProperties(this, other);
         return;
     }
     TPersistent::Assign(source);
@@ -1229,8 +1211,7 @@ void TEditorQuickCode::NotifyAttributeChanged(TEditorColorAttribute* attribute)
 void TMisprint::Assign(TPersistent* source)
 {
     if (auto* other = qobject_cast<TMisprint*>(source)) {
-        Ignore = other->Ignore;
-        Name = other->Name;
+        CopyPublishedProperties(this, other);
         return;
     }
     TCollectionItem::Assign(source);
@@ -1252,8 +1233,7 @@ TSubstitution::TSubstitution(TCollection* collection) : TCollectionItem(collecti
 void TSubstitution::Assign(TPersistent* source)
 {
     if (auto* other = qobject_cast<TSubstitution*>(source)) {
-        Misprints.Assign(&other->Misprints);
-        Name = other->Name;
+        CopyPublishedProperties(this, other);
         return;
     }
     TCollectionItem::Assign(source);
@@ -1395,17 +1375,8 @@ void TEditorProperties::SetDefaults()
 
 void TEditorProperties::Assign(TPersistent* source)
 {
-    if (auto* other = qobject_cast<TEditorProperties*>(source)) {
-        General.Assign(&other->General);
-        Display.Assign(&other->Display);
-        Colors.Assign(&other->Colors);
-        QuickCode.Assign(&other->QuickCode);
-        AutoCorrection.Assign(&other->AutoCorrection);
-        Ver4BeenRun = other->Ver4BeenRun;
-        FLastOpenFileCharsetName = other->GetLastOpenFileCharsetName();
-        FLastSaveFileCharsetName = other->GetLastSaveFileCharsetName();
-        LastSaveByteOrderMark = other->LastSaveByteOrderMark;
-    }
+    if (auto* other = qobject_cast<TEditorProperties*>(source))
+        AssignPublished(other);
     TSettingsGroup::Assign(source);
 }
 
@@ -1426,13 +1397,8 @@ QByteArray TEditorProperties::GetLastSaveFileCharsetName() const
 
 void TExtTool::Assign(TPersistent* source)
 {
-    if (auto* other = qobject_cast<TExtTool*>(source)) {
-        Name = other->Name;
-        ProgramFile = other->ProgramFile;
-        Params = other->Params;
-        WorkDir = other->WorkDir;
-        ShortCut = other->ShortCut;
-    }
+    if (auto* other = qobject_cast<TExtTool*>(source))
+        CopyPublishedProperties(this, other);
 }
 
 TExternalTools::TExternalTools(QObject* parent) : TSettingsGroup(parent)

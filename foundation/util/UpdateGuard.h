@@ -1,6 +1,7 @@
 #pragma once
 
 #include <exception>
+#include <utility>
 #include <vector>
 
 namespace harlock {
@@ -89,6 +90,24 @@ public:
 
 private:
     bool& FFlag;
+};
+
+// Gives a variable a value for the life of the scope and gives it back the value it had
+// at every exit.
+template <class T>
+class TScopedValue {
+public:
+    TScopedValue(T& variable, T value) : FVariable(variable), FSaved(variable)
+    {
+        FVariable = std::move(value);
+    }
+    ~TScopedValue() { FVariable = std::move(FSaved); }
+    TScopedValue(const TScopedValue&) = delete;
+    TScopedValue& operator=(const TScopedValue&) = delete;
+
+private:
+    T& FVariable;
+    T FSaved;
 };
 
 } // namespace harlock

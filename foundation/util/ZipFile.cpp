@@ -148,6 +148,38 @@ zip_fileinfo entryInfoOf(const QFileInfo& info)
     return zi;
 }
 
+// A new entry for a file: the open archive, the entry's header fields and its UTF-8 name;
+// no archive when the file is missing or the name empty.
+struct TNewEntry {
+    zipFile Zip = nullptr;
+    zip_fileinfo Info{};
+    QByteArray Name;
+};
+
+TNewEntry newEntry(void* zipHandle, const QFileInfo& file, const QString& nameInZip)
+{
+    if (!file.isFile() || nameInZip.isEmpty() || !zipHandle)
+        return {};
+    return {static_cast<zipFile>(zipHandle), entryInfoOf(file), nameInZip.toUtf8()};
+}
+
+// Copies the rest of in into the open entry, a buffer at a time; onRead is told each read's
+// size first (0 at the end) and may end the copy as failed. False when a read, a write or
+// onRead fails.
+bool copyIntoEntry(zipFile zip, QIODevice& in, char* buffer, qint64 size,
+                   const std::function<bool(qint64)>& onRead = {})
+{
+    for (;;) {
+        const qint64 n = in.read(buffer, size);
+        if (n < 0 || (onRead && !onRead(n)))
+            return false;
+        if (n == 0)
+            return true;
+        if (zipWriteInFileInZip(zip, buffer, unsigned(n)) < 0)
+            return false;
+    }
+}
+
 // Large files are deflated in chunks on several threads: each chunk primed with the 32 KB
 // before it and ended by a sync flush, the last one finished, so the pieces join into one
 // deflate stream at the same level.
@@ -446,45 +478,27 @@ quint32 TDeflatingFile::Crc() const
 int TZipWriter::AddDeflated(const QString& stagingFile, const QString& nameInZip, qint64 rawSize, quint32 crc)
 {
     OpenZip();
-    const QFileInfo info(stagingFile);
-    if (!info.isFile() || nameInZip.isEmpty() || !FZipHandle)
+    const TNewEntry e = newEntry(FZipHandle, QFileInfo(stagingFile), nameInZip);
+    if (!e.Zip)
         return -1;
-    auto* zip = static_cast<zipFile>(FZipHandle);
-    zip_fileinfo zi = entryInfoOf(info);
-    const QByteArray entry = nameInZip.toUtf8();
     QFile in(stagingFile);
     if (FBuffer.empty() || !in.open(QIODevice::ReadOnly))
         return -1;
-    int rc = zipOpenNewFileInZip3_64(zip, entry.constData(), &zi, nullptr, 0, nullptr, 0, nullptr, Z_DEFLATED, kLevel,
-                                     1, -kWindowBits, kMemLevel, Z_DEFAULT_STRATEGY, nullptr, 0,
-                                     rawSize >= kZip64Threshold ? 1 : 0);
+    int rc = zipOpenNewFileInZip3_64(e.Zip, e.Name.constData(), &e.Info, nullptr, 0, nullptr, 0, nullptr,
+                                     Z_DEFLATED, kLevel, 1, -kWindowBits, kMemLevel, Z_DEFAULT_STRATEGY, nullptr,
+                                     0, rawSize >= kZip64Threshold ? 1 : 0);
     if (rc != ZIP_OK)
         return rc;
     if (OnProgress)
         OnProgress(ptZipStart, stagingFile, rawSize);
-    bool failed = false;
     QByteArray buffer(kChunk, Qt::Uninitialized);
-    while (true) {
-        const qint64 n = in.read(buffer.data(), buffer.size());
-        if (n < 0) {
-            failed = true;
-            break;
-        }
-        if (n == 0)
-            break;
-        if (zipWriteInFileInZip(zip, buffer.constData(), unsigned(n)) < 0) {
-            failed = true;
-            break;
-        }
-    }
+    const bool copied = copyIntoEntry(e.Zip, in, buffer.data(), buffer.size());
     if (OnProgress) {
         OnProgress(ptZipping, stagingFile, rawSize);
         OnProgress(ptZipping, stagingFile, 0);
     }
-    const int closeRc = zipCloseFileInZipRaw64(zip, ZPOS64_T(rawSize), uLong(crc));
-    if (failed)
-        return -1;
-    return closeRc;
+    const int closeRc = zipCloseFileInZipRaw64(e.Zip, ZPOS64_T(rawSize), uLong(crc));
+    return copied ? closeRc : -1;
 }
 
 TZipWriter::TZipWriter() : FBuffer(kBufferSize) {}
@@ -523,11 +537,9 @@ int TZipWriter::AddFile(const QString& sourceFile, const QString& nameInZip, boo
 {
     OpenZip();
     const QFileInfo info(sourceFile);
-    if (!info.isFile() || nameInZip.isEmpty() || !FZipHandle)
+    const TNewEntry e = newEntry(FZipHandle, info, nameInZip);
+    if (!e.Zip)
         return -1;
-    auto* zip = static_cast<zipFile>(FZipHandle);
-    zip_fileinfo zi = entryInfoOf(info);
-    const QByteArray entry = nameInZip.toUtf8();
     const qint64 size = info.size();
     if (size >= kParallelFrom && !stored) {
         QFile in(sourceFile);
@@ -535,43 +547,27 @@ int TZipWriter::AddFile(const QString& sourceFile, const QString& nameInZip, boo
             return -1;
         if (OnProgress)
             OnProgress(ptZipStart, sourceFile, size);
-        return AddLargeFile(in, sourceFile, entry, &zi, size);
+        return AddLargeFile(in, sourceFile, e.Name, &e.Info, size);
     }
-    int rc = zipOpenNewFileInZip64(zip, entry.constData(), &zi, nullptr, 0, nullptr, 0, nullptr,
+    int rc = zipOpenNewFileInZip64(e.Zip, e.Name.constData(), &e.Info, nullptr, 0, nullptr, 0, nullptr,
                                    stored ? 0 : Z_DEFLATED, stored ? 0 : kLevel, size >= kZip64Threshold ? 1 : 0);
     if (rc != ZIP_OK)
         return rc;
     QFile in(sourceFile);
     if (FBuffer.empty() || !in.open(QIODevice::ReadOnly)) {
-        zipCloseFileInZip(zip);
+        zipCloseFileInZip(e.Zip);
         return -1;
     }
     if (OnProgress)
         OnProgress(ptZipStart, sourceFile, size);
-    bool failed = false;
-    while (true) {
-        const qint64 n = in.read(FBuffer.data(), kBufferSize);
-        if (n < 0) {
-            failed = true;
-            break;
-        }
+    // A short read before the end fails the copy.
+    const bool copied = copyIntoEntry(e.Zip, in, FBuffer.data(), kBufferSize, [&](qint64 n) {
         if (OnProgress)
             OnProgress(ptZipping, sourceFile, n);
-        if (n == 0)
-            break;
-        if (n < kBufferSize && !in.atEnd()) {
-            failed = true;
-            break;
-        }
-        if (zipWriteInFileInZip(zip, FBuffer.data(), unsigned(n)) < 0) {
-            failed = true;
-            break;
-        }
-    }
-    const int closeRc = zipCloseFileInZip(zip);
-    if (failed)
-        return -1;
-    return closeRc;
+        return n == 0 || n >= kBufferSize || in.atEnd();
+    });
+    const int closeRc = zipCloseFileInZip(e.Zip);
+    return copied ? closeRc : -1;
 }
 
 // ---------------------------------------------------------------------------------------------

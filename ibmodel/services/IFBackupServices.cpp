@@ -56,12 +56,6 @@ QString FirstFile(const QStringList& lines)
 
 // ---------------------------------------------------------------- backup
 
-TIFBackupService::TIFBackupService() : FComponent(std::make_unique<TpFIBBackupService>())
-{
-    FComponent->Verbose = true;
-}
-
-
 QString TIFBackupService::TargetFile() const
 {
     return FirstFile(FComponent->BackupFile);
@@ -190,12 +184,6 @@ void TIFBackupService::DoError(const Exception& error)
 }
 
 // ---------------------------------------------------------------- restore
-
-TIFRestoreService::TIFRestoreService() : FComponent(std::make_unique<TpFIBRestoreService>())
-{
-    FComponent->Verbose = true;
-}
-
 
 bool TIFRestoreService::IsUtilityAvailable() const
 {

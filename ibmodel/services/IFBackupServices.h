@@ -6,27 +6,38 @@
 
 namespace harlock {
 
-// Full backup through the backup service or gbak, optionally zipped afterwards.
-class TIFBackupService : public TIFDBBasedService {
+// A gbak job through a backup or restore service component (verbose): the component's
+// option bits and backup file lines.
+template <class TBase, class TComponent>
+class TIFGbakService : public TBase {
 public:
-    TIFBackupService();
+    TIFGbakService() { FComponent->Verbose = true; }
 
-    // Bit n of the set: 0 -ignore, 1 -limbo, 2 -meta_data, 3 -garbage_collect,
-    // 4 -old_descriptions, 5 -nt, 6 -convert.
     uint32_t Options() const { return FComponent->Options; }
     void SetOptions(uint32_t options) { FComponent->Options = options; }
     const QStringList& BackupFile() const { return FComponent->BackupFile; }
     void SetBackupFile(const QStringList& lines) { FComponent->BackupFile = lines; }
-    // Zip the backup file after the job.
-    bool Compress = false;
 
     TFIBCustomService* GetServiceComponent() override { return FComponent.get(); }
     bool ChecksExitCode() const override { return true; }
+    QString GetUtilityName() const override { return QStringLiteral("gbak"); }
+
+protected:
+    const std::unique_ptr<TComponent> FComponent = std::make_unique<TComponent>();
+};
+
+// Full backup through the backup service or gbak, optionally zipped afterwards. Options:
+// bit n of the set: 0 -ignore, 1 -limbo, 2 -meta_data, 3 -garbage_collect,
+// 4 -old_descriptions, 5 -nt, 6 -convert.
+class TIFBackupService : public TIFGbakService<TIFDBBasedService, TpFIBBackupService> {
+public:
+    // Zip the backup file after the job.
+    bool Compress = false;
+
     void Execute() override;
     QString GetResultMessage() override;
     int32_t GetProgressRange() override;
     QStringList GetCommandLine() override;
-    QString GetUtilityName() const override { return QStringLiteral("gbak"); }
     void SetDatabase(TMetaDatabase* database) override;
     void DoError(const Exception& error) override;
     void StartService() override;
@@ -39,23 +50,15 @@ protected:
 private:
     QString TargetFile() const;
     void CompressBackup();
-    std::unique_ptr<TpFIBBackupService> FComponent;
     bool FTargetExisted = false;
 };
 
 // Full restore through the restore service or gbak; a zipped backup is
-// extracted first. The target is bound with SetHost or SetDatabase.
-class TIFRestoreService : public TIFBaseService {
+// extracted first. The target is bound with SetHost or SetDatabase. Options: bit n of
+// the word: 0 -inactive, 1 -kill, 2 -no_validity, 3 -one_at_a_time, 4 -replace_database,
+// 5 -create_database, 6 -use_all_space, 7 -validate, 8 -meta_data.
+class TIFRestoreService : public TIFGbakService<TIFBaseService, TpFIBRestoreService> {
 public:
-    TIFRestoreService();
-
-    // Bit n of the word: 0 -inactive, 1 -kill, 2 -no_validity, 3 -one_at_a_time,
-    // 4 -replace_database, 5 -create_database, 6 -use_all_space, 7 -validate,
-    // 8 -meta_data.
-    uint32_t Options() const { return FComponent->Options; }
-    void SetOptions(uint32_t options) { FComponent->Options = options; }
-    const QStringList& BackupFile() const { return FComponent->BackupFile; }
-    void SetBackupFile(const QStringList& lines) { FComponent->BackupFile = lines; }
     const QStringList& DatabaseName() const { return FComponent->DatabaseName; }
     void SetDatabaseName(const QStringList& lines) { FComponent->DatabaseName = lines; }
     int PageSize() const { return FComponent->PageSize; }
@@ -64,13 +67,10 @@ public:
     // input, so that a Stop can end the restore (on by default).
     bool FeedReadableFile = true;
 
-    TFIBCustomService* GetServiceComponent() override { return FComponent.get(); }
-    bool ChecksExitCode() const override { return true; }
     bool IsUtilityAvailable() const override;
     void Execute() override;
     QString GetResultMessage() override;
     QStringList GetCommandLine() override;
-    QString GetUtilityName() const override { return QStringLiteral("gbak"); }
     void DoError(const Exception& error) override;
     void StartService() override;
     // Whether the restore reads the backup through its standard input.
@@ -83,7 +83,6 @@ protected:
 private:
     QString TargetDatabase() const;
     void DropPartialDatabase();
-    std::unique_ptr<TpFIBRestoreService> FComponent;
     std::unique_ptr<QFile> FStdin;
 };
 

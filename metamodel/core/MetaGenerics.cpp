@@ -2,6 +2,7 @@
 
 #include "foundation/storing/AnsiText.h"
 #include "foundation/util/NewValue.h"
+#include "foundation/util/PublishedProperties.h"
 #include "metamodel/core/ItemValues.h"
 #include "metamodel/core/MetaDatabases.h"
 
@@ -468,11 +469,7 @@ void TMetaReport::LoadFrom(TMetaObject* source)
 void TToDoItem::Assign(TPersistent* source)
 {
     if (auto* other = qobject_cast<TToDoItem*>(source)) {
-        Priority = other->Priority;
-        ObjectName = other->ObjectName;
-        Category = other->Category;
-        UserName = other->UserName;
-        Action = other->Action;
+        CopyPublishedProperties(this, other);
         return;
     }
     TCollectionItem::Assign(source);

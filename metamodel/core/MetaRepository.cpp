@@ -6,6 +6,7 @@
 #include "foundation/storing/PropInfo.h"
 #include "foundation/storing/PropStorage.h"
 #include "foundation/storing/StoredDefaults.h"
+#include "foundation/util/UpdateGuard.h"
 #include "platform/NamedMutex.h"
 #include "platform/Registry.h"
 #include "platform/UseCounter.h"
@@ -61,18 +62,6 @@ bool IsGridSetting(const QByteArray& name)
         [](const QByteArray& name) { return IsGridSetting(name); });
     return true;
 }();
-
-class TBoolScope {
-public:
-    explicit TBoolScope(bool& flag) : FFlag(flag), FSaved(flag) { FFlag = true; }
-    ~TBoolScope() { FFlag = FSaved; }
-    TBoolScope(const TBoolScope&) = delete;
-    TBoolScope& operator=(const TBoolScope&) = delete;
-
-private:
-    bool& FFlag;
-    bool FSaved;
-};
 
 QString SyncNameOf(const QObject* object, const QString& tail)
 {
@@ -324,7 +313,7 @@ TMetaDatabases* TMetaRepository::CreateDatabases()
 
 TMetaDatabase* TMetaRepository::AddDatabase()
 {
-    TBoolScope adding(FAddingEntry);
+    const TScopedValue adding(FAddingEntry, true);
     return Databases()->Add();
 }
 
@@ -449,7 +438,7 @@ void TMetaRepository::MergeForeignEntries()
     storing_detail::TRegistryWalkOptions options;
     options.OnLoadString = &Storage().OnLoadString;
     options.OnLoadProperty = &Storage().OnLoadProperty;
-    TBoolScope merging(FMerging);
+    const TScopedValue merging(FMerging, true);
     for (const TStoredCollection& stored : collections) {
         const QString base = GetRegistryKey() + QLatin1Char('\\') + stored.Key;
         if (!reg->OpenKey(base, false))

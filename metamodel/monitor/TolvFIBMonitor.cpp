@@ -1,6 +1,7 @@
 #include "metamodel/monitor/TolvFIBMonitor.h"
 
 #include "platform/Clock.h"
+#include "platform/Locked.h"
 #include "platform/OSError.h"
 #include "platform/fib/FibErrors.h"
 
@@ -435,9 +436,7 @@ TMonitorReaderThread::TMonitorReaderThread(TTolvFIBSQLMonitorHook* hook) : TThre
 
 void TMonitorReaderThread::AddMonitor(TFIBCustomSQLMonitor* monitor)
 {
-    QMutexLocker lock(&FMonitorsLock);
-    if (!FMonitors.contains(monitor))
-        FMonitors << monitor;
+    AppendOnceLocked(FMonitorsLock, FMonitors, monitor);
 }
 
 int TMonitorReaderThread::RemoveMonitor(TFIBCustomSQLMonitor* monitor)

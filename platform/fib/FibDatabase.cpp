@@ -5,6 +5,7 @@
 #include "platform/fib/FibQuery.h"
 #include "platform/fib/FibQueryCache.h"
 #include "platform/fib/FibTransaction.h"
+#include "platform/Locked.h"
 #include "platform/Quit.h"
 
 #include <QCoreApplication>
@@ -1192,9 +1193,7 @@ void TpFIBDatabase::FreeQueryForUse(TFIBQuery* query)
 
 void TpFIBDatabase::AddTransaction(TFIBTransaction* t)
 {
-    QMutexLocker lock(&FLock);
-    if (!FTransactions.contains(t))
-        FTransactions << t;
+    AppendOnceLocked(FLock, FTransactions, t);
 }
 
 void TpFIBDatabase::RemoveTransaction(TFIBTransaction* t)
@@ -1205,9 +1204,7 @@ void TpFIBDatabase::RemoveTransaction(TFIBTransaction* t)
 
 void TpFIBDatabase::AddQuery(TFIBQuery* q)
 {
-    QMutexLocker lock(&FLock);
-    if (!FQueries.contains(q))
-        FQueries << q;
+    AppendOnceLocked(FLock, FQueries, q);
 }
 
 void TpFIBDatabase::RemoveQuery(TFIBQuery* q)

@@ -1,6 +1,7 @@
 #include "platform/fib/FibSQLMonitor.h"
 
 #include "platform/Clock.h"
+#include "platform/Locked.h"
 #include "platform/fib/FibDatabase.h"
 #include "platform/fib/FibQuery.h"
 #include "platform/fib/FibServices.h"
@@ -132,9 +133,7 @@ void TFIBSQLMonitorHook::WriteSQLData(const QString& text, int flag, const QStri
 
 void TFIBSQLMonitorHook::RegisterMonitor(TFIBCustomSQLMonitor* monitor)
 {
-    QMutexLocker lock(&FMonitorsLock);
-    if (!FMonitors.contains(monitor))
-        FMonitors << monitor;
+    AppendOnceLocked(FMonitorsLock, FMonitors, monitor);
 }
 
 void TFIBSQLMonitorHook::UnregisterMonitor(TFIBCustomSQLMonitor* monitor)

@@ -736,6 +736,17 @@ protected:
     bool IsIntroducer();
     // The next token (peeked) is the word.
     bool NextIsWord(const QString& word);
+    // The current token and each identifier after a "." appended to parts, the token after
+    // the name left current; unquoted takes each part as the name it is (doubled quotes of
+    // a quoted part made single). A "." without an identifier after it sets the error
+    // state: false.
+    bool ReadNameParts(QStringList& parts, bool unquoted = false);
+    // An expression with no table read into item; false (the error state set) on an error
+    // or when nothing was read.
+    bool ParseOperand(TQBFunctionDef* item, int flags, const QStringList& stopExemptions,
+                      TQBTokenKinds stopKinds);
+    // A "(+)" after an operand: marks it an outer join's and steps past.
+    void TakeOuterMark(TQBFunctionDef* item);
     // The text of the bracketed query that begins at the current SELECT token; leaves
     // the token at the closing bracket. Sets the error state when the bracket does
     // not close.

@@ -296,41 +296,28 @@ bool TQBSQLScanner::SortedListHasPrefix(const QStringList& list, const QString& 
     return it != list.cend() && it->startsWith(prefix, Qt::CaseInsensitive);
 }
 
+TQBSQLScanner::TState TQBSQLScanner::SaveState() const
+{
+    return StateFields(*this);
+}
+
+void TQBSQLScanner::RestoreState(const TState& state)
+{
+    StateFields(*this) = state;
+}
+
 void TQBSQLScanner::PeekToken(QString& text)
 {
-    const QString token = Token;
-    const int position = Position;
-    const bool inQuote = InQuote;
-    const QChar quoteChar = QuoteChar;
-    const int bracketLevel = BracketLevel;
-    const int line = Line;
-    const int column = Column;
-    const TQBTokenKinds kind = Kind;
-    const int tokenStart = TokenStart;
-    const int tokenLine = TokenLine;
-    const int tokenColumn = TokenColumn;
-    auto restore = [&] {
-        Token = token;
-        Position = position;
-        InQuote = inQuote;
-        QuoteChar = quoteChar;
-        BracketLevel = bracketLevel;
-        Line = line;
-        Column = column;
-        Kind = kind;
-        TokenStart = tokenStart;
-        TokenLine = tokenLine;
-        TokenColumn = tokenColumn;
-    };
+    const TState state = SaveState();
     try {
         NextToken(text);
     } catch (...) {
         PeekedKind = TQBTokenKinds();
-        restore();
+        RestoreState(state);
         throw;
     }
     PeekedKind = Kind;
-    restore();
+    RestoreState(state);
 }
 
 void TQBSQLScanner::Reset()

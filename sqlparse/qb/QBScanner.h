@@ -12,6 +12,7 @@
 #include <QStringList>
 
 #include <cstdint>
+#include <tuple>
 
 namespace harlock {
 
@@ -160,6 +161,13 @@ public:
     int TokenLine = 1;
     int TokenColumn = 1;
 
+    // What reading a token changes: restored, the scanner continues from the token it was
+    // saved at as if nothing had been read after it.
+    using TState = std::tuple<QString, int, int, bool, QChar, TQBTokenKinds, int, int, int, bool, int,
+                              int, int>;
+    TState SaveState() const;
+    void RestoreState(const TState& state);
+
     void PeekToken(QString& text) override;
     void Reset() override;
     void NextToken(QString& text) override;
@@ -237,6 +245,14 @@ protected:
 
 private:
     static void FillSorted(QStringList& list, const QString& text);
+    // The fields of a TState, in its order.
+    template <class TSelf>
+    static auto StateFields(TSelf& s)
+    {
+        return std::tie(s.Token, s.Position, s.BracketLevel, s.InQuote, s.QuoteChar, s.Kind, s.Line,
+                        s.Column, s.BlanksBefore, s.EmptyQuotePending, s.TokenStart, s.TokenLine,
+                        s.TokenColumn);
+    }
     // Longest operator of the list at Position, or empty.
     QString MatchOperator(const QStringList& list, bool upperCase) const;
     void SkipBlockComment();

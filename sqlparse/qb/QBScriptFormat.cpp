@@ -1,5 +1,8 @@
 #include "sqlparse/qb/QBScriptFormat.h"
 
+#include "foundation/util/NewValue.h"
+#include "foundation/util/PublishedProperties.h"
+
 namespace harlock {
 
 void TQBScriptFormat::Changed()
@@ -10,34 +13,26 @@ void TQBScriptFormat::Changed()
 
 void TQBScriptFormat::SetKeywordsFormat(TQBFormatMode value)
 {
-    if (value == FKeywordsFormat)
-        return;
-    FKeywordsFormat = value;
-    Changed();
+    if (TakeNewValue(FKeywordsFormat, value))
+        Changed();
 }
 
 void TQBScriptFormat::SetFunctionsFormat(TQBFormatMode value)
 {
-    if (value == FFunctionsFormat)
-        return;
-    FFunctionsFormat = value;
-    Changed();
+    if (TakeNewValue(FFunctionsFormat, value))
+        Changed();
 }
 
 void TQBScriptFormat::SetAlwaysBracketConditions(bool value)
 {
-    if (value == FAlwaysBracketConditions)
-        return;
-    FAlwaysBracketConditions = value;
-    Changed();
+    if (TakeNewValue(FAlwaysBracketConditions, value))
+        Changed();
 }
 
 void TQBScriptFormat::Assign(TPersistent* source)
 {
     if (auto* other = qobject_cast<TQBScriptFormat*>(source)) {
-        SetKeywordsFormat(other->FKeywordsFormat);
-        SetFunctionsFormat(other->FFunctionsFormat);
-        SetAlwaysBracketConditions(other->FAlwaysBracketConditions);
+        CopyPublishedProperties(this, other);
         return;
     }
     TPersistent::Assign(source);

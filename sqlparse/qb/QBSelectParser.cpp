@@ -28,55 +28,6 @@ QString& lastDerivedCaption()
     return caption;
 }
 
-// Everything the scanner needs to continue from a token as if nothing was read after it.
-struct TScanState {
-    explicit TScanState(const TQBSQLScanner* s)
-        : token(s->Token),
-          position(s->Position),
-          bracketLevel(s->BracketLevel),
-          inQuote(s->InQuote),
-          quoteChar(s->QuoteChar),
-          kind(s->Kind),
-          line(s->Line),
-          column(s->Column),
-          blanksBefore(s->BlanksBefore),
-          emptyQuotePending(s->EmptyQuotePending),
-          tokenStart(s->TokenStart),
-          tokenLine(s->TokenLine),
-          tokenColumn(s->TokenColumn)
-    {
-    }
-    void Restore(TQBSQLScanner* s) const
-    {
-        s->Token = token;
-        s->Position = position;
-        s->BracketLevel = bracketLevel;
-        s->InQuote = inQuote;
-        s->QuoteChar = quoteChar;
-        s->Kind = kind;
-        s->Line = line;
-        s->Column = column;
-        s->BlanksBefore = blanksBefore;
-        s->EmptyQuotePending = emptyQuotePending;
-        s->TokenStart = tokenStart;
-        s->TokenLine = tokenLine;
-        s->TokenColumn = tokenColumn;
-    }
-    QString token;
-    int position;
-    int bracketLevel;
-    bool inQuote;
-    QChar quoteChar;
-    TQBTokenKinds kind;
-    int line;
-    int column;
-    int blanksBefore;
-    bool emptyQuotePending;
-    int tokenStart;
-    int tokenLine;
-    int tokenColumn;
-};
-
 // One token of an expression as the parser keeps it.
 struct TExprToken {
     QString text;
@@ -216,11 +167,52 @@ bool TQBSelectParser::IsPlainKeyword() const
 
 bool TQBSelectParser::NextIsWord(const QString& word)
 {
-    const TScanState state(Scanner);
+    const TQBSQLScanner::TState state = Scanner->SaveState();
     Next();
     const bool is = IsWord(word);
-    state.Restore(Scanner);
+    Scanner->RestoreState(state);
     return is;
+}
+
+bool TQBSelectParser::ReadNameParts(QStringList& parts, bool unquoted)
+{
+    auto part = [&] {
+        return unquoted ? unescaped(Tok(), TokenQuoted() ? Scanner->IdentQuoteChar() : QChar()) : Tok();
+    };
+    parts << part();
+    Next();
+    while (IsChar(u'.')) {
+        Next();
+        if (!(TokKind() & qtkIdentifier)) {
+            State = qpsError;
+            return false;
+        }
+        parts << part();
+        Next();
+    }
+    return true;
+}
+
+bool TQBSelectParser::ParseOperand(TQBFunctionDef* item, int flags, const QStringList& stopExemptions,
+                                   TQBTokenKinds stopKinds)
+{
+    TQBTableDef* none = nullptr;
+    ParseExpression(item, &none, flags, stopExemptions, stopKinds);
+    if (State == qpsError)
+        return false;
+    if (isEmptyItem(item)) {
+        State = qpsError;
+        return false;
+    }
+    return true;
+}
+
+void TQBSelectParser::TakeOuterMark(TQBFunctionDef* item)
+{
+    if ((TokKind() & qtkExtraOperator) && Tok() == QStringLiteral("(+)")) {
+        item->OuterMark = true;
+        Next();
+    }
 }
 
 bool TQBSelectParser::IsIntroducer()
@@ -228,11 +220,11 @@ bool TQBSelectParser::IsIntroducer()
     // _CHARSET before a quoted text: a word of no class of its own.
     if (TokKind() || TokenQuoted() || !Tok().startsWith(u'_'))
         return false;
-    const TScanState state(Scanner);
+    const TQBSQLScanner::TState state = Scanner->SaveState();
     Next();
     const bool string = (TokKind() & qtkString) && TokenQuoted();
     const bool hex = Tok().compare(QLatin1String("X"), Qt::CaseInsensitive) == 0 && !TokenQuoted();
-    state.Restore(Scanner);
+    Scanner->RestoreState(state);
     return string || hex;
 }
 
@@ -251,7 +243,7 @@ bool TQBSelectParser::IsValueKeyword()
                                       "CHARACTER_LENGTH", "OCTET_LENGTH", "NULLIF",
                                       "CAST",      "EXTRACT",          "SUBSTRING"};
     static const QStringList typed = {"DATE", "TIME", "TIMESTAMP"};
-    const TScanState state(Scanner);
+    const TQBSQLScanner::TState state = Scanner->SaveState();
     bool is = false;
     for (const QString& word : calls) {
         if (IsWord(word)) {
@@ -269,7 +261,7 @@ bool TQBSelectParser::IsValueKeyword()
             }
         }
     }
-    state.Restore(Scanner);
+    Scanner->RestoreState(state);
     return is;
 }
 
@@ -581,10 +573,10 @@ void TQBSelectParser::ParseColumnList()
         // A target column may be named like a keyword that reserves nothing (ACTIVE).
         const bool keywordColumn = StatementKind != qskSelect && IsPlainKeyword()
                                    && !IsWord(QStringLiteral("WHERE")) && [this] {
-                                          const TScanState state(Scanner);
+                                          const TQBSQLScanner::TState state = Scanner->SaveState();
                                           Next();
                                           const bool name = IsChar(u',') || IsChar(u')') || IsChar(u'=');
-                                          state.Restore(Scanner);
+                                          Scanner->RestoreState(state);
                                           return name;
                                       }();
         if (IsPlainKeyword() && !keywordColumn && !(TokKind() & (qtkFunction | qtkIdentifier))
@@ -609,21 +601,9 @@ void TQBSelectParser::ParseColumnList()
                 State = qpsError;
                 break;
             }
-            // Each part as the name it is: the doubled quotes of a quoted part made single.
-            auto part = [this] {
-                return unescaped(Tok(), TokenQuoted() ? Scanner->IdentQuoteChar() : QChar());
-            };
-            QStringList parts{part()};
-            Next();
-            while (IsChar(u'.')) {
-                Next();
-                if (!(TokKind() & qtkIdentifier)) {
-                    State = qpsError;
-                    return;
-                }
-                parts << part();
-                Next();
-            }
+            QStringList parts;
+            if (!ReadNameParts(parts, true))
+                return;
             const QString name = parts.takeLast();
             if (!parts.isEmpty()) {
                 const QString qualifier = parts.join(u'.');
@@ -1072,15 +1052,8 @@ void TQBSelectParser::ParseCase(TQBFieldDef* item, TQBTableDef** table)
             return;
         }
         Next();
-        TQBFunctionDef* result = item->CaseResults->Add();
-        TQBTableDef* none = nullptr;
-        ParseExpression(result, &none, 0, {QStringLiteral("NULL")}, qtkKeyword);
-        if (State == qpsError)
+        if (!ParseOperand(item->CaseResults->Add(), 0, {QStringLiteral("NULL")}, qtkKeyword))
             return;
-        if (isEmptyItem(result)) {
-            State = qpsError;
-            return;
-        }
     }
     Next();
     if (IsWord(QStringLiteral("AS")))
@@ -1109,7 +1082,7 @@ bool TQBSelectParser::StartsCriterion()
 
 bool TQBSelectParser::BracketIsOperand()
 {
-    const TScanState state(Scanner);
+    const TQBSQLScanner::TState state = Scanner->SaveState();
     Next();
     bool operand = IsWord(QStringLiteral("SELECT"));
     int depth = 1;
@@ -1133,7 +1106,7 @@ bool TQBSelectParser::BracketIsOperand()
                     operand = true;
         }
     }
-    state.Restore(Scanner);
+    Scanner->RestoreState(state);
     return operand;
 }
 
@@ -1143,21 +1116,12 @@ void TQBSelectParser::ParseCriterion(TQBCriterion* criterion)
                         && TQBSQLScanner::InSortedList(Scanner->ExistsWords, Tok());
     const TQBOperator* op = nullptr;
     if (!exists) {
-        TQBTableDef* none = nullptr;
-        ParseExpression(criterion->LeftOperand, &none, 1, noWords(),
-                        TQBTokenKinds(qtkKeyword) | qtkComparison | qtkExtraOperator);
-        if (State == qpsError)
+        if (!ParseOperand(criterion->LeftOperand, 1, noWords(),
+                          TQBTokenKinds(qtkKeyword) | qtkComparison | qtkExtraOperator))
             return;
-        if (isEmptyItem(criterion->LeftOperand)) {
-            State = qpsError;
-            return;
-        }
-        if ((TokKind() & qtkExtraOperator) && Tok() == QStringLiteral("(+)")) {
-            criterion->LeftOperand->OuterMark = true;
-            Next();
-        }
+        TakeOuterMark(criterion->LeftOperand);
         // The operator, one word at a time.
-        const TScanState before(Scanner);
+        const TQBSQLScanner::TState before = Scanner->SaveState();
         QString words;
         int passes = 0;
         while ((TokKind() & (qtkKeyword | qtkComparison)) && !TokenQuoted()) {
@@ -1179,7 +1143,7 @@ void TQBSelectParser::ParseCriterion(TQBCriterion* criterion)
             Next();
         }
         if (!op) {
-            before.Restore(Scanner);
+            Scanner->RestoreState(before);
             criterion->OperatorCaption.clear();
             return;
         }
@@ -1229,18 +1193,9 @@ void TQBSelectParser::ParseCriterion(TQBCriterion* criterion)
         }
         for (;;) {
             TQBFunctionDef* operand = criterion->Operands->Add();
-            TQBTableDef* none = nullptr;
-            ParseExpression(operand, &none, 1, {QStringLiteral(".")}, stops);
-            if (State == qpsError)
+            if (!ParseOperand(operand, 1, {QStringLiteral(".")}, stops))
                 return;
-            if (isEmptyItem(operand)) {
-                State = qpsError;
-                return;
-            }
-            if ((TokKind() & qtkExtraOperator) && Tok() == QStringLiteral("(+)")) {
-                operand->OuterMark = true;
-                Next();
-            }
+            TakeOuterMark(operand);
             if (op->CommaList && IsChar(u',')) {
                 Next();
                 continue;
@@ -1682,17 +1637,9 @@ TQBTableDef* TQBSelectParser::ParseTableReference()
     }
     TQBTableDef definition(nullptr);
     definition.SetParser(this);
-    QStringList parts{Tok()};
-    Next();
-    while (IsChar(u'.')) {
-        Next();
-        if (!(TokKind() & qtkIdentifier)) {
-            State = qpsError;
-            return nullptr;
-        }
-        parts << Tok();
-        Next();
-    }
+    QStringList parts;
+    if (!ReadNameParts(parts))
+        return nullptr;
     definition.Name = parts.join(u'.');
     if (!(AtEnd() || IsChar(u',') || IsChar(u'(') || IsChar(u')') || (TokKind() & (qtkIdentifier | qtkKeyword)))) {
         State = qpsError;
@@ -2116,17 +2063,9 @@ void TQBSelectParser::ParseTargetTable()
     }
     TQBTableDef definition(nullptr);
     definition.SetParser(this);
-    QStringList parts{Tok()};
-    Next();
-    while (IsChar(u'.')) {
-        Next();
-        if (!(TokKind() & qtkIdentifier)) {
-            State = qpsError;
-            return;
-        }
-        parts << Tok();
-        Next();
-    }
+    QStringList parts;
+    if (!ReadNameParts(parts))
+        return;
     definition.Name = parts.join(u'.');
     const bool aliasAllowed =
         (StatementKind == qskUpdate && !IsWord(QStringLiteral("SET")))

@@ -367,6 +367,18 @@ bool TIBParser::IsName() const
                            FTokenText.size());
 }
 
+bool TIBParser::IsDatabaseWord() const
+{
+    return Is("DATABASE") || (FCurrentCode == lxIdentifier && Is("SCHEMA"));
+}
+
+bool TIBParser::TakeMapping()
+{
+    if (Is("GLOBAL") && PeekIs("MAPPING"))
+        Next();
+    return Is("MAPPING");
+}
+
 bool TIBParser::PeekIsName()
 {
     const int32_t code = FLexer->PeekLexeme();
@@ -687,7 +699,7 @@ void TIBParser::ClassifyAlter()
     }
     if (Is("CURRENT") && (PeekIs("DATABASE") || PeekIs("SCHEMA")))
         Next();
-    if (Is("DATABASE") || (FCurrentCode == lxIdentifier && Is("SCHEMA"))) {
+    if (IsDatabaseWord()) {
         ClassifyAlterDatabase(FTokenText);
         return;
     }
@@ -716,9 +728,7 @@ void TIBParser::ClassifyAlter()
         ClassifyTrigger(skAlterTrigger, skAlterDBTrigger);
     } else if (Is("USER")) {
         ClassifyUser(skAlterUser);
-    } else if (Is("MAPPING") || (Is("GLOBAL") && PeekIs("MAPPING"))) {
-        if (Is("GLOBAL"))
-            Next();
+    } else if (TakeMapping()) {
         OtherDDL();
     } else {
         Erroneous();
@@ -751,7 +761,7 @@ void TIBParser::ClassifyCommitRollback(bool commit)
 void TIBParser::ClassifyCreate()
 {
     Next();
-    if (Is("DATABASE") || (FCurrentCode == lxIdentifier && Is("SCHEMA"))) {
+    if (IsDatabaseWord()) {
         ClassifyCreateDatabase();
         return;
     }
@@ -780,9 +790,7 @@ void TIBParser::ClassifyCreate()
         Next();
         if (NewObjectStatement(ooCreateOrAlter))
             return;
-        if (Is("GLOBAL") && PeekIs("MAPPING"))
-            Next();
-        if (Is("USER") || Is("MAPPING") || Is("SEQUENCE") || Is("GENERATOR")) {
+        if (TakeMapping() || Is("USER") || Is("SEQUENCE") || Is("GENERATOR")) {
             OtherDDL();
             return;
         }
@@ -906,7 +914,7 @@ void TIBParser::ClassifyDML(int32_t kind)
 void TIBParser::ClassifyDrop()
 {
     Next();
-    if (Is("DATABASE") || (FCurrentCode == lxIdentifier && Is("SCHEMA"))) {
+    if (IsDatabaseWord()) {
         auto* db = static_cast<TIFDatabaseStatement*>(NewStatement(skDropDatabase));
         if (Peek() == lxString) {
             db->SetArgumentText(UnquotedToken(ReadString()));
@@ -928,9 +936,7 @@ void TIBParser::ClassifyDrop()
         NewStatement(skDropShadow);
     } else if (FCurrentCode == lxIdentifier && Is("JOURNAL")) {
         ClassifyJournal(skDropJournal, skDropJournalArchive);
-    } else if (Is("MAPPING") || (Is("GLOBAL") && PeekIs("MAPPING"))) {
-        if (Is("GLOBAL"))
-            Next();
+    } else if (TakeMapping()) {
         OtherDDL();
     } else {
         Erroneous();

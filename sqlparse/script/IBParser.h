@@ -91,6 +91,10 @@ private:
     }
     bool IsWord(const char* word) const;
     bool PeekIs(const char* word);
+    // DATABASE, or SCHEMA as a word, at the current token.
+    bool IsDatabaseWord() const;
+    // [GLOBAL] MAPPING at the current token; a GLOBAL before MAPPING is stepped past.
+    bool TakeMapping();
     void Expect(const char* word);
     QString TokenText(bool unquote = false) const;
     QString ReadString();

@@ -1,5 +1,7 @@
 #include "platform/Locked.h"
 
+#include <QList>
+#include <QMutex>
 #include <QString>
 
 #include <gtest/gtest.h>
@@ -31,4 +33,17 @@ TEST(Locked, SetGetAndWorkFromManyThreads)
     for (std::thread& thread : threads)
         thread.join();
     EXPECT_EQ(count.Get(), long(kThreads) * kSteps);
+}
+
+// An item already in the list is not appended again.
+TEST(Locked, AppendOnceKeepsOneOfEachItem)
+{
+    QMutex lock;
+    QList<int*> list;
+    int a = 0, b = 0;
+    for (int* item : {&a, &b, &a})
+        AppendOnceLocked(lock, list, item);
+    EXPECT_EQ(list, (QList<int*>{&a, &b}));
+    EXPECT_TRUE(lock.tryLock());
+    lock.unlock();
 }

@@ -4,6 +4,8 @@
 #include "settings/PrintOptions.h"
 #include "settings/SettingsRoutines.h"
 
+#include <vector>
+
 using namespace harlock;
 using namespace harlock::test;
 
@@ -237,6 +239,22 @@ TEST_F(OptionGroupsTest, SmallGroupRules)
     other.SetGroup(clBlue);
     palette.Assign(&other);
     EXPECT_EQ(changes, 2);
+    // A style takes every value of another through its setters: a notice for each that
+    // differs, the object style's own included.
+    TQBStyle style(nullptr);
+    std::vector<int> styleChanges;
+    style.OnStyleChanged = [&](TQBStyle::TQBStyleProperty which) { styleChanges.push_back(which); };
+    TQBStyle source(nullptr);
+    source.SetButtonStyle(TQBStyle::qbs3DLook);
+    source.GetObjectStyle()->SetFlat(!style.GetObjectStyle()->GetFlat());
+    source.SetOldStyleLook(!style.GetOldStyleLook());
+    style.Assign(&source);
+    EXPECT_EQ(style.GetButtonStyle(), TQBStyle::qbs3DLook);
+    EXPECT_EQ(style.GetObjectStyle()->GetFlat(), source.GetObjectStyle()->GetFlat());
+    EXPECT_EQ(style.GetTableStyle(), source.GetTableStyle());
+    EXPECT_EQ(style.GetOldStyleLook(), source.GetOldStyleLook());
+    EXPECT_EQ(styleChanges, (std::vector<int>{TQBStyle::qspButtonStyle, TQBStyle::qspObjectStyle,
+                                              TQBStyle::qspOldStyleLook}));
 
     EXPECT_EQ(NavBarViewFor(TAppearanceNavBarOptions::nsXP), 11);
     EXPECT_EQ(NavBarViewFor(TAppearanceNavBarOptions::nsOffice11), 12);

@@ -116,6 +116,19 @@ TEST_F(CompareOptions, RegisteringKindsNamesSectionsAndAddsTheName)
     EXPECT_THROW(o.SetPropertiesOffered(false, 7, {1}), EListError);
 }
 
+// A kind's options assigned from themselves keep their properties.
+TEST_F(CompareOptions, AKindAssignedFromItselfKeepsItsProperties)
+{
+    TdbcCompareOptions o;
+    Register(o);
+    TdbcCompareOptionsCollection* columns = o.FindKind(3);
+    columns->Assign(columns);
+    ASSERT_EQ(columns->Count(), 5);
+    EXPECT_EQ(columns->Items(4)->PropertyId, ComparePropertyName);
+    EXPECT_TRUE(columns->FindProperty(2)->ReadOnly);
+    EXPECT_EQ(columns->Name, "Fields Compare Options");
+}
+
 TEST_F(CompareOptions, ChildKindFollowsItsParentAndIsSavedDisabled)
 {
     TdbcCompareOptions o;

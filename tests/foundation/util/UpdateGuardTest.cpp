@@ -1,5 +1,7 @@
 #include "foundation/util/UpdateGuard.h"
 
+#include <QByteArray>
+
 #include <gtest/gtest.h>
 
 #include <stdexcept>
@@ -147,6 +149,30 @@ TEST(UpdateGuard, BusyFlagClearsOnEveryWayOut)
         }
         EXPECT_FALSE(flag) << value;
     }
+}
+
+// A scoped value gives back what the variable held, nested scopes each their own, also
+// when an exception leaves the scope.
+TEST(UpdateGuard, ScopedValueGivesBackTheValueBefore)
+{
+    QByteArray path = "a";
+    {
+        const TScopedValue<QByteArray> outer(path, "a\\b");
+        {
+            const TScopedValue<QByteArray> inner(path, "a\\b\\c");
+            EXPECT_EQ(path, "a\\b\\c");
+        }
+        EXPECT_EQ(path, "a\\b");
+    }
+    EXPECT_EQ(path, "a");
+    bool flag = true;
+    EXPECT_THROW(
+        {
+            const TScopedValue scope(flag, false);
+            throw std::runtime_error("x");
+        },
+        std::runtime_error);
+    EXPECT_TRUE(flag);
 }
 
 } // namespace

@@ -280,16 +280,18 @@ TEST(QBScanner, PeekTokenRestoresTheScanState)
     scanner.NextToken(token);
     ASSERT_EQ(token, "(");
     auto state = [&] {
-        return QStringLiteral("%1|%2|%3|%4|%5|%6|%7")
+        return QStringLiteral("%1|%2|%3|%4|%5|%6|%7|%8")
             .arg(scanner.Token)
             .arg(scanner.Position)
             .arg(scanner.Line)
             .arg(scanner.Column)
             .arg(int(scanner.Kind))
             .arg(scanner.BracketLevel)
-            .arg(scanner.BlanksBefore);
+            .arg(scanner.BlanksBefore)
+            .arg(scanner.TokenStart);
     };
     const QString before = state();
+    ASSERT_EQ(scanner.BlanksBefore, 1);
     QString peeked;
     scanner.PeekToken(peeked);
     EXPECT_EQ(peeked, "a");

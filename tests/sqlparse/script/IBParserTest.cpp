@@ -760,20 +760,25 @@ const AcceptedCase AcceptedStatements[] = {
     {"DROP USER HARLOCK_U4", 136, "HARLOCK_U4", ""},
 };
 
+// The statement alone, with its kind, argument and owner and no error.
+void ExpectClassified(const AcceptedCase& c)
+{
+    SCOPED_TRACE(c.sql);
+    TIBParser parser;
+    const auto parsed = Parse(parser, QString::fromUtf8(c.sql) + u';');
+    ASSERT_EQ(parsed.size(), 1u);
+    EXPECT_EQ(parsed[0].kind, c.kind);
+    EXPECT_TRUE(parsed[0].error.isEmpty()) << parsed[0].error.toStdString();
+    EXPECT_EQ(parsed[0].argument, QString::fromUtf8(c.argument));
+    if (auto* d = dynamic_cast<TIFDescribeStatement*>(parser.GetIFStatement(0))) {
+        EXPECT_EQ(d->OwnerName, QString::fromUtf8(c.owner));
+    }
+}
+
 TEST(IBParser, StatementsTheServerAcceptsAreClassified)
 {
-    for (const AcceptedCase& c : AcceptedStatements) {
-        SCOPED_TRACE(c.sql);
-        TIBParser parser;
-        const auto parsed = Parse(parser, QString::fromUtf8(c.sql) + u';');
-        ASSERT_EQ(parsed.size(), 1u);
-        EXPECT_EQ(parsed[0].kind, c.kind);
-        EXPECT_TRUE(parsed[0].error.isEmpty()) << parsed[0].error.toStdString();
-        EXPECT_EQ(parsed[0].argument, QString::fromUtf8(c.argument));
-        if (auto* d = dynamic_cast<TIFDescribeStatement*>(parser.GetIFStatement(0))) {
-            EXPECT_EQ(d->OwnerName, QString::fromUtf8(c.owner));
-        }
-    }
+    for (const AcceptedCase& c : AcceptedStatements)
+        ExpectClassified(c);
     // The transaction options in either order give the same parameters.
     TIBParser a, b;
     Parse(a, QStringLiteral("SET TRANSACTION READ COMMITTED NO WAIT;"));
@@ -824,6 +829,29 @@ TEST(IBParser, StatementsTheServerAcceptsAreClassified)
     auto parsed = Parse(current, QStringLiteral("ALTER CURRENT USER SET FIRSTNAME 'Me';"));
     EXPECT_EQ(parsed[0].kind, 135);
     EXPECT_TRUE(parsed[0].error.isEmpty()) << parsed[0].error.toStdString();
+}
+
+// Global mappings change every database of the server, so they stay out of the live run:
+// each form is other DDL naming its mapping; GLOBAL before anything else is no mapping.
+TEST(IBParser, GlobalMappingsAreOtherDDL)
+{
+    const AcceptedCase cases[] = {
+        {"CREATE GLOBAL MAPPING GM USING PLUGIN Srp FROM USER U1 TO USER U3", skOtherDDL, "GM", ""},
+        {"ALTER GLOBAL MAPPING GM USING PLUGIN Srp FROM ANY USER TO USER U3", skOtherDDL, "GM", ""},
+        {"CREATE OR ALTER GLOBAL MAPPING GM USING PLUGIN Srp FROM USER U1 TO ROLE R", skOtherDDL,
+         "GM", ""},
+        {"DROP GLOBAL MAPPING GM", skOtherDDL, "GM", ""},
+        {"CREATE GLOBAL TEMPORARY TABLE GT (A INTEGER)", skCreateTable, "GT", ""},
+    };
+    for (const AcceptedCase& c : cases)
+        ExpectClassified(c);
+    for (const char* sql : {"ALTER GLOBAL TABLE T ADD A INTEGER;", "DROP GLOBAL T;"}) {
+        SCOPED_TRACE(sql);
+        TIBParser refused;
+        const auto parsed = Parse(refused, QString::fromUtf8(sql));
+        ASSERT_EQ(parsed.size(), 1u);
+        EXPECT_FALSE(parsed[0].error.isEmpty());
+    }
 }
 
 // The same statements run on the live server, one after another, as a script;
