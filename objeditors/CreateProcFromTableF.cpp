@@ -137,13 +137,14 @@ QString TfmProcFromTable::Quoted(int part) const
     return QuotedName(Names[size_t(part)]->text().trimmed());
 }
 
-void TfmProcFromTable::ShowProcedure(int part, TProcedureText generate, QString TSUIDTemplates::*body)
+void TfmProcFromTable::ShowProcedure(int part, TProcedureText generate,
+                                     QString TSUIDTemplates::*body)
 {
     TSUIDTemplates* templates = ProcTemplates();
     TEditFrame* frame = Frames[size_t(part)];
     frame->BeginUpdate();
-    frame->SetText(generate(templates ? templates->*body : QString(), ColumnRows(Lists[size_t(part)]), Quoted(part),
-                            QuotedName(FTableName)));
+    frame->SetText(generate(templates ? templates->*body : QString(),
+                            ColumnRows(Lists[size_t(part)]), Quoted(part), QuotedName(FTableName)));
     frame->EndUpdate();
 }
 

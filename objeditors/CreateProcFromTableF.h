@@ -30,8 +30,8 @@ public:
     bool KeyIsPrimary() const { return FKeyPrimary; }
 
 private:
-    using TProcedureText = QString (*)(const QString& body, const QList<TGenColumn>& columns, const QString& name,
-                                       const QString& table);
+    using TProcedureText = QString (*)(const QString& body, const QList<TGenColumn>& columns,
+                                       const QString& name, const QString& table);
 
     QString Quoted(int part) const;
     // Shows in the part's editor what generate makes of the template's body, the part's

@@ -346,8 +346,8 @@ void TfmTableView::EnsureFieldsAndConstraintsFrames()
 }
 
 template <class TFrame>
-void TfmTableView::EnsureStoredFrame(TFrame*& frame, QWidget* panel, bool& loaded, bool modified, bool refresh,
-                                     TMetaItemsCollection* collection)
+void TfmTableView::EnsureStoredFrame(TFrame*& frame, QWidget* panel, bool& loaded, bool modified,
+                                     bool refresh, TMetaItemsCollection* collection)
 {
     TIFProject* project = Project();
     if (!project || !GetTable() || !IsExistingObject() || loaded || modified)

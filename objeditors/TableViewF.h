@@ -154,8 +154,8 @@ private:
     // Makes (once) and fills the stored table's tab frame from the project; refresh reads
     // the collection from the server first. Loaded or modified frames are left alone.
     template <class TFrame>
-    void EnsureStoredFrame(TFrame*& frame, QWidget* panel, bool& loaded, bool modified, bool refresh,
-                           TMetaItemsCollection* collection);
+    void EnsureStoredFrame(TFrame*& frame, QWidget* panel, bool& loaded, bool modified,
+                           bool refresh, TMetaItemsCollection* collection);
     void BindFrameEvents(bool bind);
     void PagesChanged();
     // Yes clears the tab's unsaved flag; false keeps the tab.

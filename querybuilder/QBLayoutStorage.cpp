@@ -362,7 +362,9 @@ TQBLayoutHost TCustomQueryBuilder::LayoutHost()
     TQBLayoutHost host;
     host.GetSQL = [this] { return GetSQL(); };
     host.SetSQL = [this](const QString& text) { SetSQL(text); };
-    host.Diagrams = [this](bool) { return QList<QPair<TQBWorkArea*, QString>>{{FWorkArea, QString()}}; };
+    host.Diagrams = [this](bool) {
+        return QList<QPair<TQBWorkArea*, QString>>{{FWorkArea, QString()}};
+    };
     host.Update = [this](bool begin) { begin ? BeginUpdate() : EndUpdate(); };
     return host;
 }

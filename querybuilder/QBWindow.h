@@ -105,13 +105,15 @@ struct TQBHostEvents {
     std::function<void(const QString& name, bool& isProcedure)> OnCheckProcedureName;
     // A parameter row was double-clicked or given Enter: the host asks for its value and
     // sets the row's Value, Null and check; the model takes the value afterwards.
-    std::function<void(TCustomQueryBuilder* sender, TQBFloatBox* procedure, TQBListItem* row)> OnEnterProcParameter;
+    std::function<void(TCustomQueryBuilder* sender, TQBFloatBox* procedure, TQBListItem* row)>
+        OnEnterProcParameter;
     TQBParserErrorEventW OnParserErrorW;
     // A field dragged out of the work area starts and ends a drag; drags of other controls
     // over the work area are the host's to take (points in the control's coordinates).
     std::function<void(QObject* sender)> OnStartDrag;
     std::function<void(QObject* sender, Qt::DropAction action)> OnEndDrag;
-    std::function<void(QObject* sender, QObject* source, const QPoint& pos, bool& accept)> OnDragOver;
+    std::function<void(QObject* sender, QObject* source, const QPoint& pos, bool& accept)>
+        OnDragOver;
     std::function<void(QObject* sender, QObject* source, const QPoint& pos)> OnDragDrop;
 
     // Each of target's handlers calls this set's handler as it is when the event comes
@@ -151,7 +153,6 @@ public:
     // Around a replacement of the parser's operator list.
     void SaveOperatorNames();
     void RestoreOperators();
-
 
     // Builds the diagram from a text; a parse error leaves what was built before it.
     virtual void SetSQL(const QString& text);

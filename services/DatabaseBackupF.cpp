@@ -538,9 +538,12 @@ namespace {
 // The boxes of the general options, in the order a template holds them.
 std::vector<TTemplateBox> GeneralBoxes(const TfmDatabaseBackup* w)
 {
-    return {{w->chIgnoreCheckSum, "IgnoreCheckSum"}, {w->chIgnoreLimbo, "IgnoreLimbo"},
-            {w->chMetadataOnly, "MetadataOnly"}, {w->chGarbage, "Garbage"},
-            {w->chOldMetaDescription, "OldMetaDescription"}, {w->chConvertToTables, "ConvertToTables"}};
+    return {{w->chIgnoreCheckSum, "IgnoreCheckSum"},
+            {w->chIgnoreLimbo, "IgnoreLimbo"},
+            {w->chMetadataOnly, "MetadataOnly"},
+            {w->chGarbage, "Garbage"},
+            {w->chOldMetaDescription, "OldMetaDescription"},
+            {w->chConvertToTables, "ConvertToTables"}};
 }
 
 } // namespace

@@ -610,7 +610,8 @@ QList<TIFHost*> TfmDatabaseRestore::HistoryHosts() const
     return list;
 }
 
-QList<TMetaDatabase*> TfmDatabaseRestore::DatabasesOnHosts(const QList<QPointer<TIFHost>>& hosts) const
+QList<TMetaDatabase*>
+TfmDatabaseRestore::DatabasesOnHosts(const QList<QPointer<TIFHost>>& hosts) const
 {
     QList<TMetaDatabase*> list;
     for (TMetaDatabase* database : RegisteredDatabases()) {
@@ -1163,9 +1164,12 @@ namespace {
 // The boxes of the restore options, in the order a template holds them.
 std::vector<TTemplateBox> RestoreOptionBoxes(const TfmDatabaseRestore* w)
 {
-    return {{w->chDeactivateIndexes, "DeactivateIndex"}, {w->chNoShadow, "NoShadow"},
-            {w->chNoValidity, "NoValidity"}, {w->chCommitAfterTable, "CommitAfterTable"},
-            {w->chReplaceExisting, "ReplaceExist"}, {w->chUseAllSpace, "UseAllSpace"}};
+    return {{w->chDeactivateIndexes, "DeactivateIndex"},
+            {w->chNoShadow, "NoShadow"},
+            {w->chNoValidity, "NoValidity"},
+            {w->chCommitAfterTable, "CommitAfterTable"},
+            {w->chReplaceExisting, "ReplaceExist"},
+            {w->chUseAllSpace, "UseAllSpace"}};
 }
 
 } // namespace

@@ -166,9 +166,14 @@ namespace {
 std::vector<TTemplateBox> OptionBoxes(const TfmDatabaseValidationService* w)
 {
     // "DatabaseFilename" is kept for the files that hold it: it stands for the checksum box.
-    return {{w->chCheckDB, "CheckDB"}, {w->chLimbo, "Limbo"}, {w->chKillShadows, "KillShadows"},
-            {w->chIgnoreCheckSum, "DatabaseFilename"}, {w->chMend, "Mend"}, {w->chSweep, "Sweep"},
-            {w->chValidateDB, "ValidateDB"}, {w->chValidateFull, "ValidateFull"}};
+    return {{w->chCheckDB, "CheckDB"},
+            {w->chLimbo, "Limbo"},
+            {w->chKillShadows, "KillShadows"},
+            {w->chIgnoreCheckSum, "DatabaseFilename"},
+            {w->chMend, "Mend"},
+            {w->chSweep, "Sweep"},
+            {w->chValidateDB, "ValidateDB"},
+            {w->chValidateFull, "ValidateFull"}};
 }
 
 } // namespace

@@ -62,7 +62,8 @@ TIFDatabase* RequestDatabase(const TObjectRequest& request)
 
 // A wizard of the request's database that shows itself: its creator answers no window.
 template <class TWizard>
-void RegisterShownWizard(const TCreatorSlot<TObjectRequest>& slot, TWizard* (*show)(TMetaDatabase* database))
+void RegisterShownWizard(const TCreatorSlot<TObjectRequest>& slot,
+                         TWizard* (*show)(TMetaDatabase* database))
 {
     RegisterFormCreator(slot, [show](TObjectRequest& request) -> QObject* {
         show(request.Database);

@@ -104,13 +104,15 @@ bool ReadTemplateBool(TMemIniFile& ini, const QByteArray& section, const QByteAr
     return !(value == "0" || value == "false");
 }
 
-void WriteTemplateBoxes(TMemIniFile& ini, const QByteArray& section, const std::vector<TTemplateBox>& boxes)
+void WriteTemplateBoxes(TMemIniFile& ini, const QByteArray& section,
+                        const std::vector<TTemplateBox>& boxes)
 {
     for (const TTemplateBox& b : boxes)
         ini.WriteString(section, b.Ident, TemplateBool(b.Box->isChecked()));
 }
 
-void ReadTemplateBoxes(TMemIniFile& ini, const QByteArray& section, const std::vector<TTemplateBox>& boxes)
+void ReadTemplateBoxes(TMemIniFile& ini, const QByteArray& section,
+                       const std::vector<TTemplateBox>& boxes)
 {
     for (const TTemplateBox& b : boxes)
         b.Box->setChecked(ReadTemplateBool(ini, section, b.Ident, b.Box->isChecked()));

@@ -57,8 +57,10 @@ struct TTemplateBox {
 };
 
 // Writes each box's state under its key, in order.
-void WriteTemplateBoxes(TMemIniFile& ini, const QByteArray& section, const std::vector<TTemplateBox>& boxes);
+void WriteTemplateBoxes(TMemIniFile& ini, const QByteArray& section,
+                        const std::vector<TTemplateBox>& boxes);
 // Sets each box from its key; a box whose key is missing keeps its state.
-void ReadTemplateBoxes(TMemIniFile& ini, const QByteArray& section, const std::vector<TTemplateBox>& boxes);
+void ReadTemplateBoxes(TMemIniFile& ini, const QByteArray& section,
+                       const std::vector<TTemplateBox>& boxes);
 
 } // namespace harlock

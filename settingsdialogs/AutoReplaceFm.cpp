@@ -59,12 +59,15 @@ TAutoReplaceFrame::TAutoReplaceFrame(QWidget* parent)
     substLayout->addWidget(lbSubstitutions);
     auto* substButtons = new QHBoxLayout;
     substLayout->addLayout(substButtons);
-    buAddSubst = AddPushButton(substBox, substButtons, QStringLiteral("buAddSubst"), Loc("sAddDots", "Add..."),
-                        Loc("sAddSubstitution", "Add Substitution"));
-    buEditSubst = AddPushButton(substBox, substButtons, QStringLiteral("buEditSubst"), Loc("sEditDots", "Edit..."),
-                         Loc("sEditSubstitution", "Edit Substitution"));
-    buDeleteSubst = AddPushButton(substBox, substButtons, QStringLiteral("buDeleteSubst"), Loc("sDelete", "Delete"),
-                           Loc("sDeleteSubstitution", "Delete Substitution"));
+    buAddSubst =
+        AddPushButton(substBox, substButtons, QStringLiteral("buAddSubst"),
+                      Loc("sAddDots", "Add..."), Loc("sAddSubstitution", "Add Substitution"));
+    buEditSubst =
+        AddPushButton(substBox, substButtons, QStringLiteral("buEditSubst"),
+                      Loc("sEditDots", "Edit..."), Loc("sEditSubstitution", "Edit Substitution"));
+    buDeleteSubst =
+        AddPushButton(substBox, substButtons, QStringLiteral("buDeleteSubst"),
+                      Loc("sDelete", "Delete"), Loc("sDeleteSubstitution", "Delete Substitution"));
     layout->addWidget(substBox, 0, 0, 2, 1);
 
     auto* misprints = Named("gbMisprints", new QGroupBox(Loc("sMisprints", " Misprints"), this));
@@ -73,8 +76,9 @@ TAutoReplaceFrame::TAutoReplaceFrame(QWidget* parent)
     lbIgnored = List(misprints, QStringLiteral("lbIgnored"));
     auto* moves = new QVBoxLayout;
     buIgnore = AddPushButton(misprints, moves, QStringLiteral("buIgnore"), QStringLiteral(">"),
-                      Loc("sRemoveSelected", "Remove selected"));
-    buUse = AddPushButton(misprints, moves, QStringLiteral("buUse"), QStringLiteral("<"), Loc("sAddSelected", "Add selected"));
+                             Loc("sRemoveSelected", "Remove selected"));
+    buUse = AddPushButton(misprints, moves, QStringLiteral("buUse"), QStringLiteral("<"),
+                          Loc("sAddSelected", "Add selected"));
     moves->addStretch(1);
     misprintLayout->addWidget(lbMisprints, 1, 0);
     misprintLayout->addLayout(moves, 1, 1);
@@ -82,16 +86,21 @@ TAutoReplaceFrame::TAutoReplaceFrame(QWidget* parent)
     misprintLayout->addWidget(lbIgnored, 1, 2);
     auto* misprintButtons = new QHBoxLayout;
     misprintLayout->addLayout(misprintButtons, 2, 0, 1, 3);
-    buAddMisprint = AddPushButton(misprints, misprintButtons, QStringLiteral("buAddMisprint"), Loc("sAddDots", "Add..."),
-                           Loc("sAddMisprintHint", "Add Misprint to Selected Substitution"));
-    buEditMisprint = AddPushButton(misprints, misprintButtons, QStringLiteral("buEditMisprint"), Loc("sEditDots", "Edit..."),
-                            Loc("sEditMisprintHint", "Edit Misprint"));
-    buDeleteMisprint = AddPushButton(misprints, misprintButtons, QStringLiteral("buDeleteMisprint"), Loc("sDelete", "Delete"),
-                              Loc("sDeleteMisprintHint", "Delete Misprint"));
-    buClear = AddPushButton(misprints, misprintButtons, QStringLiteral("buClear"), Loc("sClear", "Clear"),
-                     Loc("sClearMisprintsHint", "Clear Misprints for Selected Substitution"));
-    buAuto = AddPushButton(misprints, misprintButtons, QStringLiteral("buAuto"), Loc("sAuto", "Auto"),
-                    Loc("sAutoMisprintsHint", "Autogenerate Misprints for Selected Substitution"));
+    buAddMisprint = AddPushButton(misprints, misprintButtons, QStringLiteral("buAddMisprint"),
+                                  Loc("sAddDots", "Add..."),
+                                  Loc("sAddMisprintHint", "Add Misprint to Selected Substitution"));
+    buEditMisprint =
+        AddPushButton(misprints, misprintButtons, QStringLiteral("buEditMisprint"),
+                      Loc("sEditDots", "Edit..."), Loc("sEditMisprintHint", "Edit Misprint"));
+    buDeleteMisprint =
+        AddPushButton(misprints, misprintButtons, QStringLiteral("buDeleteMisprint"),
+                      Loc("sDelete", "Delete"), Loc("sDeleteMisprintHint", "Delete Misprint"));
+    buClear =
+        AddPushButton(misprints, misprintButtons, QStringLiteral("buClear"), Loc("sClear", "Clear"),
+                      Loc("sClearMisprintsHint", "Clear Misprints for Selected Substitution"));
+    buAuto = AddPushButton(
+        misprints, misprintButtons, QStringLiteral("buAuto"), Loc("sAuto", "Auto"),
+        Loc("sAutoMisprintsHint", "Autogenerate Misprints for Selected Substitution"));
     layout->addWidget(misprints, 0, 1);
 
     auto* cases = new QGroupBox(Loc("sCaseSensitivity", " Case sensitivity "), this);

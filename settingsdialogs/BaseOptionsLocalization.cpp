@@ -56,8 +56,10 @@ void TfmBaseOptions::BuildLocalizationPage()
     auto* buttons = new QVBoxLayout;
     buAdd = AddPushButton(languages, buttons, QStringLiteral("buAdd"), Loc("sAdd", "&Add"));
     buEdit = AddPushButton(languages, buttons, QStringLiteral("buEdit"), Loc("sEdit", "&Edit"));
-    buDelete = AddPushButton(languages, buttons, QStringLiteral("buDelete"), Loc("sDelete", "&Delete"));
-    buAddDefaults = AddPushButton(languages, buttons, QStringLiteral("buAddDefaults"), Loc("sAddDefaults", "Add De&faults"));
+    buDelete =
+        AddPushButton(languages, buttons, QStringLiteral("buDelete"), Loc("sDelete", "&Delete"));
+    buAddDefaults = AddPushButton(languages, buttons, QStringLiteral("buAddDefaults"),
+                                  Loc("sAddDefaults", "Add De&faults"));
     buttons->addStretch(1);
     languagesRow->addLayout(buttons);
     AddWidget(tsLocalization, languages);

@@ -92,10 +92,14 @@ TfmKeyTemplate::TfmKeyTemplate(QWidget* parent) : TBaseForm(parent), FSyn(std::m
     upper->addWidget(tlTemplates, 1);
     auto* actions = new QVBoxLayout;
     upper->addLayout(actions);
-    buAdd = AddPushButton(this, actions, QStringLiteral("buAdd"), Loc("sAddTemplate", "Add Template..."));
-    buEdit = AddPushButton(this, actions, QStringLiteral("buEdit"), Loc("sEditTemplate", "Edit Template..."));
-    buDelete = AddPushButton(this, actions, QStringLiteral("buDelete"), Loc("sDeleteTemplateAction", "Delete Template"));
-    buReset = AddPushButton(this, actions, QStringLiteral("buReset"), Loc("sResetToDefaults", "Reset to defaults"));
+    buAdd = AddPushButton(this, actions, QStringLiteral("buAdd"),
+                          Loc("sAddTemplate", "Add Template..."));
+    buEdit = AddPushButton(this, actions, QStringLiteral("buEdit"),
+                           Loc("sEditTemplate", "Edit Template..."));
+    buDelete = AddPushButton(this, actions, QStringLiteral("buDelete"),
+                             Loc("sDeleteTemplateAction", "Delete Template"));
+    buReset = AddPushButton(this, actions, QStringLiteral("buReset"),
+                            Loc("sResetToDefaults", "Reset to defaults"));
     actions->addStretch(1);
     rgCase = new TcxRadioGroup(this, QStringLiteral("rgCase"), Loc("sCaseOfTemplates", " Case of Templates "));
     rgCase->SetItems({Loc("sAsIs", "As is"), Loc("sUppercase", "Uppercase"), Loc("sLowercase", "Lowercase"),

@@ -15,8 +15,8 @@
 
 namespace harlock {
 
-QPushButton* AddPushButton(QWidget* parent, QLayout* layout, const QString& name, const QString& caption,
-                           const QString& hint)
+QPushButton* AddPushButton(QWidget* parent, QLayout* layout, const QString& name,
+                           const QString& caption, const QString& hint)
 {
     auto* button = new QPushButton(caption, parent);
     button->setObjectName(name);

@@ -26,8 +26,8 @@ QList<TBaseForm*> ScreenForms();
 void AdjustFormToServer(TBaseForm* form);
 
 // A push button of parent named name, with its caption and hint, added to layout.
-QPushButton* AddPushButton(QWidget* parent, QLayout* layout, const QString& name, const QString& caption,
-                           const QString& hint = {});
+QPushButton* AddPushButton(QWidget* parent, QLayout* layout, const QString& name,
+                           const QString& caption, const QString& hint = {});
 
 // The system's default-colour entry of the colour combos.
 constexpr TColor clDefault = 0x20000000;

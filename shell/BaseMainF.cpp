@@ -676,7 +676,8 @@ void TfmBaseMain::CreateMainActions()
                      creators::kPluginOptions);
 
     // View
-    AddAction(QStringLiteral("aToDo"), view, QStringLiteral("&To-Do List"), QStringLiteral("Shift+Ctrl+T"))
+    AddAction(QStringLiteral("aToDo"), view, QStringLiteral("&To-Do List"),
+              QStringLiteral("Shift+Ctrl+T"))
         ->OnExecute = [this](TAction*) {
         const QList<TMetaDatabase*> all = AllRegisteredDatabases();
         if (AnyConnected() || all.isEmpty()) {
@@ -1273,7 +1274,10 @@ void TfmBaseMain::UpdateFeatureActions()
 
 void TfmBaseMain::ResetSearchState() {}
 
-bool TfmBaseMain::HasDatabases() const { return !AllRegisteredDatabases().isEmpty(); }
+bool TfmBaseMain::HasDatabases() const
+{
+    return !AllRegisteredDatabases().isEmpty();
+}
 
 bool TfmBaseMain::CanPrintMetadata() const
 {

@@ -149,9 +149,10 @@ TIFTable* TFieldsFrame::OwnerTable() const
 
 TMetaObject* TFieldsFrame::FindItem(const QString& name)
 {
-    return FindItemOf(name, [](TIFProject* project, const QByteArray& owner, const QByteArray& item) {
-        return static_cast<TMetaObject*>(project->FindTableField(owner, item, false));
-    });
+    return FindItemOf(
+        name, [](TIFProject* project, const QByteArray& owner, const QByteArray& item) {
+            return static_cast<TMetaObject*>(project->FindTableField(owner, item, false));
+        });
 }
 
 TMetaItemsCollection* TFieldsFrame::GetItemsCollection() const

@@ -212,8 +212,7 @@ public:
 protected:
     // An item of class T: its create statement (made by create) while it is new, else its
     // alter statement; any other item: the general changes text.
-    template <class T>
-    void ChangesTextOf(TMetaObject* item, QString& text, QString (T::*create)())
+    template <class T> void ChangesTextOf(TMetaObject* item, QString& text, QString (T::*create)())
     {
         if (auto* own = qobject_cast<T*>(item))
             text = own->IsNew() ? (own->*create)() : own->GetAlterSQL();
@@ -221,8 +220,7 @@ protected:
             TfmIBSubObjEditor::GetItemChangesText(item, text);
     }
     // An object of class T: its create statement; any other: the general stored definition.
-    template <class T>
-    void StoredDefinitionOf(TMetaObject* object, QString& text)
+    template <class T> void StoredDefinitionOf(TMetaObject* object, QString& text)
     {
         if (auto* own = qobject_cast<T*>(object))
             text = own->GetCreateSQL();

@@ -118,9 +118,10 @@ TMetaItemsCollection* TIndicesFrame::GetItemsCollection() const
 
 TMetaObject* TIndicesFrame::FindItem(const QString& name)
 {
-    return FindItemOf(name, [](TIFProject* project, const QByteArray& owner, const QByteArray& item) {
-        return static_cast<TMetaObject*>(project->FindTableIndex(owner, item, false));
-    });
+    return FindItemOf(
+        name, [](TIFProject* project, const QByteArray& owner, const QByteArray& item) {
+            return static_cast<TMetaObject*>(project->FindTableIndex(owner, item, false));
+        });
 }
 
 TIFIndex* TIndicesFrame::FocusedIndex()

@@ -261,8 +261,9 @@ void TfmVDBD::CreateBoxCommands()
     };
     // New (at the cursor on the current page), Edit and Drop of one kind of box; box gives
     // the popup object's box of that kind. Returns Drop.
-    auto addKind = [this, add](const std::array<const char*, 3>& names, const std::array<QString, 3>& captions,
-                               auto box, int32_t kind, auto create, const QString& editor, auto edit) {
+    auto addKind = [this, add](const std::array<const char*, 3>& names,
+                               const std::array<QString, 3>& captions, auto box, int32_t kind,
+                               auto create, const QString& editor, auto edit) {
         add(names[0], captions[0], [this, create] {
             if (dm->CurrentPage())
                 (dm->*create)(dm->CurrentPage(), CursorPointL());
@@ -278,9 +279,10 @@ void TfmVDBD::CreateBoxCommands()
     };
     auto viewBox = [this] { return qobject_cast<TvDBDView*>(PopupBox(dm->PopupObject)); };
     auto procBox = [this] { return qobject_cast<TvDBDStoredProc*>(PopupBox(dm->PopupObject)); };
-    addKind({"aNewView", "aEditView", "aDropView"},
-            {Loc("sNewView", "New View"), Loc("sEditView", "Edit View"), Loc("sDropView", "Drop View")},
-            viewBox, nkView, &TvDBDModel::NewView, creators::kEditView, &TvDBDModel::DoEditView)
+    addKind(
+        {"aNewView", "aEditView", "aDropView"},
+        {Loc("sNewView", "New View"), Loc("sEditView", "Edit View"), Loc("sDropView", "Drop View")},
+        viewBox, nkView, &TvDBDModel::NewView, creators::kEditView, &TvDBDModel::DoEditView)
         ->OnUpdate = [this, viewBox](TAction* a) {
         // A view not yet created in the database has nothing to drop.
         TvDBDView* box = viewBox();
@@ -301,7 +303,8 @@ void TfmVDBD::CreateBoxCommands()
     addKind({"aNewProc", "aEditProc", "aDropProc"},
             {Loc("sNewProcedure", "New Procedure"), Loc("sEditProcedure", "Edit Procedure"),
              Loc("sDropProcedure", "Drop Procedure")},
-            procBox, nkProcedure, &TvDBDModel::NewProcedure, creators::kEditProcedure, &TvDBDModel::DoEditProc);
+            procBox, nkProcedure, &TvDBDModel::NewProcedure, creators::kEditProcedure,
+            &TvDBDModel::DoEditProc);
     add("aHideProc", Loc("sHideProcedure", "Hide Procedure"), [this, procBox] {
         if (procBox())
             DeleteSelection();
@@ -349,22 +352,27 @@ void TfmVDBD::UpdateBoxPopupCaptions()
     const QString name = box->Name();
     const int count = int(boxes.size());
     // Edit, New, Drop and Remove of the box's kind; Drop and Remove count a selection of more.
-    auto setKind = [&](const std::array<const char*, 4>& names, const QString& edit, const QString& create,
-                       const QString& dropSelected, const QString& drop, const QString& hide) {
+    auto setKind = [&](const std::array<const char*, 4>& names, const QString& edit,
+                       const QString& create, const QString& dropSelected, const QString& drop,
+                       const QString& hide) {
         set(names[0], FormatString(edit, {name}));
         set(names[1], create);
         set(names[2], count > 1 ? FormatString(dropSelected, {count}) : FormatString(drop, {name}));
-        set(names[3], count > 1 ? FormatString(Loc("sHideNObjects", "Remove %d Selected Object"), {count})
-                                : FormatString(hide, {name}));
+        set(names[3], count > 1
+                          ? FormatString(Loc("sHideNObjects", "Remove %d Selected Object"), {count})
+                          : FormatString(hide, {name}));
     };
     if (view)
-        setKind({"aEditView", "aNewView", "aDropView", "aHideView"}, Loc("sEditView2", "Edit View %s"),
-                Loc("sNewView", "New View"), Loc("sDropSelectedNViews", "Drop %d Selected Views"),
+        setKind({"aEditView", "aNewView", "aDropView", "aHideView"},
+                Loc("sEditView2", "Edit View %s"), Loc("sNewView", "New View"),
+                Loc("sDropSelectedNViews", "Drop %d Selected Views"),
                 Loc("sDropView2", "Drop View %s"), Loc("sHideView2", "Remove View %s"));
     else
-        setKind({"aEditProc", "aNewProc", "aDropProc", "aHideProc"}, Loc("sEditProcedure2", "Edit Procedure %s"),
-                Loc("sNewProcedure", "New Procedure"), Loc("sDropSelectedNProcs", "Drop %d Selected Procedures"),
-                Loc("sDropProcedure2", "Drop Procedure %s"), Loc("sHideProcedure2", "Remove Procedure %s"));
+        setKind({"aEditProc", "aNewProc", "aDropProc", "aHideProc"},
+                Loc("sEditProcedure2", "Edit Procedure %s"), Loc("sNewProcedure", "New Procedure"),
+                Loc("sDropSelectedNProcs", "Drop %d Selected Procedures"),
+                Loc("sDropProcedure2", "Drop Procedure %s"),
+                Loc("sHideProcedure2", "Remove Procedure %s"));
 }
 
 TfmVDBD::~TfmVDBD()

@@ -94,8 +94,7 @@ private:
 
 // Gives a variable a value for the life of the scope and gives it back the value it had
 // at every exit.
-template <class T>
-class TScopedValue {
+template <class T> class TScopedValue {
 public:
     TScopedValue(T& variable, T value) : FVariable(variable), FSaved(variable)
     {

@@ -484,9 +484,10 @@ int TZipWriter::AddDeflated(const QString& stagingFile, const QString& nameInZip
     QFile in(stagingFile);
     if (FBuffer.empty() || !in.open(QIODevice::ReadOnly))
         return -1;
-    int rc = zipOpenNewFileInZip3_64(e.Zip, e.Name.constData(), &e.Info, nullptr, 0, nullptr, 0, nullptr,
-                                     Z_DEFLATED, kLevel, 1, -kWindowBits, kMemLevel, Z_DEFAULT_STRATEGY, nullptr,
-                                     0, rawSize >= kZip64Threshold ? 1 : 0);
+    int rc =
+        zipOpenNewFileInZip3_64(e.Zip, e.Name.constData(), &e.Info, nullptr, 0, nullptr, 0, nullptr,
+                                Z_DEFLATED, kLevel, 1, -kWindowBits, kMemLevel, Z_DEFAULT_STRATEGY,
+                                nullptr, 0, rawSize >= kZip64Threshold ? 1 : 0);
     if (rc != ZIP_OK)
         return rc;
     if (OnProgress)
@@ -549,8 +550,9 @@ int TZipWriter::AddFile(const QString& sourceFile, const QString& nameInZip, boo
             OnProgress(ptZipStart, sourceFile, size);
         return AddLargeFile(in, sourceFile, e.Name, &e.Info, size);
     }
-    int rc = zipOpenNewFileInZip64(e.Zip, e.Name.constData(), &e.Info, nullptr, 0, nullptr, 0, nullptr,
-                                   stored ? 0 : Z_DEFLATED, stored ? 0 : kLevel, size >= kZip64Threshold ? 1 : 0);
+    int rc = zipOpenNewFileInZip64(e.Zip, e.Name.constData(), &e.Info, nullptr, 0, nullptr, 0,
+                                   nullptr, stored ? 0 : Z_DEFLATED, stored ? 0 : kLevel,
+                                   size >= kZip64Threshold ? 1 : 0);
     if (rc != ZIP_OK)
         return rc;
     QFile in(sourceFile);

@@ -8,8 +8,7 @@ namespace harlock {
 
 // A gbak job through a backup or restore service component (verbose): the component's
 // option bits and backup file lines.
-template <class TBase, class TComponent>
-class TIFGbakService : public TBase {
+template <class TBase, class TComponent> class TIFGbakService : public TBase {
 public:
     TIFGbakService() { FComponent->Verbose = true; }
 

@@ -194,7 +194,8 @@ static TcxTreeListNode* FindTopLevel(const TcxTreeList* list, const QString& tex
     return nullptr;
 }
 
-bool TExtraDualList::MoveRow(TcxTreeList* list, const QString& text, void (TExtraDualList::*move)(bool all))
+bool TExtraDualList::MoveRow(TcxTreeList* list, const QString& text,
+                             void (TExtraDualList::*move)(bool all))
 {
     TcxTreeListNode* node = FReadOnly ? nullptr : FindTopLevel(list, text);
     if (!node)

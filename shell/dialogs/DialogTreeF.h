@@ -58,8 +58,7 @@ public:
     bool GoToOption(const TFoundOption& option);
     // Runs the dialog (at option when there is one) while owner is held through its
     // AcquireSync/ReleaseSync, released also when the dialog raises; true on OK.
-    template <class TOwner>
-    bool ExecuteHolding(TOwner* owner, const TFoundOption* option)
+    template <class TOwner> bool ExecuteHolding(TOwner* owner, const TFoundOption* option)
     {
         const bool acquired = owner->AcquireSync();
         const auto release = qScopeGuard([owner, acquired] {

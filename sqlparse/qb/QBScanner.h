@@ -163,8 +163,8 @@ public:
 
     // What reading a token changes: restored, the scanner continues from the token it was
     // saved at as if nothing had been read after it.
-    using TState = std::tuple<QString, int, int, bool, QChar, TQBTokenKinds, int, int, int, bool, int,
-                              int, int>;
+    using TState = std::tuple<QString, int, int, bool, QChar, TQBTokenKinds, int, int, int, bool,
+                              int, int, int>;
     TState SaveState() const;
     void RestoreState(const TState& state);
 
@@ -246,8 +246,7 @@ protected:
 private:
     static void FillSorted(QStringList& list, const QString& text);
     // The fields of a TState, in its order.
-    template <class TSelf>
-    static auto StateFields(TSelf& s)
+    template <class TSelf> static auto StateFields(TSelf& s)
     {
         return std::tie(s.Token, s.Position, s.BracketLevel, s.InQuote, s.QuoteChar, s.Kind, s.Line,
                         s.Column, s.BlanksBefore, s.EmptyQuotePending, s.TokenStart, s.TokenLine,

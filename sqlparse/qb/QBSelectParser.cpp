@@ -177,7 +177,8 @@ bool TQBSelectParser::NextIsWord(const QString& word)
 bool TQBSelectParser::ReadNameParts(QStringList& parts, bool unquoted)
 {
     auto part = [&] {
-        return unquoted ? unescaped(Tok(), TokenQuoted() ? Scanner->IdentQuoteChar() : QChar()) : Tok();
+        return unquoted ? unescaped(Tok(), TokenQuoted() ? Scanner->IdentQuoteChar() : QChar())
+                        : Tok();
     };
     parts << part();
     Next();
@@ -193,8 +194,8 @@ bool TQBSelectParser::ReadNameParts(QStringList& parts, bool unquoted)
     return true;
 }
 
-bool TQBSelectParser::ParseOperand(TQBFunctionDef* item, int flags, const QStringList& stopExemptions,
-                                   TQBTokenKinds stopKinds)
+bool TQBSelectParser::ParseOperand(TQBFunctionDef* item, int flags,
+                                   const QStringList& stopExemptions, TQBTokenKinds stopKinds)
 {
     TQBTableDef* none = nullptr;
     ParseExpression(item, &none, flags, stopExemptions, stopKinds);
@@ -571,14 +572,15 @@ void TQBSelectParser::ParseColumnList()
             break;
         }
         // A target column may be named like a keyword that reserves nothing (ACTIVE).
-        const bool keywordColumn = StatementKind != qskSelect && IsPlainKeyword()
-                                   && !IsWord(QStringLiteral("WHERE")) && [this] {
-                                          const TQBSQLScanner::TState state = Scanner->SaveState();
-                                          Next();
-                                          const bool name = IsChar(u',') || IsChar(u')') || IsChar(u'=');
-                                          Scanner->RestoreState(state);
-                                          return name;
-                                      }();
+        const bool keywordColumn = StatementKind != qskSelect && IsPlainKeyword() &&
+                                   !IsWord(QStringLiteral("WHERE")) && [this] {
+                                       const TQBSQLScanner::TState state = Scanner->SaveState();
+                                       Next();
+                                       const bool name =
+                                           IsChar(u',') || IsChar(u')') || IsChar(u'=');
+                                       Scanner->RestoreState(state);
+                                       return name;
+                                   }();
         if (IsPlainKeyword() && !keywordColumn && !(TokKind() & (qtkFunction | qtkIdentifier))
             && !IsValueKeyword()) {
             if (StatementKind == qskSelect) {

@@ -716,7 +716,9 @@ TEST_F(DesignerWindow, ViewAndProcedurePopupsNameTheirBoxOrCountTheSelection)
 // for its box); Drop asks about the selection only over a box of its kind.
 TEST_F(DesignerWindow, EditAndDropOfViewsAndProceduresTakeOnlyTheirKindOfBox)
 {
-    ASSERT_EQ(window->PlaceObjects({{nkView, "V_BIG_ORDERS"}, {nkProcedure, "ADD_ORDER"}}, QPoint(10, 10)), 2);
+    ASSERT_EQ(window->PlaceObjects({{nkView, "V_BIG_ORDERS"}, {nkProcedure, "ADD_ORDER"}},
+                                   QPoint(10, 10)),
+              2);
     TvDBDModel* model = window->Model();
     TvDBDCustomModelPage* page = model->CurrentPage();
     TvDBDCustomItemsList* view = model->FindView(page, "V_BIG_ORDERS");
@@ -724,7 +726,9 @@ TEST_F(DesignerWindow, EditAndDropOfViewsAndProceduresTakeOnlyTheirKindOfBox)
     ASSERT_TRUE(view && proc);
     QStringList calls;
     model->EditView = [&](QObject*, const QString& name, bool&) { calls << "edit view " + name; };
-    model->EditProc = [&](QObject*, const QString& name, bool&) { calls << "edit procedure " + name; };
+    model->EditProc = [&](QObject*, const QString& name, bool&) {
+        calls << "edit procedure " + name;
+    };
     model->ConfirmDrop = [&](const QString&) {
         calls << "drop?";
         return false;
@@ -734,14 +738,15 @@ TEST_F(DesignerWindow, EditAndDropOfViewsAndProceduresTakeOnlyTheirKindOfBox)
         TvDBDFloatObject* Popup;
         QStringList Calls;
     };
-    for (const TCase& c : std::vector<TCase>{{"aEditView", view->GetItem(0), {"edit view V_BIG_ORDERS"}},
-                                             {"aEditView", proc, {}},
-                                             {"aEditProc", proc, {"edit procedure ADD_ORDER"}},
-                                             {"aEditProc", view, {}},
-                                             {"aDropView", view, {"drop?"}},
-                                             {"aDropView", proc, {}},
-                                             {"aDropProc", proc, {"drop?"}},
-                                             {"aDropProc", view, {}}}) {
+    for (const TCase& c :
+         std::vector<TCase>{{"aEditView", view->GetItem(0), {"edit view V_BIG_ORDERS"}},
+                            {"aEditView", proc, {}},
+                            {"aEditProc", proc, {"edit procedure ADD_ORDER"}},
+                            {"aEditProc", view, {}},
+                            {"aDropView", view, {"drop?"}},
+                            {"aDropView", proc, {}},
+                            {"aDropProc", proc, {"drop?"}},
+                            {"aDropProc", view, {}}}) {
         SCOPED_TRACE(std::string(c.Action) + " on " + c.Popup->metaObject()->className());
         calls.clear();
         page->ClearSelection();
@@ -751,9 +756,11 @@ TEST_F(DesignerWindow, EditAndDropOfViewsAndProceduresTakeOnlyTheirKindOfBox)
         EXPECT_EQ(calls, c.Calls);
     }
     // Each Edit waits for its own editor; New for a database to create in.
-    const test::TScopedCreator viewEditor(creators::kEditView, [](TObjectRequest&) -> QObject* { return nullptr; });
-    for (const auto& [name, enabled] : {std::pair{"aEditView", true}, std::pair{"aEditProc", false},
-                                        std::pair{"aNewView", false}, std::pair{"aNewProc", false}}) {
+    const test::TScopedCreator viewEditor(creators::kEditView,
+                                          [](TObjectRequest&) -> QObject* { return nullptr; });
+    for (const auto& [name, enabled] :
+         {std::pair{"aEditView", true}, std::pair{"aEditProc", false}, std::pair{"aNewView", false},
+          std::pair{"aNewProc", false}}) {
         TAction* action = window->PopupAction(name);
         action->Update();
         EXPECT_EQ(action->isEnabled(), enabled) << name;

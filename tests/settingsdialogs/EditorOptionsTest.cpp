@@ -637,7 +637,8 @@ TEST_F(EditorOptions, ASubstitutionIsRenamedUnlessItsNewNameIsTaken)
     };
     page->SelectSubstitution(0);
     const QString first = page->lbSubstitutions->currentItem()->text();
-    const QString other = first == QLatin1String("alias") ? QStringLiteral("table") : QStringLiteral("alias");
+    const QString other =
+        first == QLatin1String("alias") ? QStringLiteral("table") : QStringLiteral("alias");
     // A taken name changes nothing and shows the word that has it.
     typed = other;
     page->EditSubstitutionClick();

@@ -2546,7 +2546,8 @@ bool TGridTableView::HasGridModeDetails() const
 void TGridTableView::FocusedRecordMoved(int record)
 {
     const int expanded = ExpandedMasterRecord();
-    if (expanded < 0 || record < 0 || record == expanded || !(DetailFollowsFocus || HasGridModeDetails()))
+    if (expanded < 0 || record < 0 || record == expanded ||
+        !(DetailFollowsFocus || HasGridModeDetails()))
         return;
     // After the selection model's signal: the detail row leaves the model.
     QMetaObject::invokeMethod(
@@ -2554,7 +2555,8 @@ void TGridTableView::FocusedRecordMoved(int record)
         [this] {
             const int focused = FocusedRecordIndex();
             const int now = ExpandedMasterRecord();
-            if (now < 0 || focused < 0 || focused == now || !(DetailFollowsFocus || HasGridModeDetails()))
+            if (now < 0 || focused < 0 || focused == now ||
+                !(DetailFollowsFocus || HasGridModeDetails()))
                 return;
             SetMasterRowExpanded(now, false);
             if (DetailFollowsFocus)

@@ -1354,13 +1354,15 @@ TEST_F(IBDataFrameLive, AfterAnOpenTheColumnsAreFittedOnlyWhenTheyFitThemselves)
             f->Settings.SaveGridView = !fit;
             int layouts = 0;
             f->OnLayoutDone = [&] { ++layouts; };
-            f->SetSQL(QStringLiteral("with recursive n (i) as (select 1 from rdb$database union all "
-                                     "select i + 1 from n where i < 500) select i, 'x' || i as S from n"));
+            f->SetSQL(QStringLiteral(
+                "with recursive n (i) as (select 1 from rdb$database union all "
+                "select i + 1 from n where i < 500) select i, 'x' || i as S from n"));
             f->RefreshData();
             ASSERT_TRUE(waitIdle(*f));
             ASSERT_NE(f->RootView(), nullptr);
             EXPECT_EQ(f->RootView()->GridMode(), !loadAll);
-            ASSERT_TRUE(pumpUntil([&] { return layouts > 0; }, 10000)) << "the layout step never ran";
+            ASSERT_TRUE(pumpUntil([&] { return layouts > 0; }, 10000))
+                << "the layout step never ran";
             TGridColumn* s = f->RootView()->ColumnByFieldName(QStringLiteral("S"));
             ASSERT_NE(s, nullptr);
             const int shown = s->Width();

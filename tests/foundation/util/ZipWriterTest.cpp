@@ -44,7 +44,8 @@ TEST(ZipWriter, AddsStoredAndDeflatedFilesWithTheirProgress)
     progress.clear();
     EXPECT_EQ(zip.AddFile(source, QStringLiteral("dir/deflated.txt")), 0);
     EXPECT_EQ(progress, expected);
-    EXPECT_EQ(zip.AddFile(dir.filePath(QStringLiteral("missing.txt")), QStringLiteral("m.txt")), -1);
+    EXPECT_EQ(zip.AddFile(dir.filePath(QStringLiteral("missing.txt")), QStringLiteral("m.txt")),
+              -1);
     EXPECT_EQ(zip.AddFile(source, QString()), -1);
     ASSERT_EQ(zip.Close(), 0);
 

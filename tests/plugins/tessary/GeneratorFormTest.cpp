@@ -120,7 +120,9 @@ TEST(GeneratorValues, DrawsStayInTheirRanges)
              f.MaxInt = std::numeric_limits<int32_t>::max();
              return f;
          },
-         [](const TPluginValue& v) { EXPECT_GE(v.AsInteger, std::numeric_limits<int32_t>::max() - 1); },
+         [](const TPluginValue& v) {
+             EXPECT_GE(v.AsInteger, std::numeric_limits<int32_t>::max() - 1);
+         },
          {"2147483646", "2147483647"}},
         {"a range set backwards gives its minimum",
          [] {
@@ -185,7 +187,8 @@ TEST(GeneratorValues, DrawsStayInTheirRanges)
              return f;
          },
          [may1](const TPluginValue& v) {
-             EXPECT_TRUE(v.AsDouble >= may1 + 0.25 && v.AsDouble <= may1 + 2.5) << v.AsDouble - may1;
+             EXPECT_TRUE(v.AsDouble >= may1 + 0.25 && v.AsDouble <= may1 + 2.5)
+                 << v.AsDouble - may1;
          },
          {"46143", "46144", "46145"}},
         {"TIMESTAMP with time set backwards gives its start",

@@ -542,7 +542,8 @@ TEST_F(LiveGenerator, FillsEveryColumnTypeWithinItsRanges)
         {"VARCHAR(40) up to 40 characters", "CHAR_LENGTH(V40) > 40 OR V40 IS NULL"},
         {"TIMESTAMP inside the range, the hours of both ends kept",
          "TS < TIMESTAMP '2026-01-01 08:00' OR TS > TIMESTAMP '2026-01-11 20:00'"},
-        {"DATE inside the range, both ends included", "DT < DATE '2026-02-01' OR DT > DATE '2026-02-05'"},
+        {"DATE inside the range, both ends included",
+         "DT < DATE '2026-02-01' OR DT > DATE '2026-02-05'"},
         {"TIME of the day", "TM IS NULL"},
         {"BIGINT within 32 bits", "BI NOT BETWEEN -2147483648 AND 2147483647"},
     };

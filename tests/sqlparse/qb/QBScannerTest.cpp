@@ -317,7 +317,7 @@ TEST(QBScanner, PeekTokenRestoresTheScanState)
 TEST(QBScanner, PeekingBeforeEveryReadLeavesTheTokensAsTheyAre)
 {
     const QString texts[] = {
-        "SELECT '' FROM t",      "a = '''' AND b = ''", "x = \"\" ",
+        "SELECT '' FROM t",       "a = '''' AND b = ''",       "x = \"\" ",
         "f(a,   b)  /* c */ 'd'", "SELECT 'it''s', \"\"\"q\"",
     };
     for (const QString& text : texts) {
@@ -334,7 +334,8 @@ TEST(QBScanner, PeekingBeforeEveryReadLeavesTheTokensAsTheyAre)
                 if (peek) {
                     EXPECT_EQ(peeked, next) << text.toStdString();
                 }
-                read << next + u'/' + kindNames(scanner.Kind) + u'/' + QString::number(scanner.BlanksBefore);
+                read << next + u'/' + kindNames(scanner.Kind) + u'/' +
+                            QString::number(scanner.BlanksBefore);
             }
             return read.join(QStringLiteral(" | "));
         };
