@@ -2543,22 +2543,25 @@ bool TGridTableView::HasGridModeDetails() const
     return false;
 }
 
-void TGridTableView::FocusedRecordMoved(int record)
+bool TGridTableView::ExpansionLeftBehind(int focused) const
 {
     const int expanded = ExpandedMasterRecord();
-    if (expanded < 0 || record < 0 || record == expanded ||
-        !(DetailFollowsFocus || HasGridModeDetails()))
+    return expanded >= 0 && focused >= 0 && focused != expanded &&
+           (DetailFollowsFocus || HasGridModeDetails());
+}
+
+void TGridTableView::FocusedRecordMoved(int record)
+{
+    if (!ExpansionLeftBehind(record))
         return;
     // After the selection model's signal: the detail row leaves the model.
     QMetaObject::invokeMethod(
         this,
         [this] {
             const int focused = FocusedRecordIndex();
-            const int now = ExpandedMasterRecord();
-            if (now < 0 || focused < 0 || focused == now ||
-                !(DetailFollowsFocus || HasGridModeDetails()))
+            if (!ExpansionLeftBehind(focused))
                 return;
-            SetMasterRowExpanded(now, false);
+            SetMasterRowExpanded(ExpandedMasterRecord(), false);
             if (DetailFollowsFocus)
                 SetMasterRowExpanded(focused, true);
         },

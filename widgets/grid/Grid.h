@@ -640,6 +640,8 @@ protected:
     void DataSetStateChanged() override;
     void FocusedRecordMoved(int record) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
+    // A row other than the focused one is expanded, and its detail should not stay there.
+    bool ExpansionLeftBehind(int focused) const;
 
 private:
     friend class TGridTable;
