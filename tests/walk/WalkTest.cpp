@@ -3256,18 +3256,22 @@ TEST_F(Walk, S19n3_AnExpandedMasterRowShowsItsOwnDetailRows)
 {
     for (const char* sql :
          {"create table WALK_M (ID integer not null primary key, NAME varchar(20))",
-          "create table WALK_D (ID integer not null primary key, M_ID integer references WALK_M (ID), INFO varchar(30))",
+          "create table WALK_D (ID integer not null primary key, M_ID integer references WALK_M "
+          "(ID), INFO varchar(30))",
           "insert into WALK_M values (1, 'one')", "insert into WALK_M values (2, 'two')",
           "insert into WALK_M values (3, 'three')", "insert into WALK_D values (1, 1, 'one-a')",
-          "insert into WALK_D values (2, 1, 'one-b')", "insert into WALK_D values (3, 3, 'three-a')"})
-        ASSERT_TRUE(Road().Admin.exec(QString::fromLatin1(sql))) << Road().Admin.error().toStdString();
+          "insert into WALK_D values (2, 1, 'one-b')",
+          "insert into WALK_D values (3, 3, 'three-a')"})
+        ASSERT_TRUE(Road().Admin.exec(QString::fromLatin1(sql)))
+            << Road().Admin.error().toStdString();
     TIFDatabase* db = EmployeeRegistration();
     ASSERT_NE(db, nullptr);
     const bool loadAll = db->LoadAllRowsMode;
     db->LoadAllRowsMode = false;
     const auto restore = qScopeGuard([&] { db->LoadAllRowsMode = loadAll; });
     Explorer()->RefreshKindFolder(ogTables, db, true, true);
-    TfmTableView* editor = OpenFromFolder<TfmTableView>(QStringLiteral("Tables"), QStringLiteral("WALK_M"));
+    TfmTableView* editor =
+        OpenFromFolder<TfmTableView>(QStringLiteral("Tables"), QStringLiteral("WALK_M"));
     ASSERT_NE(editor, nullptr);
     QPointer<TfmTableView> closing(editor);
     const auto close = qScopeGuard([&] {
@@ -3275,14 +3279,15 @@ TEST_F(Walk, S19n3_AnExpandedMasterRowShowsItsOwnDetailRows)
             CloseWindow(closing);
     });
     QTabBar* bar = editor->Pages->tabBar();
-    QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(editor->Pages->indexOf(editor->tsResults)).center());
+    QTest::mouseClick(bar, Qt::LeftButton, {},
+                      bar->tabRect(editor->Pages->indexOf(editor->tsResults)).center());
     TIBDataFrame* grid = nullptr;
     ASSERT_TRUE(WaitFor(
         [&] {
             TResultsFrame* pane = editor->ResultsPane();
             grid = pane ? pane->Grid() : nullptr;
-            return grid && grid->qData() && grid->qData()->Active() && !pane->IsResultsBusy() && grid->RootView() &&
-                   grid->RootView()->RecordCount() == 3;
+            return grid && grid->qData() && grid->qData()->Active() && !pane->IsResultsBusy() &&
+                   grid->RootView() && grid->RootView()->RecordCount() == 3;
         },
         60000, QStringLiteral("the master's rows")));
     // The level as the Create Grid Level Wizard hands it back: WALK_D by its M_ID.
@@ -3314,26 +3319,32 @@ TEST_F(Walk, S19n3_AnExpandedMasterRowShowsItsOwnDetailRows)
     };
     const auto serverDetail = [&](int id) {
         return Road()
-            .ServerValue(QStringLiteral("select list(M_ID || ':' || INFO, ',') from (select M_ID, INFO from "
-                                        "WALK_D where M_ID = %1 order by ID)")
-                             .arg(id))
+            .ServerValue(
+                QStringLiteral("select list(M_ID || ':' || INFO, ',') from (select M_ID, INFO from "
+                               "WALK_D where M_ID = %1 order by ID)")
+                    .arg(id))
             .trimmed();
     };
     const auto clickPlus = [&](int record) {
         QHeaderView* header = table->verticalHeader();
         const int row = master->RowOfRecord(record);
         QTest::mouseClick(header->viewport(), Qt::LeftButton, {},
-                          QPoint(header->width() / 2, header->sectionViewportPosition(row) + header->sectionSize(row) / 2));
+                          QPoint(header->width() / 2, header->sectionViewportPosition(row) +
+                                                          header->sectionSize(row) / 2));
     };
     Activate(table);
     clickPlus(0);
-    ASSERT_TRUE(WaitFor([&] { return master->ExpandedMasterRecord() == 0 && !grid->IsRunning() &&
-                                     shownDetail() == serverDetail(1); },
-                        60000, QStringLiteral("the first row's detail rows")))
+    ASSERT_TRUE(WaitFor(
+        [&] {
+            return master->ExpandedMasterRecord() == 0 && !grid->IsRunning() &&
+                   shownDetail() == serverDetail(1);
+        },
+        60000, QStringLiteral("the first row's detail rows")))
         << shownDetail().toStdString();
     EXPECT_EQ(master->FocusedRecordIndex(), 0);
     ASSERT_NE(master->DetailHost(), nullptr);
-    EXPECT_EQ(master->DetailHost()->geometry().right(), table->viewport()->width() - 1) << "the detail across the table";
+    EXPECT_EQ(master->DetailHost()->geometry().right(), table->viewport()->width() - 1)
+        << "the detail across the table";
     Road().ShotWindow(editor->window(), QStringLiteral("first-row-expanded"));
     // A click on the second row: its detail is not shown under the first.
     QTest::mouseClick(table->viewport(), Qt::LeftButton, {},
@@ -3342,9 +3353,12 @@ TEST_F(Walk, S19n3_AnExpandedMasterRowShowsItsOwnDetailRows)
                         QStringLiteral("the first row to fold")));
     EXPECT_EQ(master->FocusedRecordIndex(), 1);
     clickPlus(2);
-    ASSERT_TRUE(WaitFor([&] { return master->ExpandedMasterRecord() == 2 && !grid->IsRunning() &&
-                                     shownDetail() == serverDetail(3); },
-                        60000, QStringLiteral("the third row's detail rows")))
+    ASSERT_TRUE(WaitFor(
+        [&] {
+            return master->ExpandedMasterRecord() == 2 && !grid->IsRunning() &&
+                   shownDetail() == serverDetail(3);
+        },
+        60000, QStringLiteral("the third row's detail rows")))
         << shownDetail().toStdString();
     EXPECT_EQ(master->FocusedRecordIndex(), 2);
     Road().ShotWindow(editor->window(), QStringLiteral("third-row-expanded"));
