@@ -473,8 +473,10 @@ void TfmMain::MainActionsUpdate()
     set("aDBInfo", monitor);
     if (TAction* a = Action(QStringLiteral("aDBInfo")))
         a->setVisible(true);
-    set("aServerLog", registered);
-    set("aServerProps", registered);
+    // Server properties and the server log have no operation in this window: shown greyed
+    // rather than as commands that do nothing.
+    set("aServerLog", false);
+    set("aServerProps", false);
     set("aRebuildIndex", registered);
     set("aPurge", registered);
     for (const char* n : {"aDBValidation", "aDBStatistics", "aStartStopDB", "aBackup"})

@@ -1119,7 +1119,7 @@ TEST_F(MainWindowTest, ActionStatesFollowTheRegisteredAndConnectedDatabases)
         InstallNothing(name);
     const QStringList actions{"aSQLEditor", "aQueryBuilder", "aPrintMetadata", "aNewObject", "aGrantManager",
                               "aToDo",      "aExtractMetaData", "aRebuildIndex", "aDBProps", "aTableChanges",
-                              "aRoleManager", "aDBInfo"};
+                              "aRoleManager", "aDBInfo", "aServerProps", "aServerLog"};
     auto states = [&] {
         main->UpdateActions();
         QString out;
@@ -1127,13 +1127,13 @@ TEST_F(MainWindowTest, ActionStatesFollowTheRegisteredAndConnectedDatabases)
             out += main->Action(a)->isEnabled() ? QLatin1Char('1') : QLatin1Char('0');
         return out;
     };
-    EXPECT_EQ(states(), QStringLiteral("000000000000")) << "no database";
+    EXPECT_EQ(states(), QStringLiteral("00000000000000")) << "no database";
     TIFDatabase* db = AddDatabase(QStringLiteral("Live"));
     PointAtLive(db);
     Global->SetCurrentDatabase(db);
-    EXPECT_EQ(states(), QStringLiteral("000001111000")) << "one registered";
+    EXPECT_EQ(states(), QStringLiteral("00000111100000")) << "one registered";
     ASSERT_TRUE(db->Connect());
-    EXPECT_EQ(states(), QStringLiteral("111111111111")) << "one connected";
+    EXPECT_EQ(states(), QStringLiteral("11111111111100")) << "one connected";
     db->Disconnect();
     SetExplorerWindow(nullptr);
 }
