@@ -1019,7 +1019,7 @@ int TfrmIBCreateTable::EditField(TIFTable* table, const QString& fieldName, int,
     FillKeyFields(data->Info.PrimaryKeyFields);
     const int position = tlField->indexOfTopLevelItem(row);
     table->SetAttachedSequence(nullptr);
-    const int result = EditNewTableColumn(table, fieldName, db, position, &data->Info);
+    const int result = EditNewTableColumn(table, fieldName, db, position, &data->Info, FTypedType);
     if (result == -1)
         return -1;
     if (!data->Info.PrimaryKeyFields.isEmpty()) {
@@ -1084,23 +1084,50 @@ void TfrmIBCreateTable::FieldEditing(TcxTreeListNode* row, TcxTreeListColumn* co
 {
     TfrmBaseCreateTable::FieldEditing(row, column, allow);
     if (column == tlFieldType) {
-        // Types are chosen in the column editor: editing the cell opens it on the row,
-        // once the grid has left its edit request.
+        // Types are chosen in the column editor: editing the cell opens it on the row.
         allow = false;
-        if (row && RowData(row)) {
-            const int index = tlField->indexOfTopLevelItem(row);
-            QMetaObject::invokeMethod(
-                this,
-                [this, index] {
-                    auto* target = static_cast<TcxTreeListNode*>(tlField->topLevelItem(index));
-                    if (target && RowData(target))
-                        EditRowField(target);
-                },
-                Qt::QueuedConnection);
-        }
+        if (row && RowData(row))
+            QueueTypeEditor(row);
     }
     if (column == tlFieldName && allow && row)
         FOldFieldName = row->Texts(tlFieldName->ItemIndex());
+}
+
+void TfrmIBCreateTable::QueueTypeEditor(TcxTreeListNode* row)
+{
+    if (FTypeEditorQueued)
+        return;
+    FTypeEditorQueued = true;
+    const int index = tlField->indexOfTopLevelItem(row);
+    QMetaObject::invokeMethod(
+        this,
+        [this, index] {
+            auto* target = static_cast<TcxTreeListNode*>(tlField->topLevelItem(index));
+            if (target && RowData(target))
+                EditRowField(target);
+            FTypeEditorQueued = false;
+            FTypedType.clear();
+        },
+        Qt::QueuedConnection);
+}
+
+bool TfrmIBCreateTable::eventFilter(QObject* watched, QEvent* event)
+{
+    // Text typed on a Data Type cell opens the column editor and goes on into its type
+    // list, also the keys that come before the editor shows.
+    if (watched == tlField && event->type() == QEvent::KeyPress && !tlField->IsEditing() &&
+        tlField->currentColumn() == tlFieldType->ItemIndex()) {
+        auto* key = static_cast<QKeyEvent*>(event);
+        const QString text = key->text();
+        const bool typed = !text.isEmpty() && text.at(0).isPrint() && !text.at(0).isSpace() &&
+                           !(key->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier));
+        if (typed && RowData(tlField->FocusedNode())) {
+            FTypedType += text;
+            QueueTypeEditor(tlField->FocusedNode());
+            return true;
+        }
+    }
+    return TfrmBaseCreateTable::eventFilter(watched, event);
 }
 
 void TfrmIBCreateTable::FieldEdited(TcxTreeListNode* row, TcxTreeListColumn* column, const QString&,

@@ -209,15 +209,22 @@ public:
     TcxTreeListColumn* tlFieldCheck = nullptr;
 
 protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void FieldEditing(TcxTreeListNode* row, TcxTreeListColumn* column, bool& allow) override;
     void FieldEdited(TcxTreeListNode* row, TcxTreeListColumn* column, const QString& oldText,
                      const QString& newText) override;
     void rbExternalCheckChanged();
+    // Opens the column editor on the row once the grid has left its edit request; one
+    // editor however many requests come before it shows.
+    void QueueTypeEditor(TcxTreeListNode* row);
 
     std::unique_ptr<TIFCompileSequence> FSequence;
     std::unique_ptr<TIFProject> FProject;
     std::unique_ptr<TIFFields> FFields;
     QString FOldFieldName;
+    // Text typed on a Data Type cell, handed to the column editor's type list.
+    QString FTypedType;
+    bool FTypeEditorQueued = false;
 };
 
 class TfmBaseNewTable : public TfmBaseDBDependTool {

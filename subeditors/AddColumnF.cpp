@@ -42,9 +42,11 @@
 #include <QAbstractButton>
 #include <QAction>
 #include <QCheckBox>
+#include <QCoreApplication>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -55,6 +57,7 @@
 #include <QVBoxLayout>
 
 #include <memory>
+#include <utility>
 
 namespace harlock {
 
@@ -1840,6 +1843,19 @@ void TfmAddColumn::RefreshActivePage()
     BaseActionsUpdate();
 }
 
+void TfmAddColumn::FormShow()
+{
+    TfmIBSubObjEditor::FormShow();
+    const QString typed = std::exchange(FTypedType, {});
+    if (typed.isEmpty() || !cbType->isEnabled() || !cbType->isVisible())
+        return;
+    cbType->setFocus();
+    for (const QChar c : typed) {
+        QKeyEvent key(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(c));
+        QCoreApplication::sendEvent(cbType, &key);
+    }
+}
+
 bool TfmAddColumn::ExecuteForNewTable(const QString& columnName, int& rowPosition,
                                       TExtendedFieldInfo* info)
 {
@@ -1903,13 +1919,14 @@ bool EditColumn(const QString& tableName, const QString& column, TIFDatabase* da
 }
 
 int EditNewTableColumn(TIFTable* table, const QString& columnName, TIFDatabase* database,
-                       int rowPosition, TExtendedFieldInfo* info)
+                       int rowPosition, TExtendedFieldInfo* info, const QString& typedType)
 {
     if (!table || !database)
         return -1;
     std::unique_ptr<TfmAddColumn> form(CreateForm<TfmAddColumn>(GetMainForm()));
     form->OwnerName = QString::fromUtf8(table->GetName());
     form->SetNewTableMode();
+    form->SetTypedType(typedType);
     form->SetDatabase(database);
     int position = rowPosition;
     return form->ExecuteForNewTable(columnName, position, info) ? position : -1;

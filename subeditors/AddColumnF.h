@@ -67,6 +67,10 @@ public:
     bool ExecuteForNewTable(const QString& columnName, int& rowPosition, TExtendedFieldInfo* info);
     // New-table mode from before the database is given (its tables are then left as they are).
     void SetNewTableMode() { FNewTableMode = true; }
+    // Text typed before the editor showed: it goes on in the type list, which gets the focus.
+    void SetTypedType(const QString& text) { FTypedType = text; }
+
+    void FormShow() override;
 
     // TfmIBModalEditor
     void InitHelpContext() override;
@@ -223,6 +227,7 @@ private:
     bool FUpdating = false;
     QString FLoadedName;
     bool FNewTableMode = false;
+    QString FTypedType;
     int FRowPosition = -1;
     TExtendedFieldInfo* FInfo = nullptr;
     bool FNewColumn = true;
@@ -237,9 +242,10 @@ bool NewColumn(const QString& tableName, TIFDatabase* database, bool applyNow);
 // "TABLE.COLUMN" path); false when it does not exist or nothing changed.
 bool EditColumn(const QString& tableName, const QString& column, TIFDatabase* database,
                 bool applyNow);
-// A row of a new table: the row position after OK, -1 otherwise.
+// A row of a new table: the row position after OK, -1 otherwise. typedType: text typed on
+// the row's Data Type cell, taken up by the type list.
 int EditNewTableColumn(TIFTable* table, const QString& columnName, TIFDatabase* database,
-                       int rowPosition, TExtendedFieldInfo* info);
+                       int rowPosition, TExtendedFieldInfo* info, const QString& typedType = {});
 
 // The explorer's openers "NewColumn" and "EditColumn".
 void InstallColumnEditorCreators();

@@ -372,4 +372,55 @@ TEST_F(NewTableLive, TypedColumnsThroughTheColumnEditorAndAForeignKeyInTheOpened
         (QList<QStringList>{{"CUSTOMER_ID", "CUSTOMERS"}}));
 }
 
+// A type typed on the Data Type cell, as a user goes on from the name: the keys that come
+// before the column editor shows opened an editor each, and those after it landed in the
+// editor's name field, renaming the column.
+TEST_F(NewTableLive, ATypeTypedOnTheDataTypeCellOpensOneEditorWhoseTypeListTakesTheText)
+{
+    QPointer<TfmBaseNewTable> window = ShowNewTable(db, QStringLiteral("NT_TYPED"), false);
+    ASSERT_NE(window, nullptr);
+    const auto close = qScopeGuard([&] {
+        if (window)
+            window->close();
+    });
+    auto* frame = static_cast<TfrmIBCreateTable*>(window->Frame());
+    frame->pcTableInfo->SetActivePage(frame->tsFields);
+    TcxTreeList* grid = frame->tlField;
+    ASSERT_NO_FATAL_FAILURE(harlock::test::TypeNewTableRow(frame, "ID", Qt::Key_Tab));
+    int shown = 0;
+    QString typeShown, nameShown;
+    bool typeFocused = false;
+    // Every column editor that shows is counted; the first takes the rest of the typing.
+    QTimer watch;
+    watch.setInterval(10);
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        auto* form = qobject_cast<TfmAddColumn*>(QApplication::activeModalWidget());
+        if (!form)
+            return;
+        if (++shown > 1) {
+            form->reject();
+            return;
+        }
+        // The window's focus (the offscreen platform activates no window).
+        QWidget* focus = form->focusWidget();
+        typeFocused = focus == form->cbType;
+        if (focus)
+            QTest::keyClicks(focus, QStringLiteral("GER"));
+        typeShown = form->cbType->currentText();
+        nameShown = form->edName->text();
+        form->frmOkCancel->buOK->click();
+    });
+    watch.start();
+    QTest::keyClicks(grid, QStringLiteral("INTE"));
+    ASSERT_EVENTUALLY(shown > 0 && !QApplication::activeModalWidget(), 30000);
+    QCoreApplication::processEvents();
+    watch.stop();
+    EXPECT_EQ(shown, 1);
+    EXPECT_TRUE(typeFocused);
+    EXPECT_EQ(typeShown, QStringLiteral("INTEGER"));
+    EXPECT_EQ(nameShown, QStringLiteral("ID"));
+    EXPECT_EQ(grid->Items(0)->Texts(frame->tlFieldName->ItemIndex()), QStringLiteral("ID"));
+    EXPECT_EQ(grid->Items(0)->Texts(frame->tlFieldType->ItemIndex()), QStringLiteral("INTEGER"));
+}
+
 } // namespace
