@@ -2919,22 +2919,29 @@ TEST_F(Walk, S19l2_ANewTableWithTypedColumnsAndAForeignKey)
     frame->pcTableInfo->SetActivePage(frame->tsFields);
     TcxTreeList* grid = frame->tlField;
     Activate(window->window());
+    // The type is typed on the Data Type cell: the column editor opens with it chosen and
+    // the column's name as typed.
     auto typeRow = [&](const QString& name, const QString& type, int length, Qt::Key next) {
         ASSERT_NO_FATAL_FAILURE(test::TypeNewTableRow(frame, name, next));
+        QString shownType, shownName;
         TModalAnswer column(
             QStringLiteral("the column editor from the Data Type cell"),
-            ByObjectName(QStringLiteral("fmAddColumn")), [type, length](QWidget* window) {
+            ByObjectName(QStringLiteral("fmAddColumn")), [&shownType, &shownName, length](QWidget* window) {
                 auto* types = window->findChild<QComboBox*>(QStringLiteral("cbType"));
                 auto* size = window->findChild<QSpinBox*>(QStringLiteral("edLen"));
-                if (!types || !size)
+                auto* named = window->findChild<QLineEdit*>(QStringLiteral("edName"));
+                if (!types || !size || !named)
                     return;
-                types->setCurrentIndex(types->findText(type));
+                shownType = types->currentText();
+                shownName = named->text();
                 if (length > 0)
                     size->setValue(length);
                 PressButton(window, QStringLiteral("OK"));
             });
-        QTest::keyClicks(grid, type.left(1));
+        QTest::keyClicks(grid, type);
         EXPECT_TRUE(column.Wait());
+        EXPECT_EQ(shownType, type);
+        EXPECT_EQ(shownName, name);
     };
     // Return after the first name, Tab after the second: both go on to the Data Type cell.
     typeRow(QStringLiteral("CUST_NO"), QStringLiteral("INTEGER"), 0, Qt::Key_Return);
