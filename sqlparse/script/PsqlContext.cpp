@@ -1778,7 +1778,11 @@ void TPsqlAnalyzer::UseVariable(TStatement* s, const TPsqlToken& name, bool outp
         return;
     TCtxVariable* v = C.Variables.FindVariable(name.Upper);
     if (!v) {
-        NameError(Loc("idsUnknownVariable", "Unknown variable"), at);
+        // Placed at the colon, when there is one; the offending text runs on to the name's end.
+        TPsqlToken span = at;
+        if (name.Pos > at.Pos)
+            span.Len = name.Pos + name.Len - at.Pos;
+        NameError(Loc("idsUnknownVariable", "Unknown variable"), span);
         return;
     }
     if (output) {

@@ -44,6 +44,16 @@ TEST(Precompiling, ErrorMessageAndPosition)
     EXPECT_EQ(fromContext.Line, 4);
     EXPECT_EQ(fromContext.Column, 3); // the context counts from 1
 
+    // A name behind a colon: the message names it, not only the colon.
+    for (const char* body : {"  :X = 1;", "  FOR SELECT 1 FROM RDB$DATABASE INTO :X DO SUSPEND;",
+                             "  SELECT 1 FROM RDB$DATABASE WHERE 1 = :X INTO :X;"}) {
+        SCOPED_TRACE(body);
+        const QString withColon = QStringLiteral("CREATE PROCEDURE P\nAS\nBEGIN\n%1\nEND").arg(body);
+        EXPECT_FALSE(PrecompileStatement(withColon, error, name, ctx, true, 3));
+        EXPECT_EQ(error.ErrorText, "Precompiler Error: Unknown variable - :X.");
+        EXPECT_EQ(error.Line, 4);
+    }
+
     EXPECT_TRUE(PrecompileStatement("CREATE PROCEDURE Q AS BEGIN END", error, name, ctx, true, 3));
     EXPECT_EQ(name, "Q");
     EXPECT_TRUE(error.ErrorText.isEmpty());
