@@ -8,6 +8,7 @@
 #include "widgets/grid/GridCopy.h"
 #include "widgets/grid/GridNavigator.h"
 
+#include <QAbstractSpinBox>
 #include <QApplication>
 #include <QCheckBox>
 #include <QClipboard>
@@ -1782,6 +1783,12 @@ void TGridCellDelegate::setEditorData(QWidget* editor, const QModelIndex& index)
     // A NULL shows the NULL text also inside an open text editor.
     if (auto* line = qobject_cast<QLineEdit*>(editor))
         line->setPlaceholderText(value.isNull() ? FView->Options().NullText : QString());
+    // A number editor opens with its text selected, as the text editors do: the key that
+    // opened it replaces the value instead of being added to it.
+    if (auto* spin = qobject_cast<QAbstractSpinBox*>(editor); spin && !spin->property("harlockOpened").toBool()) {
+        spin->setProperty("harlockOpened", true);
+        spin->selectAll();
+    }
 }
 
 void TGridCellDelegate::setModelData(QWidget* editor, QAbstractItemModel*, const QModelIndex& index) const
@@ -1792,6 +1799,10 @@ void TGridCellDelegate::setModelData(QWidget* editor, QAbstractItemModel*, const
     TEditValue* ev = EditValueOf(editor);
     const int record = FView->RecordOfRow(index.row());
     if (!ds || !field || !ev || record < 0)
+        return;
+    // A text the editor refuses is not written when the editor closes (focus leaving it):
+    // the field keeps its value, and the reason is shown.
+    if (RefuseEdit(editor))
         return;
     try {
         if (ds->CurrentRow() != record || (ds->State() != dsEdit && ds->State() != dsInsert)) {

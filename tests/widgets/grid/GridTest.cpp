@@ -2059,6 +2059,49 @@ TEST(GridEditing, ANumberCellRefusesATextThatIsNoNumber)
     }
 }
 
+// A key typed on a number cell replaces its value, as on a text cell; it was added to the
+// shown value ("12.5" and "-" gave "12.5-"). A text the editor refuses is not written when
+// the focus leaves the editor either, where it was written as 0.
+TEST(GridEditing, AKeyTypedOnANumberCellReplacesItsValueAndARefusedTextIsNeverWritten)
+{
+    for (const char* column : {"AMOUNT", "ID"}) {
+        SCOPED_TRACE(column);
+        auto ds = MakeRows(3);
+        TGridControl grid;
+        TGridTableView* view = MakeTableView(grid, ds.get());
+        QStringList shown;
+        grid.OnLoadError = [&](TGridView&, const QString& message) { shown << message; };
+        ASSERT_TRUE(ShowGrid(grid, 600));
+        TGridTable* table = view->Table();
+        QApplication::setActiveWindow(&grid);
+        table->setFocus();
+        table->setCurrentIndex(view->ViewModel()->index(0, view->ColumnByFieldName(column)->Index()));
+        const QVariant before = ds->FieldByName(column)->Value();
+        ASSERT_FALSE(before.isNull());
+        QTest::keyClicks(table, "-");
+        QApplication::processEvents();
+        auto* spin = qobject_cast<TcxSpinEdit*>(QApplication::focusWidget());
+        ASSERT_NE(spin, nullptr);
+        QLineEdit* line = spin->findChild<QLineEdit*>();
+        ASSERT_NE(line, nullptr);
+        EXPECT_EQ(line->text(), "-");
+        // A lone "-" reads as no number: leaving the editor writes nothing.
+        table->setFocus();
+        ASSERT_TRUE(WaitFor([&] { return !shown.isEmpty(); }));
+        EXPECT_TRUE(shown.join('|').contains(QStringLiteral("'-' is not a valid"))) << shown.join('|').toStdString();
+        EXPECT_EQ(ds->FieldByName(column)->Value(), before);
+        // A number typed is written as typed.
+        QTest::keyClicks(table, "7");
+        QApplication::processEvents();
+        spin = qobject_cast<TcxSpinEdit*>(QApplication::focusWidget());
+        ASSERT_NE(spin, nullptr);
+        EXPECT_EQ(spin->findChild<QLineEdit*>()->text(), "7");
+        table->setFocus();
+        QApplication::processEvents();
+        EXPECT_EQ(ds->FieldByName(column)->AsString(), "7");
+    }
+}
+
 // A number cell's editor steps its value by the view's steps on Up and Down, as a spin editor
 // does; with the Ctrl-increment option only Ctrl+Up/Down step it, and plain Up/Down move to the
 // row above or below, the typed value posted, as they do from every other cell.
