@@ -747,6 +747,8 @@ void TIFMetaData::ExtractMetadata(QIODevice* stream)
                 WriteObject(table, ifobTable, 2, epCreate, stream);
             db->SetDefinitionOptions(db->DefinitionOptions() &
                                      ~TObjectDefinitionOptions(odoOnlyForeigns));
+            if (IncludeDescriptions)
+                WriteIndexComments(tablesSnapshot, stream);
             if (IncludePrivileges && ExtractAll)
                 WriteAllPrivileges(stream);
             else if (IncludePrivileges)
@@ -1293,6 +1295,33 @@ void TIFMetaData::WriteDefaultCollations(QIODevice* stream)
              });
     if (!text.isEmpty())
         WriteText(text + QStringLiteral("\r\n\r\n"), stream);
+}
+
+void TIFMetaData::WriteIndexComments(const QStringList& tables, QIODevice* stream)
+{
+    TIFDatabase* db = GetExtractDatabase();
+    if (tables.isEmpty() || !db || !db->IsFirebird21Capable())
+        return;
+    // After the keys and the expression indices: every index of the tables exists.
+    const QSet<QString> wanted(tables.begin(), tables.end());
+    QString text;
+    RunQuery(QStringLiteral("select rdb$relation_name, rdb$index_name, rdb$description \r\n"
+                            "from rdb$indices \r\n"
+                            "where rdb$description is not null \r\n"
+                            "order by rdb$relation_name, rdb$index_name "),
+             [&](TFIBQuery& query) {
+                 if (!wanted.contains(query.Fields(0).AsString().trimmed()))
+                     return;
+                 const QString comment = query.Fields(2).AsBlobText();
+                 if (comment.isEmpty())
+                     return;
+                 const QString index = query.Fields(1).AsString().trimmed();
+                 AddScriptStatement(text, CompileSequence.get(), sSettingDescFor, false, {}, true, true, index,
+                                    QStringLiteral("COMMENT ON INDEX %1 IS %2;")
+                                        .arg(QuoteName(db, index), SqlStringLiteral(comment)));
+             });
+    if (!text.isEmpty())
+        WriteText(text + QStringLiteral("\r\n"), stream);
 }
 
 void TIFMetaData::WriteOwnComments(const QSet<QString>& packages, const QSet<QString>& procedures,
