@@ -713,6 +713,7 @@ void TIFMetaData::ExtractMetadata(QIODevice* stream)
         FHoldingForData = true;
         FHeldForData.clear();
         FHeldStatements.clear();
+        FWrittenKeys.clear();
         if (WithDependencies)
             WriteDefinitionsByDependencies(stream);
         else
@@ -1241,6 +1242,8 @@ void TIFMetaData::WriteObject(const QString& name, TIFDBObject kind, int mode,
     if (OnAfterObject)
         OnAfterObject(this, object.Name, 0);
     WriteDefinitionText(object.Name, code, phase == epDrop, header, text, stream);
+    if (phase == epCreate)
+        FWrittenKeys.insert(KeyOf(kind, name));
     // Ordered by dependencies, a table's computed columns follow the table: the
     // table's dependencies hold what they use.
     if (FByDependencies && kind == ifobTable && phase == epCreate && mode != 2) {
@@ -1502,9 +1505,19 @@ void TIFMetaData::WriteGrants(TIFDBObject kind, QIODevice* stream)
     TIBGrants* list = grants ? grants->Grants() : nullptr;
     if (!list)
         return;
+    // A grant to a module or view the script does not define would fail.
+    auto defined = [this](const TIBGrant* grant) {
+        const int grantee = grant->GetGranteeType();
+        if (grantee != gkProcedure && grantee != gkTrigger && grantee != gkView)
+            return true;
+        const TIFDBObject module = grantee == gkProcedure ? ifobProcedure
+                                   : grantee == gkTrigger ? ifobTrigger
+                                                          : ifobView;
+        return FWrittenKeys.count(KeyOf(module, QString::fromUtf8(grant->GetGranteeName()))) > 0;
+    };
     QString text;
     for (const QString& name : names)
-        AddGrantStatements(list, name, objectKind, AddComments, text, CompileSequence.get());
+        AddGrantStatements(list, name, objectKind, AddComments, text, CompileSequence.get(), defined);
     if (!text.isEmpty())
         WriteText(text + QStringLiteral("\r\n"), stream);
 }

@@ -180,6 +180,8 @@ private:
 
     std::array<TKindLists, 32> FLists;
     std::set<QString> FCreateKeys, FDropKeys;
+    // The objects the script defines (KeyOf keys).
+    std::set<QString> FWrittenKeys;
     std::map<TIFDBObject, std::unique_ptr<TIFExtractKindSource>> FSources;
     std::vector<uint32_t> FOptionStack;
     bool FByDependencies = false;
