@@ -713,6 +713,7 @@ void TIFMetaData::ExtractMetadata(QIODevice* stream)
         FHoldingForData = true;
         FHeldForData.clear();
         FHeldStatements.clear();
+        FWrittenKeys.clear();
         if (WithDependencies)
             WriteDefinitionsByDependencies(stream);
         else
@@ -747,6 +748,8 @@ void TIFMetaData::ExtractMetadata(QIODevice* stream)
                 WriteObject(table, ifobTable, 2, epCreate, stream);
             db->SetDefinitionOptions(db->DefinitionOptions() &
                                      ~TObjectDefinitionOptions(odoOnlyForeigns));
+            if (IncludeDescriptions)
+                WriteIndexComments(tablesSnapshot, stream);
             if (IncludePrivileges && ExtractAll)
                 WriteAllPrivileges(stream);
             else if (IncludePrivileges)
@@ -1239,6 +1242,8 @@ void TIFMetaData::WriteObject(const QString& name, TIFDBObject kind, int mode,
     if (OnAfterObject)
         OnAfterObject(this, object.Name, 0);
     WriteDefinitionText(object.Name, code, phase == epDrop, header, text, stream);
+    if (phase == epCreate)
+        FWrittenKeys.insert(KeyOf(kind, name));
     // Ordered by dependencies, a table's computed columns follow the table: the
     // table's dependencies hold what they use.
     if (FByDependencies && kind == ifobTable && phase == epCreate && mode != 2) {
@@ -1293,6 +1298,33 @@ void TIFMetaData::WriteDefaultCollations(QIODevice* stream)
              });
     if (!text.isEmpty())
         WriteText(text + QStringLiteral("\r\n\r\n"), stream);
+}
+
+void TIFMetaData::WriteIndexComments(const QStringList& tables, QIODevice* stream)
+{
+    TIFDatabase* db = GetExtractDatabase();
+    if (tables.isEmpty() || !db || !db->IsFirebird21Capable())
+        return;
+    // After the keys and the expression indices: every index of the tables exists.
+    const QSet<QString> wanted(tables.begin(), tables.end());
+    QString text;
+    RunQuery(QStringLiteral("select rdb$relation_name, rdb$index_name, rdb$description \r\n"
+                            "from rdb$indices \r\n"
+                            "where rdb$description is not null \r\n"
+                            "order by rdb$relation_name, rdb$index_name "),
+             [&](TFIBQuery& query) {
+                 if (!wanted.contains(query.Fields(0).AsString().trimmed()))
+                     return;
+                 const QString comment = query.Fields(2).AsBlobText();
+                 if (comment.isEmpty())
+                     return;
+                 const QString index = query.Fields(1).AsString().trimmed();
+                 AddScriptStatement(text, CompileSequence.get(), sSettingDescFor, false, {}, true, true, index,
+                                    QStringLiteral("COMMENT ON INDEX %1 IS %2;")
+                                        .arg(QuoteName(db, index), SqlStringLiteral(comment)));
+             });
+    if (!text.isEmpty())
+        WriteText(text + QStringLiteral("\r\n"), stream);
 }
 
 void TIFMetaData::WriteOwnComments(const QSet<QString>& packages, const QSet<QString>& procedures,
@@ -1473,9 +1505,19 @@ void TIFMetaData::WriteGrants(TIFDBObject kind, QIODevice* stream)
     TIBGrants* list = grants ? grants->Grants() : nullptr;
     if (!list)
         return;
+    // A grant to a module or view the script does not define would fail.
+    auto defined = [this](const TIBGrant* grant) {
+        const int grantee = grant->GetGranteeType();
+        if (grantee != gkProcedure && grantee != gkTrigger && grantee != gkView)
+            return true;
+        const TIFDBObject module = grantee == gkProcedure ? ifobProcedure
+                                   : grantee == gkTrigger ? ifobTrigger
+                                                          : ifobView;
+        return FWrittenKeys.count(KeyOf(module, QString::fromUtf8(grant->GetGranteeName()))) > 0;
+    };
     QString text;
     for (const QString& name : names)
-        AddGrantStatements(list, name, objectKind, AddComments, text, CompileSequence.get());
+        AddGrantStatements(list, name, objectKind, AddComments, text, CompileSequence.get(), defined);
     if (!text.isEmpty())
         WriteText(text + QStringLiteral("\r\n"), stream);
 }

@@ -151,6 +151,8 @@ private:
     void RestoreModeOptions(TIFDBObject kind, int mode);
     void WriteColumnPositions(QIODevice* stream);
     void WriteDefaultCollations(QIODevice* stream);
+    // The comments of the tables' indices.
+    void WriteIndexComments(const QStringList& tables, QIODevice* stream);
     // COMMENT ON DATABASE and the comments of the packages' routines.
     // The comments of the database and of routines (those of packages, and stand-alone
     // procedures and functions) with their parameters, for the objects extracted.
@@ -178,6 +180,8 @@ private:
 
     std::array<TKindLists, 32> FLists;
     std::set<QString> FCreateKeys, FDropKeys;
+    // The objects the script defines (KeyOf keys).
+    std::set<QString> FWrittenKeys;
     std::map<TIFDBObject, std::unique_ptr<TIFExtractKindSource>> FSources;
     std::vector<uint32_t> FOptionStack;
     bool FByDependencies = false;

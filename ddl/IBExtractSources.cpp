@@ -340,7 +340,21 @@ bool TIFCollectionExtractSource::GetObject(const QString& name, TIFExtractedObje
     EnsureRefreshed();
     if (!FCollection)
         return false;
-    return TakeCollectionItem(FCollection, name, object);
+    if (!TakeCollectionItem(FCollection, name, object))
+        return false;
+    // A role's members wait until every role exists: the server takes a grant to a name
+    // that is no role yet as one to a user, and then refuses a role of that name.
+    if (auto* role = qobject_cast<TIFRole*>(object.Item)) {
+        QStringList lines = object.CreateText.split(QStringLiteral("\r\n"));
+        for (const QString& member : role->GetRoleMembers()) {
+            const QString grant = role->MemberGrantText(member);
+            if (lines.removeAll(grant) > 0)
+                object.AfterDataText += grant + QStringLiteral("\r\n");
+        }
+        object.CreateText = lines.join(QStringLiteral("\r\n"));
+        object.AfterDataCode = object.CreateCode;
+    }
+    return true;
 }
 
 // ---- triggers

@@ -102,12 +102,15 @@ void AddCommentStatements(TIFDatabase* database, QString& text, bool blankLine, 
 }
 
 QString AddGrantStatements(TIBGrants* grants, const QString& objectName, int objectKind,
-                           bool comment, QString& text, TIFCompileSequence* sequence)
+                           bool comment, QString& text, TIFCompileSequence* sequence,
+                           const std::function<bool(const TIBGrant*)>& takes)
 {
     if (!grants || !sequence)
         return {};
     QString grantText;
     for (int32_t i = 0; i < grants->Count(); ++i) {
+        if (takes && !takes(grants->GetItem(i)))
+            continue;
         const QString part = grants->GetItem(i)->GetPermissionsSQL(sequence, objectName, objectKind);
         if (part.isEmpty())
             continue;

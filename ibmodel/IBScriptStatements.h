@@ -3,11 +3,13 @@
 #include "foundation/util/Exception.h"
 
 #include <QByteArray>
+#include <functional>
 #include <QString>
 
 namespace harlock {
 
 class TFIBTransaction;
+class TIBGrant;
 class TIBGrants;
 class TIFListItem;
 class TIFCompileSequence;
@@ -49,9 +51,11 @@ void AddCommentStatements(TIFDatabase* database, QString& text, bool blankLine, 
 
 // The GRANT statements of one object (privilege object kind of TIBGrants) into
 // the sequence, their text appended to the script (with comment, after a
-// "/* Privileges for the `name` : */" line). Answers the grant text.
+// "/* Privileges for the `name` : */" line). Answers the grant text. With takes, only
+// the grantees it takes.
 QString AddGrantStatements(TIBGrants* grants, const QString& objectName, int objectKind,
-                           bool comment, QString& text, TIFCompileSequence* sequence);
+                           bool comment, QString& text, TIFCompileSequence* sequence,
+                           const std::function<bool(const TIBGrant*)>& takes = {});
 
 // The description of a metadata object or light-list entry; empty otherwise.
 QString GetObjectComment(TMetaObject* object);

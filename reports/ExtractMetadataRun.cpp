@@ -218,8 +218,9 @@ void TExtractMetadataRun::Configure(TIFMetaData& extractor, const TExtractRunCho
     extractor.BlobFileCompressed = c.CompressBlob;
     extractor.BlobFileCompressionLevel = c.BlobCompressionLevel;
     extractor.ArraysToFile = c.Arrays;
+    // The file is opened (its folder made) here: the values go into it.
     if (c.BlobToFile || c.Arrays)
-        extractor.BlobFileName = c.BlobFileName;
+        extractor.SetBlobFileName(c.BlobFileName);
     extractor.Charset = c.Charset;
     // isql reads no byte-order mark.
     extractor.WriteByteOrderMark = false;

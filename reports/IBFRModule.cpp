@@ -9,6 +9,7 @@
 #include "ibmodel/IBMeta.h"
 #include "ibmodel/IBObjectCodes.h"
 #include "ibmodel/IBProcedures.h"
+#include "ibmodel/IBPsqlObjects.h"
 #include "ibmodel/IBPsqlBuilders.h"
 #include "ibmodel/IBSmallObjects.h"
 #include "ibmodel/IBTables.h"
@@ -32,6 +33,19 @@
 namespace harlock {
 
 namespace {
+
+// The default a column takes from its domain (none for a column's own implicit domain).
+QString DomainDefault(TIFDatabase* database, TIFField* field)
+{
+    if (!database || field->Domain().isEmpty() || field->HasImplicitDomain())
+        return {};
+    auto* domains = qobject_cast<TIFMetaItemsCollection*>(database->GetObjectCollection(ifobDomain));
+    if (!domains)
+        return {};
+    domains->CheckRefresh();
+    auto* domain = qobject_cast<TIFDataMetaItem*>(domains->FindByName(field->Domain(), -1));
+    return domain ? domain->GetDefaultValue() : QString();
+}
 
 struct TKindInfo {
     int Kind;
@@ -496,6 +510,8 @@ void TdmIBFastRep::LoadDetails()
             if (field->GetSystem())
                 continue;
             QString defaultValue = field->GetDefaultValue();
+            if (defaultValue.isEmpty())
+                defaultValue = DomainDefault(FDatabase, field);
             if (defaultValue.startsWith(QLatin1String("DEFAULT "), Qt::CaseInsensitive))
                 defaultValue.remove(0, 8);
             FFields << TPrField{QString::fromUtf8(field->GetName()), TypeText(field->FieldType()),

@@ -61,6 +61,11 @@ QString TriggerType(const TIFContextTrigger* trigger)
 
 QString Definition(TMetaObject* object)
 {
+    // A table's index or constraint has no text of its own: the statement that adds it.
+    if (auto* index = qobject_cast<TIFIndex*>(object))
+        return index->GetCreateSQL();
+    if (auto* constraint = qobject_cast<TIFConstraint*>(object))
+        return constraint->GetCreateSQL();
     QString text;
     object->GetDefinitionText(text);
     return text;

@@ -232,6 +232,39 @@ TEST_F(ExtractRunLive, ScriptRunByIsqlRebuildsTheSameDatabase)
     b.detach();
 }
 
+// The BLOB values go into the chosen file, in a folder the run makes; the script names the
+// file and refers to each value in it.
+TEST_F(ExtractRunLive, BlobsIntoAFileAreWrittenThereAndReferredToByTheScript)
+{
+    const QString script = Dir.filePath(QStringLiteral("blobs.sql"));
+    const QString blobs = Dir.filePath(QStringLiteral("new folder/blobs.blo"));
+    TExtractRunChoices c = WholeDatabase(script);
+    c.BlobToFile = true;
+    c.BlobFileName = blobs;
+    TMessages messages;
+    TExtractMetadataRun run;
+    ASSERT_TRUE(Run(*Database, c, messages, run)) << messages.Texts.join('\n').toStdString();
+    const QString text = QString::fromUtf8(ReadAll(script));
+    EXPECT_TRUE(text.contains(QStringLiteral("SET BLOBFILE '%1';").arg(blobs))) << text.toStdString();
+    // The two notes of A, each by its place in the file.
+    EXPECT_EQ(text.count(QRegularExpression(QStringLiteral(":h[0-9A-F]{8}_[0-9A-F]{8}"))), 2)
+        << text.toStdString();
+    EXPECT_FALSE(text.contains(QRegularExpression(QStringLiteral(",\\s*,")))) << text.toStdString();
+    EXPECT_GT(QFileInfo(blobs).size(), 0);
+
+    // A file that cannot be made fails the run, which says why.
+    const QString plain = Dir.filePath(QStringLiteral("plain"));
+    QFile file(plain);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.close();
+    c.BlobFileName = plain + QStringLiteral("/blobs.blo");
+    TMessages refused;
+    TExtractMetadataRun failing;
+    EXPECT_FALSE(Run(*Database, c, refused, failing));
+    EXPECT_TRUE(refused.Has(pmFailed));
+    EXPECT_TRUE(refused.Texts.join('\n').contains(plain)) << refused.Texts.join('\n').toStdString();
+}
+
 TEST_F(ExtractRunLive, CompressedScriptIsSplitIntoVolumesAndDecompressesToThePlainScript)
 {
     const QString plain = Dir.filePath(QStringLiteral("plain.sql"));

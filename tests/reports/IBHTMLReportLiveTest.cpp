@@ -277,6 +277,18 @@ TEST_F(ReportDatabase, WholeReportPagesAndLinks)
     EXPECT_TRUE(noArgs.contains("There are no output parameters for procedure P_NOARGS"));
     const QByteArray triggers = ReadAll(File("Triggers/Index.html"));
     EXPECT_TRUE(triggers.contains("../Views/V_ORDERS.html"));
+    // The page of a table's part shows the statement that makes it.
+    const std::pair<const char*, const char*> parts[] = {
+        {"Indices/IX_ORDERS_AMOUNT.html", "CREATE DESC INDEX IX_ORDERS_AMOUNT ON ORDERS(AMOUNT);"},
+        {"Indices/IX_ORDERS_NOTE.html", "ALTER INDEX IX_ORDERS_NOTE INACTIVE;"},
+        {"Foreign Keys/FK_ORDERS_CUSTOMER.html",
+         "ADD CONSTRAINT FK_ORDERS_CUSTOMER FOREIGN KEY (CUSTOMER_ID) REFERENCES CUSTOMER(ID) ON DELETE CASCADE;"},
+        {"Check Constraints/CHK_AMOUNT.html", "ALTER TABLE ORDERS ADD CONSTRAINT CHK_AMOUNT check (AMOUNT >= 0);"},
+    };
+    for (const auto& [page, statement] : parts) {
+        const QString text = ParsePage(File(QString::fromUtf8(page))).Text.simplified();
+        EXPECT_TRUE(text.contains(QString::fromUtf8(statement))) << page << ": " << text.toStdString();
+    }
 }
 
 // A table's DDL writes every domain name the way isql -x does: the employee database's

@@ -162,6 +162,30 @@ TEST_F(MetadataReport, TableDetailRecords)
     EXPECT_TRUE(descending);
 }
 
+// A column without a default of its own shows its domain's, as it shows the domain's NOT NULL.
+TEST_F(MetadataReport, FieldDefaultsComeFromTheColumnOrItsDomain)
+{
+    ASSERT_TRUE(admin.exec(QStringLiteral("create domain D_FLAG as smallint default 1 not null")));
+    ASSERT_TRUE(admin.exec(QStringLiteral("create domain D_PLAIN as integer")));
+    ASSERT_TRUE(admin.exec(QStringLiteral(
+        "create table FLAGS (INHERITS D_FLAG, OWN D_FLAG default 0, NONE_AT_ALL D_PLAIN)")));
+    module.AddObjectToPrint(QStringLiteral("FLAGS"), nkTable, 127);
+    module.PrepareObjects();
+    ASSERT_TRUE(module.First(nkTable));
+    const struct {
+        const char* Name;
+        const char* Default;
+    } cases[] = {{"INHERITS", "1"}, {"OWN", "0"}, {"NONE_AT_ALL", ""}};
+    ASSERT_EQ(module.RowCount(rdFields), int(std::size(cases)));
+    for (int row = 0; row < int(std::size(cases)); ++row) {
+        module.SetRow(rdFields, row);
+        EXPECT_EQ(Value("FIELD_NAME"), QLatin1String(cases[row].Name));
+        EXPECT_EQ(Value("FIELD_DEF_VALUE"), QLatin1String(cases[row].Default)) << cases[row].Name;
+    }
+    module.SetRow(rdFields, 0);
+    EXPECT_EQ(Value("FIELD_NOT_NULL"), QStringLiteral("Yes"));
+}
+
 TEST_F(MetadataReport, NoneTextsAndATableWithoutDetails)
 {
     module.AddObjectToPrint(QStringLiteral("PLAIN"), nkTable, 127);

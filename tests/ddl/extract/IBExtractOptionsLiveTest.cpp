@@ -145,6 +145,47 @@ TEST_F(ExtractOptions, SelectionPullsInDependencies)
 }
 
 // No password unless asked; when asked, the script says so at its top.
+// The privileges of a selection go to the modules and views the script defines, and to
+// users and roles; a grant to a module left out would fail.
+TEST_F(ExtractOptions, SelectionGrantsOnlyToWhatItDefines)
+{
+    ASSERT_TRUE(admin.exec(QStringLiteral("create procedure P_READS as begin end")));
+    ASSERT_TRUE(admin.exec(QStringLiteral("create view V_MASTER as select ID from MASTER")));
+    ASSERT_TRUE(admin.exec(QStringLiteral("grant select on MASTER to procedure P_READS")));
+    ASSERT_TRUE(admin.exec(QStringLiteral("grant select on MASTER to view V_MASTER")));
+    ASSERT_TRUE(admin.exec(QStringLiteral("grant select on MASTER to R_ONE")));
+    db->Disconnect();
+    ASSERT_TRUE(db->Connect());
+    const struct {
+        const char* Name;
+        QStringList Selection;
+        std::vector<const char*> Written, LeftOut;
+    } cases[] = {
+        {"TableAlone", {"MASTER"}, {"GRANT SELECT ON MASTER TO R_ONE;"},
+         {"TO PROCEDURE P_READS", "TO VIEW V_MASTER"}},
+        {"WithTheGrantees", {"MASTER", "P_READS", "V_MASTER"},
+         {"GRANT SELECT ON MASTER TO R_ONE;", "GRANT SELECT ON MASTER TO PROCEDURE P_READS;",
+          "GRANT SELECT ON MASTER TO VIEW V_MASTER;"},
+         {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TIFMetaData extractor;
+        extractor.SetDatabase(db.get());
+        extractor.IncludePrivileges = true;
+        extractor.Tables = QStringList({c.Selection[0]});
+        if (c.Selection.size() > 1) {
+            *extractor.CreateList(ifobProcedure) = QStringList({c.Selection[1]});
+            *extractor.CreateList(ifobView) = QStringList({c.Selection[2]});
+        }
+        const QString text = Run(extractor);
+        for (const char* part : c.Written)
+            EXPECT_TRUE(text.contains(QString::fromUtf8(part))) << part << "\n" << text.toStdString();
+        for (const char* part : c.LeftOut)
+            EXPECT_FALSE(text.contains(QString::fromUtf8(part))) << part << "\n" << text.toStdString();
+    }
+}
+
 TEST_F(ExtractOptions, PasswordOnlyWhenAsked)
 {
     const QString password = FbTestEnv::get().password;

@@ -61,6 +61,12 @@ const TRoundTripCase kCases[] = {
      "grant R to user U1 with admin option;\n"
      "grant R to user U3 granted by U1;\n",
      {"GRANT R TO U1 WITH ADMIN OPTION;", "GRANT R TO U3 GRANTED BY U1;"}},
+    // The member is taken as a user: it must be a role before the grant.
+    {"RoleGrantedToALaterRole",
+     "create role R_A;\n"
+     "create role R_B;\n"
+     "grant R_A to R_B;\n",
+     {"GRANT R_A TO R_B;"}},
     {"ColumnCollationFromAnEarlierDefault",
      "alter character set win1257 set default collation win1257_ee;\n"
      "create table T (A varchar(10) character set win1257);\n"
@@ -172,6 +178,13 @@ const TRoundTripCase kCases[] = {
      "comment on procedure parameter P.Y is 'its output';\n"
      "comment on function F is 'stand-alone function';\n"
      "comment on function parameter F.A is 'its argument';\n"},
+    {"IndexComments",
+     "create table T (A integer not null, B varchar(10), constraint PK_T primary key (A));\n"
+     "create index IX_B on T (B);\n"
+     "create index IX_E on T computed by (upper(B));\n"
+     "comment on index IX_B is 'plain';\n"
+     "comment on index IX_E is 'on an expression';\n"
+     "comment on index PK_T is 'of the key';\n"},
     // ---- routine types
     {"RoutineParametersOfSystemDomainsAndTypeOf",
      "create table T (N varchar(20));\n"
