@@ -670,8 +670,10 @@ void TSorrel3::BlockRowFailed(int lineNumber, const QString& message)
     DoError(SorrelFormatStr(SQI_LineError, {TimeStampText(), lineNumber, oneLine(message)}), qisImport);
     if (FErrorLog)
         FErrors << FLastErrorMessage;
+    FFailedRowCounted = true;
     if (OnImportError)
         OnImportError(*this);
+    FFailedRowCounted = false;
     FLineNumber = current;
 }
 

@@ -445,6 +445,36 @@ TEST_F(ImportThreadLive, AServerErrorStopsTheRunAtItsRow)
     EXPECT_EQ(Frame.StatusText(), QStringLiteral("Import finished with errors"));
 }
 
+// A row the server refuses when its block of the universal mode is written one row after
+// another is counted once, as an error and not as inserted, and logged with the server's
+// reason; the other rows of the block are stored and counted.
+TEST_F(ImportThreadLive, ARowTheServerRefusesInABlockCountsOnceAsAnError)
+{
+    SetUpCsv(Owner.Engine, WriteOrdersCsv(20, [](int i, QStringList& f) {
+                 if (i == 10)
+                     f[0] = QStringLiteral("5");
+             }));
+    Owner.Map = Owner.Engine.Map;
+    Owner.Engine.Map.clear();
+    Owner.Engine.ImportModeType = imtUniversal;
+    Owner.Engine.Options()->CommitType = ctCommitEachBlock;
+    Owner.Engine.Options()->CommitRecCount = 100;
+    TIBImportDataThread thread(&Owner, &Frame, QStringLiteral("SELECT * FROM ORDERS"));
+    thread.start();
+    ASSERT_TRUE(test::Eventually([&] { return thread.isFinished(); }, 60000));
+    QCoreApplication::sendPostedEvents();
+    EXPECT_EQ(Scalar("select count(*) from ORDERS"), QStringLiteral("19"));
+    const QStringList errors = Frame.ErrorLines();
+    ASSERT_EQ(errors.size(), 1) << errors.join(u'|').toStdString();
+    EXPECT_TRUE(errors[0].contains(QStringLiteral("Line 11: "))) << errors[0].toStdString();
+    EXPECT_TRUE(errors[0].contains(QStringLiteral("PRIMARY or UNIQUE KEY"))) << errors[0].toStdString();
+    EXPECT_EQ(Frame.ValueText("Processed"), QStringLiteral("20"));
+    EXPECT_EQ(Frame.ValueText("Inserted"), QStringLiteral("19"));
+    EXPECT_EQ(Frame.ValueText("Errors"), QStringLiteral("1"));
+    EXPECT_EQ(Frame.ValueText("Commited"), QStringLiteral("19"));
+    EXPECT_EQ(Frame.StatusText(), QStringLiteral("Import finished with errors"));
+}
+
 // Under RollbackOnError a run the user stops is undone as a whole: the blocks before the
 // Stop, which waited for the run's end, are not committed either.
 TEST_F(ImportThreadLive, AStoppedRunUnderRollbackOnErrorLeavesNothing)
