@@ -264,6 +264,19 @@ for name in ('vfp.dbf', 'twice.dbf', 'utf8.dbf', 'cp1250.dbf'):
 print(json.dumps(out))
 )PY";
 
+// A table file of one record: the header of that version, the field descriptors, the record.
+void WriteOneRecordTable(const QString& path, char version, const QByteArray& descs, const QByteArray& record)
+{
+    QByteArray head(32, '\0');
+    head[0] = version;
+    qToLittleEndian<quint32>(1, head.data() + 4);
+    qToLittleEndian<quint16>(quint16(32 + descs.size() + 1), head.data() + 8);
+    qToLittleEndian<quint16>(quint16(record.size()), head.data() + 10);
+    QFile table(path);
+    ASSERT_TRUE(table.open(QIODevice::WriteOnly));
+    table.write(head + descs + "\r" + record + "\x1a");
+}
+
 // A Visual FoxPro table of one record whose memo fields name the given blocks of a memo
 // file of 64-byte blocks; each block from 8 on claims the rest of the file.
 void WriteMemoTable(const QString& folder, const std::vector<quint32>& blocks, int memoBlocks)
@@ -277,14 +290,7 @@ void WriteMemoTable(const QString& folder, const std::vector<quint32>& blocks, i
         qToLittleEndian<quint32>(blocks[i], le);
         record += QByteArray(le, 4);
     }
-    QByteArray head(32, '\0');
-    head[0] = '\x30';
-    qToLittleEndian<quint32>(1, head.data() + 4);
-    qToLittleEndian<quint16>(quint16(32 + descs.size() + 1), head.data() + 8);
-    qToLittleEndian<quint16>(quint16(record.size()), head.data() + 10);
-    QFile table(folder + "/memo.dbf");
-    ASSERT_TRUE(table.open(QIODevice::WriteOnly));
-    table.write(head + descs + "\r" + record + "\x1a");
+    WriteOneRecordTable(folder + "/memo.dbf", '\x30', descs, record);
     const qsizetype size = 64 * qsizetype(memoBlocks);
     QByteArray memo(size, 'm');
     memo.replace(0, 512, QByteArray(512, '\0'));
@@ -357,14 +363,7 @@ void WriteDbtTable(const QString& folder, const QByteArray& text, const QByteArr
                  QByteArray(15, '\0');
     const QByteArray record = " " + QByteArray("1").rightJustified(10, ' ') +
                               QByteArray("2").rightJustified(10, ' ');
-    QByteArray head(32, '\0');
-    head[0] = '\x83';
-    qToLittleEndian<quint32>(1, head.data() + 4);
-    qToLittleEndian<quint16>(quint16(32 + descs.size() + 1), head.data() + 8);
-    qToLittleEndian<quint16>(quint16(record.size()), head.data() + 10);
-    QFile table(folder + "/memo.dbf");
-    ASSERT_TRUE(table.open(QIODevice::WriteOnly));
-    table.write(head + descs + "\r" + record + "\x1a");
+    WriteOneRecordTable(folder + "/memo.dbf", '\x83', descs, record);
     QByteArray memo(3 * 512, '\0');
     qToLittleEndian<quint32>(3, memo.data());
     memo.replace(512, text.size() + 2, text + "\x1a\x1a");
