@@ -118,6 +118,8 @@ TExportProgressFrame::TExportProgressFrame(QWidget* parent)
     paInfo->setObjectName(QStringLiteral("paInfo"));
     paInfo->setFrameShape(QFrame::StyledPanel);
     paInfo->setAlignment(Qt::AlignCenter);
+    // A long reason wraps instead of widening the wizard past the screen.
+    paInfo->setWordWrap(true);
     paInfo->setMinimumHeight(28);
     layout->addWidget(paInfo);
 

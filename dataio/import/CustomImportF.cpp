@@ -24,6 +24,7 @@
 #include <QVBoxLayout>
 #include <QThread>
 
+#include <algorithm>
 #include <condition_variable>
 #include <exception>
 #include <mutex>
@@ -124,8 +125,8 @@ void TImportDataThread::FlushReports(bool dueOnly)
     }
     for (uint8_t kind = irkInserted; kind <= irkDeleted; ++kind) {
         int64_t& count = FPendingRecords[kind];
-        while (count > 0) {
-            const int32_t part = int32_t(std::min<int64_t>(count, INT32_MAX));
+        while (count != 0) {
+            const int32_t part = int32_t(std::clamp<int64_t>(count, INT32_MIN, INT32_MAX));
             Post(ipRecords, ImportRecordParam(kind, part));
             count -= part;
         }
@@ -170,7 +171,10 @@ void TImportDataThread::DoImportRecord(const TImportRecord& record)
 
 void TImportDataThread::DoImportError(TSorrel3& component)
 {
-    if (FEngine->ImportModeType == imtUniversal)
+    // A queued row its block refused was processed and counted as inserted already.
+    if (component.FailedRowCounted())
+        --FPendingRecords[irkInserted];
+    else if (FEngine->ImportModeType == imtUniversal)
         ++FPendingProcessed;
     FlushReports(false);
     if (ConnectionLost()) {

@@ -13,6 +13,7 @@
 #include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QStandardPaths>
 #include <QThread>
 
@@ -46,6 +47,17 @@ QString messageOf(const std::exception& e)
     if (const auto* ex = dynamic_cast<const Exception*>(&e))
         return ex->Message();
     return QString::fromUtf8(e.what());
+}
+
+// A message as one log line: its lines joined by blanks, so that a server's reason after
+// the statement's name ("DbDS_1_BlockRow:" and a line break) is not lost.
+QString oneLine(const QString& text)
+{
+    QStringList lines = text.split(QRegularExpression(QStringLiteral("[\r\n]+")), Qt::SkipEmptyParts);
+    for (QString& line : lines)
+        line = line.trimmed();
+    lines.removeAll(QString());
+    return lines.join(QLatin1Char(' '));
 }
 
 QString mapName(const QString& line)
@@ -655,11 +667,13 @@ void TSorrel3::BlockRowFailed(int lineNumber, const QString& message)
     ++FErrorRecs;
     const int current = FLineNumber;
     FLineNumber = lineNumber;
-    DoError(SorrelFormatStr(SQI_LineError, {TimeStampText(), lineNumber, message}), qisImport);
+    DoError(SorrelFormatStr(SQI_LineError, {TimeStampText(), lineNumber, oneLine(message)}), qisImport);
     if (FErrorLog)
         FErrors << FLastErrorMessage;
+    FFailedRowCounted = true;
     if (OnImportError)
         OnImportError(*this);
+    FFailedRowCounted = false;
     FLineNumber = current;
 }
 
@@ -670,7 +684,7 @@ void TSorrel3::RowFailed(const QString& message)
 
 void TSorrel3::ReportFailure(const QString& message)
 {
-    DoError(SorrelFormatStr(SQI_LineError, {TimeStampText(), FLineNumber, message}), qisImport);
+    DoError(SorrelFormatStr(SQI_LineError, {TimeStampText(), FLineNumber, oneLine(message)}), qisImport);
     if (FErrorLog)
         FErrors << FLastErrorMessage;
     if (OnImportError)
@@ -975,7 +989,7 @@ void TSorrel3::DoLineError(const QString& text, TSorrelStage stage)
         stage = qisBefore;
     else if (FInAfterImport)
         stage = qisAfter;
-    DoError(SorrelFormatStr(SQI_LineError, {TimeStampText(), FLineNumber, text}), stage);
+    DoError(SorrelFormatStr(SQI_LineError, {TimeStampText(), FLineNumber, oneLine(text)}), stage);
 }
 
 void TSorrel3::DoError(const QString& message, TSorrelStage stage)

@@ -218,6 +218,9 @@ public:
     TSorrelRow& Row() { return FRow; }
     // Messages of failed rows, kept while ErrorLog is set.
     const QStringList& Errors() const { return FErrors; }
+    // While OnImportError runs: the failed row was counted as imported before (a queued
+    // row its block refused when it was written).
+    bool FailedRowCounted() const { return FFailedRowCounted; }
     // Every failed row of the run.
     int ErrorRecs() const { return FErrorRecs; }
     // What the last row did.
@@ -397,6 +400,7 @@ private:
     std::unique_ptr<QFile> FLogFile;
     QString FErrorLogPath;
     bool FRowFailed = false;
+    bool FFailedRowCounted = false;
     bool FInBeforeImport = false;
     bool FInAfterImport = false;
     bool FControlsDisabled = false;

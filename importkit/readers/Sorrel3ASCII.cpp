@@ -421,6 +421,7 @@ void TSorrel3ASCII::StartImport()
         FEntries.push_back(e);
     }
     FSkipped = 0;
+    FLinesRead = 0;
 }
 
 bool TSorrel3ASCII::HasMoreRows()
@@ -434,6 +435,9 @@ void TSorrel3ASCII::ReadRecord()
     QString line;
     if (!FReader->ReadLine(line, &FEnding))
         return;
+    // A record is named by the file's line it starts on, whatever lines the records
+    // before it took.
+    SetLineNumber(++FLinesRead);
     if (FixedWidth()) {
         FRecord = SorrelExpandTabs(line);
         return;
@@ -447,7 +451,10 @@ void TSorrel3ASCII::ReadRecord()
                 ending = FEnding;
                 return true;
             }
-            return FReader->ReadLine(next, &ending);
+            if (!FReader->ReadLine(next, &ending))
+                return false;
+            ++FLinesRead;
+            return true;
         },
         FComma, FQuote, FRecord);
 }

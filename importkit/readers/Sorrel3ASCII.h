@@ -125,6 +125,7 @@ private:
     QString FEnding;
     std::vector<TMapEntry> FEntries;
     int FSkipped = 0;
+    int FLinesRead = 0; // lines of the file read so far
 };
 
 } // namespace harlock

@@ -525,17 +525,6 @@ QByteArray TDBFRead::MemoText(uint32_t block)
     return QByteArray();
 }
 
-namespace {
-
-// dBASE's soft carriage return (8D) as a CR.
-QByteArray SoftReturns(QByteArray text)
-{
-    text.replace('\x8D', '\x0D');
-    return text;
-}
-
-} // namespace
-
 QByteArray TDBFRead::DbtText(uint32_t block)
 {
     const qint64 start = qint64(block) * FBlockSize;
@@ -563,20 +552,20 @@ QByteArray TDBFRead::DbtText(uint32_t block)
             if (at + 1 >= text.size()) {
                 if (last) {
                     text.truncate(at);
-                    return SoftReturns(text);
+                    return text;
                 }
                 break;
             }
             if (text.at(at + 1) == kMemoEnd || text.at(at + 1) == '\0') {
                 text.truncate(at);
-                return SoftReturns(text);
+                return text;
             }
         }
         if (last)
             break;
         scan = std::max<qsizetype>(0, text.size() - 1);
     }
-    return SoftReturns(text);
+    return text;
 }
 
 QByteArray TDBFRead::FptText(uint32_t block)

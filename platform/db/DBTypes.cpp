@@ -887,7 +887,12 @@ QString generalNumberText(double value, QChar decimalSeparator)
         mantissa.remove_suffix(1);
     QString out = QString::fromLatin1(mantissa.data(), qsizetype(mantissa.size()));
     out.replace(QLatin1Char('.'), decimalSeparator);
-    return out + QLatin1Char('E') + QString::number(std::atoi(text + e + 1));
+    // to_chars ends no string: the exponent is read from the written text alone.
+    int exponent = 0;
+    const std::string_view digits = written.substr(e + 1);
+    std::from_chars(digits.data() + (digits.starts_with('+') ? 1 : 0), digits.data() + digits.size(),
+                    exponent);
+    return out + QLatin1Char('E') + QString::number(exponent);
 }
 
 } // namespace

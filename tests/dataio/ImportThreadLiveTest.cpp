@@ -159,6 +159,25 @@ protected:
         ASSERT_TRUE(test::Eventually([&] { return thread.isFinished(); }, 60000));
         QCoreApplication::sendPostedEvents();
     }
+    // Twenty orders in the universal mode, the eleventh with the key of the fifth, in
+    // blocks of 100; the run's end is waited for.
+    void RunWithADuplicateKey(bool stopOnError)
+    {
+        SetUpCsv(Owner.Engine, WriteOrdersCsv(20, [](int i, QStringList& f) {
+                     if (i == 10)
+                         f[0] = QStringLiteral("5");
+                 }));
+        Owner.Map = Owner.Engine.Map;
+        Owner.Engine.Map.clear();
+        Owner.Engine.ImportModeType = imtUniversal;
+        Owner.Engine.Options()->CommitType = ctCommitEachBlock;
+        Owner.Engine.Options()->CommitRecCount = 100;
+        Owner.Engine.Options()->StopOnError = stopOnError;
+        TIBImportDataThread thread(&Owner, &Frame, QStringLiteral("SELECT * FROM ORDERS"));
+        thread.start();
+        ASSERT_TRUE(test::Eventually([&] { return thread.isFinished(); }, 60000));
+        QCoreApplication::sendPostedEvents();
+    }
     int OtherAttachments()
     {
         QList<QStringList> rows;
@@ -423,25 +442,32 @@ TEST_F(ImportThreadLive, AValueThatDoesNotConvertFailsItsRowAsTheErrorOptionSays
 // that row in the universal mode too: the rows before it are stored, none after it.
 TEST_F(ImportThreadLive, AServerErrorStopsTheRunAtItsRow)
 {
-    SetUpCsv(Owner.Engine, WriteOrdersCsv(20, [](int i, QStringList& f) {
-                 if (i == 10)
-                     f[0] = QStringLiteral("5");
-             }));
-    Owner.Map = Owner.Engine.Map;
-    Owner.Engine.Map.clear();
-    Owner.Engine.ImportModeType = imtUniversal;
-    Owner.Engine.Options()->CommitType = ctCommitEachBlock;
-    Owner.Engine.Options()->CommitRecCount = 100;
-    Owner.Engine.Options()->StopOnError = true;
-    TIBImportDataThread thread(&Owner, &Frame, QStringLiteral("SELECT * FROM ORDERS"));
-    thread.start();
-    ASSERT_TRUE(test::Eventually([&] { return thread.isFinished(); }, 60000));
-    QCoreApplication::sendPostedEvents();
+    RunWithADuplicateKey(true);
+    ASSERT_FALSE(HasFatalFailure());
     EXPECT_EQ(Scalar("select count(*) from ORDERS"), QStringLiteral("9"));
     EXPECT_EQ(Scalar("select max(ID) from ORDERS"), QStringLiteral("9"));
     const QStringList errors = Frame.ErrorLines();
     ASSERT_EQ(errors.size(), 1) << errors.join(u'|').toStdString();
     EXPECT_TRUE(errors[0].contains(QStringLiteral("Line 11: "))) << errors[0].toStdString();
+    EXPECT_EQ(Frame.StatusText(), QStringLiteral("Import finished with errors"));
+}
+
+// A row the server refuses when its block of the universal mode is written one row after
+// another is counted once, as an error and not as inserted, and logged with the server's
+// reason; the other rows of the block are stored and counted.
+TEST_F(ImportThreadLive, ARowTheServerRefusesInABlockCountsOnceAsAnError)
+{
+    RunWithADuplicateKey(false);
+    ASSERT_FALSE(HasFatalFailure());
+    EXPECT_EQ(Scalar("select count(*) from ORDERS"), QStringLiteral("19"));
+    const QStringList errors = Frame.ErrorLines();
+    ASSERT_EQ(errors.size(), 1) << errors.join(u'|').toStdString();
+    EXPECT_TRUE(errors[0].contains(QStringLiteral("Line 11: "))) << errors[0].toStdString();
+    EXPECT_TRUE(errors[0].contains(QStringLiteral("PRIMARY or UNIQUE KEY"))) << errors[0].toStdString();
+    EXPECT_EQ(Frame.ValueText("Processed"), QStringLiteral("20"));
+    EXPECT_EQ(Frame.ValueText("Inserted"), QStringLiteral("19"));
+    EXPECT_EQ(Frame.ValueText("Errors"), QStringLiteral("1"));
+    EXPECT_EQ(Frame.ValueText("Commited"), QStringLiteral("19"));
     EXPECT_EQ(Frame.StatusText(), QStringLiteral("Import finished with errors"));
 }
 

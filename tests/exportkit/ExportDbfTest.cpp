@@ -483,6 +483,65 @@ TEST(ExportDbf, TimesDoublesAndTooWideNumbers)
     EXPECT_TRUE(NothingSaved(name));
 }
 
+// A memo holding the bytes a reader ends it at ends the run with a word and leaves no file;
+// a lone 1A inside is written and read back whole.
+TEST(ExportDbf, AMemoThatWouldComeBackCutEndsTheRun)
+{
+    UseFixedFormatDefaults();
+    struct Case {
+        QByteArray bytes;
+        bool written;
+    };
+    const Case cases[] = {
+        {QByteArray("ab\x1a\x1a", 4), false},
+        {QByteArray("a\x1a\0b", 4), false},
+        {QByteArray("ab\x1a", 3), false},
+        {QByteArray("a\x1a\x0a\x8d" "b", 5), true},
+        {QByteArray("\x1a" "b", 2), true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.bytes.toHex().toStdString());
+        QTemporaryDir dir;
+        auto ds = std::make_unique<TdxMemData>();
+        ds->AddField(QStringLiteral("ID"), ftInteger);
+        ds->AddField(QStringLiteral("DATA"), ftBlob);
+        ds->Open();
+        ds->AppendRecord({QVariant(), 1, QByteArray("first")});
+        ds->AppendRecord({QVariant(), 2, c.bytes});
+        ds->First();
+        THalvane4DBF e;
+        e.SetDataSet(ds.get());
+        const QString name = dir.filePath(QStringLiteral("m.dbf"));
+        e.SetFileName(name);
+        if (!c.written) {
+            try {
+                e.Execute();
+                ADD_FAILURE() << "no error";
+            } catch (const EHalvaneError& error) {
+                EXPECT_TRUE(error.Message().startsWith(
+                    QStringLiteral("The value of field DATA in record 2 holds the bytes that end a dBASE III memo")))
+                    << error.Message().toStdString();
+            }
+            EXPECT_TRUE(NothingSaved(name));
+            continue;
+        }
+        e.Execute();
+        auto back = std::make_unique<TdxMemData>();
+        back->AddField(QStringLiteral("ID"), ftInteger);
+        back->AddField(QStringLiteral("DATA"), ftBlob);
+        back->Open();
+        TSorrel3DBF r;
+        r.SetFileName(name);
+        r.SetMap({"ID=ID", "DATA=DATA"});
+        r.SetDataSet(back.get());
+        r.SetAddType(qatAppend);
+        r.Execute();
+        ASSERT_EQ(back->RowCount(), 2) << r.LastErrorMessage().toStdString();
+        TDataSet::TReadScope scope(*back, 1);
+        EXPECT_EQ(back->FieldByName(QStringLiteral("DATA"))->AsBytes().toHex(), c.bytes.toHex());
+    }
+}
+
 // A server table of the edge values read back by dbfread: every value is the server's, or
 // the documented text form (times and timestamps as ISO text).
 TEST(ExportDbf, DbfreadReadsTheServersEdgeValues)

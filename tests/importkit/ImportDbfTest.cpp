@@ -4,6 +4,8 @@
 
 #include "foundation/storing/IniFiles.h"
 #include "platform/Exception.h"
+#include "platform/db/Fields.h"
+#include "platform/db/MemData.h"
 
 #include <QDir>
 #include <QFile>
@@ -262,6 +264,19 @@ for name in ('vfp.dbf', 'twice.dbf', 'utf8.dbf', 'cp1250.dbf'):
 print(json.dumps(out))
 )PY";
 
+// A table file of one record: the header of that version, the field descriptors, the record.
+void WriteOneRecordTable(const QString& path, char version, const QByteArray& descs, const QByteArray& record)
+{
+    QByteArray head(32, '\0');
+    head[0] = version;
+    qToLittleEndian<quint32>(1, head.data() + 4);
+    qToLittleEndian<quint16>(quint16(32 + descs.size() + 1), head.data() + 8);
+    qToLittleEndian<quint16>(quint16(record.size()), head.data() + 10);
+    QFile table(path);
+    ASSERT_TRUE(table.open(QIODevice::WriteOnly));
+    table.write(head + descs + "\r" + record + "\x1a");
+}
+
 // A Visual FoxPro table of one record whose memo fields name the given blocks of a memo
 // file of 64-byte blocks; each block from 8 on claims the rest of the file.
 void WriteMemoTable(const QString& folder, const std::vector<quint32>& blocks, int memoBlocks)
@@ -275,14 +290,7 @@ void WriteMemoTable(const QString& folder, const std::vector<quint32>& blocks, i
         qToLittleEndian<quint32>(blocks[i], le);
         record += QByteArray(le, 4);
     }
-    QByteArray head(32, '\0');
-    head[0] = '\x30';
-    qToLittleEndian<quint32>(1, head.data() + 4);
-    qToLittleEndian<quint16>(quint16(32 + descs.size() + 1), head.data() + 8);
-    qToLittleEndian<quint16>(quint16(record.size()), head.data() + 10);
-    QFile table(folder + "/memo.dbf");
-    ASSERT_TRUE(table.open(QIODevice::WriteOnly));
-    table.write(head + descs + "\r" + record + "\x1a");
+    WriteOneRecordTable(folder + "/memo.dbf", '\x30', descs, record);
     const qsizetype size = 64 * qsizetype(memoBlocks);
     QByteArray memo(size, 'm');
     memo.replace(0, 512, QByteArray(512, '\0'));
@@ -342,6 +350,65 @@ TEST(ImportDbf, MemoFieldsNamingOneBlockShareIt)
         EXPECT_EQ(values[0].size(), 64 * (c.memoBlocks - 8) - 8);
         for (const QString& v : values)
             EXPECT_TRUE(v.isSharedWith(values[0]));
+    }
+}
+
+// A dBASE III table of one record whose memo fields TEXT and DATA hold these bytes in a
+// ".dbt" file, each ended by 1A 1A.
+void WriteDbtTable(const QString& folder, const QByteArray& text, const QByteArray& data)
+{
+    QByteArray descs;
+    for (const char* name : {"TEXT", "DATA"})
+        descs += QByteArray(name).leftJustified(11, '\0') + "M" + QByteArray(4, '\0') + '\x0a' +
+                 QByteArray(15, '\0');
+    const QByteArray record = " " + QByteArray("1").rightJustified(10, ' ') +
+                              QByteArray("2").rightJustified(10, ' ');
+    WriteOneRecordTable(folder + "/memo.dbf", '\x83', descs, record);
+    QByteArray memo(3 * 512, '\0');
+    qToLittleEndian<quint32>(3, memo.data());
+    memo.replace(512, text.size() + 2, text + "\x1a\x1a");
+    memo.replace(1024, data.size() + 2, data + "\x1a\x1a");
+    QFile dbt(folder + "/memo.dbt");
+    ASSERT_TRUE(dbt.open(QIODevice::WriteOnly));
+    dbt.write(memo);
+}
+
+// The byte 8D is dBASE's soft return only in a text of a one-byte code page: a binary memo
+// keeps it, and in UTF-8 it is a byte of a character ("э" is D1 8D, "き" E3 81 8D).
+TEST(ImportDbf, OnlyTextOfAOneBytePageTakesSoftReturns)
+{
+    const QByteArray bytes("\x8d\x0a\x00\x8d\xff", 5);
+    struct Case {
+        const char* name;
+        TDBFCharSet charSet;
+        QByteArray text;
+        QString want;
+    };
+    const std::vector<Case> cases = {
+        {"UTF-8", Cs::dcsUtf8, QString::fromUtf8("\u044d \u304d").toUtf8(),
+         QString::fromUtf8("\u044d \u304d")},
+        {"cp1251", Cs::dcsCp1251, "line\x8d\nnext", "line\r\nnext"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir dir;
+        WriteDbtTable(dir.path(), c.text, bytes);
+        TdxMemData md;
+        md.AddField(QStringLiteral("TEXT"), ftWideMemo);
+        md.AddField(QStringLiteral("DATA"), ftBlob);
+        md.Open();
+        TSorrel3DBF r;
+        r.SetCharSet(c.charSet);
+        r.SetMap({"TEXT=TEXT", "DATA=DATA"});
+        r.SetFileName(dir.filePath("memo.dbf"));
+        r.SetDataSet(&md);
+        r.SetAddType(qatAppend);
+        r.Execute();
+        EXPECT_EQ(r.ErrorRecs(), 0) << r.LastErrorMessage().toStdString();
+        ASSERT_EQ(md.RowCount(), 1);
+        TDataSet::TReadScope scope(md, 0);
+        EXPECT_EQ(md.FieldByName(QStringLiteral("TEXT"))->AsWideString(), c.want);
+        EXPECT_EQ(md.FieldByName(QStringLiteral("DATA"))->AsBytes().toHex(), bytes.toHex());
     }
 }
 

@@ -446,6 +446,31 @@ TEST(ImportErrorLog, FailedRowsAndFieldErrorsWithLineNumbers)
                                        "\r\n").toStdString());
 }
 
+// A server's message names its statement on a line of its own: the log line keeps the
+// reason after it, on the line of the row.
+TEST(ImportErrorLog, AReasonOnTheNextLineStaysInTheRowsLine)
+{
+    QTemporaryDir dir;
+    auto md = MakeItems();
+    TFakeReader r;
+    r.Rows = {{"a", "1"}, {"b", "2"}};
+    r.SetDataSet(md.get());
+    r.SetMap({"CODE=1", "QTY=2"});
+    r.SetErrorLog(true);
+    r.SetErrorLogFileName(dir.filePath("run.log"));
+    r.SetAddType(qatAppend);
+    r.FixedNow = EncodeDateValue(2026, 12, 24) + 0.5;
+    md->BeforePost.Add([](TDataSet& ds) {
+        if (ds.FieldByName("CODE")->AsWideString() == "b")
+            throw Exception("DbDS_1_BlockRow:\r\nviolation of PRIMARY or UNIQUE KEY constraint \"PK\"\n"
+                            "  Problematic key value is (\"CODE\" = 'b')\n");
+    });
+    r.Execute();
+    EXPECT_EQ(r.Errors(), QStringList({"12:00:00:000 - Line 2: DbDS_1_BlockRow: violation of PRIMARY or UNIQUE KEY "
+                                       "constraint \"PK\" Problematic key value is (\"CODE\" = 'b')"}));
+    EXPECT_EQ(Dump(*md), QStringList({"a||1"}));
+}
+
 TEST(ImportErrorLog, RewriteRefusesAFileThatIsNoLog)
 {
     QTemporaryDir dir;

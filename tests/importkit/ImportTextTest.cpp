@@ -2,6 +2,8 @@
 #include "importkit/readers/Sorrel3ASCII.h"
 
 #include "foundation/storing/IniFiles.h"
+#include "platform/db/Fields.h"
+#include "platform/db/MemData.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -120,6 +122,40 @@ TEST(ImportText, RecordsOverLinesHeadersAndLineEnds)
         r.SetMap({"A=1", "B=2", "C=3"});
         EXPECT_EQ(Import(r, WriteFile(dir, c.file)), c.rows) << c.name;
     }
+}
+
+// A failed record is named by the line of the file it starts on, as an editor shows it,
+// after records over several lines, a header and a blank line.
+TEST(ImportText, AFailedRecordNamesTheFileLineItStartsOn)
+{
+    QTemporaryDir dir;
+    const QString path = WriteFile(dir, "ID,NOTE\r\n"
+                                        "1,\"two\r\nlines\"\r\n"
+                                        "x,\"a\nb\rc\"\r\n"
+                                        "\r\n"
+                                        "3,ok\r\n"
+                                        "y,last\r\n");
+    TdxMemData md;
+    md.AddField(QStringLiteral("ID"), ftInteger);
+    md.AddField(QStringLiteral("NOTE"), ftString, 20);
+    md.Open();
+    TSorrel3ASCII r;
+    r.SetComma(QLatin1Char(','));
+    r.SetEncoding(Enc::ctUtf8);
+    r.SetSkipFirstRows(1);
+    r.SetMap({"ID=1", "NOTE=2"});
+    r.SetFileName(path);
+    r.SetDataSet(&md);
+    r.SetAddType(qatAppend);
+    QStringList errors;
+    r.OnImportError = [&errors](TSorrel3& s) {
+        const QString m = s.LastErrorMessage();
+        errors << m.mid(m.indexOf(QLatin1String("Line")));
+    };
+    r.Execute();
+    EXPECT_EQ(errors, QStringList({"Line 4: Column ID, value \"x\": \"x\" is not valid integer value.",
+                                   "Line 9: Column ID, value \"y\": \"y\" is not valid integer value."}));
+    EXPECT_EQ(md.RowCount(), 2);
 }
 
 TEST(ImportText, FixedWidthOverTabs)

@@ -70,6 +70,18 @@ TEST(DBTypes, TimeStampKeepsTenThousandthsAndDelphiDays)
     EXPECT_DOUBLE_EQ(neg.ToDouble(), -1.25);
 }
 
+namespace {
+
+// Fills the stack that the next call's frames take with the digit 8.
+[[gnu::noinline]] void digitsBelow()
+{
+    volatile char junk[16384];
+    for (size_t i = 0; i < sizeof junk; ++i)
+        junk[i] = '8';
+}
+
+} // namespace
+
 TEST(DBTypes, DelphiPatterns)
 {
     TSQLTimeStamp t;
@@ -118,13 +130,21 @@ TEST(DBTypes, DelphiPatterns)
     } large[] = {
         {1e308, "1E308", TFieldFormatSettings::Default()},
         {double(3.4e38f), "3.39999995214436E38", TFieldFormatSettings::Default()},
+        {1.7976931348623157e308, "1.79769313486232E308", TFieldFormatSettings::Default()},
+        {3.4028234663852886e38, "3.40282346638529E38", TFieldFormatSettings::Default()},
         {-1.5e20, "-1,5E20", comma},
         {1e18, "1E18", TFieldFormatSettings::Default()},
         {999999999999999872.0, "999,999,999,999,999,872.00", TFieldFormatSettings::Default()}};
-    for (const auto& c : large)
+    const TNumberFormat mask(QStringLiteral("#,##0.00;(#,##0.00)"));
+    for (const auto& c : large) {
         EXPECT_EQ(FormatFloat(QStringLiteral("#,##0.00;(#,##0.00)"), c.Value, c.Settings),
                   QLatin1String(c.Text))
             << c.Value;
+        // The stack below holds digits, as a longer value's text leaves them: the exponent
+        // is read from this value's text alone.
+        digitsBelow();
+        EXPECT_EQ(mask.Format(c.Value, c.Settings), QLatin1String(c.Text)) << c.Value;
+    }
 }
 
 TEST(DBTypes, ParsedPatternsServeManyValues)
