@@ -3,6 +3,7 @@
 #include "foundation/locale/FormLocalizer.h"
 #include "foundation/storing/AnsiText.h"
 #include "foundation/storing/IniFiles.h"
+#include "foundation/util/PublishedProperties.h"
 #include "metamodel/core/MetaNamedItems.h"
 
 #include <QRecursiveMutex>
@@ -350,13 +351,10 @@ void TdbcCompareOptions::Assign(TPersistent* source)
         TPersistent::Assign(source);
         return;
     }
-    SourceSchema = other->SourceSchema;
-    TargetSchema = other->TargetSchema;
-    UseDependency = other->UseDependency;
-    CaseSensitive = other->CaseSensitive;
-    AnalyzeRenamedObjects = other->AnalyzeRenamedObjects;
-    AddComments = other->AddComments;
-    ShowObjectsList = other->ShowObjectsList;
+    // Clearing its own kinds first would leave none to copy.
+    if (other == this)
+        return;
+    CopyPublishedProperties(this, other);
     ClearKinds();
     for (const auto& kind : other->FKinds)
         AddKind(kind->Kind, kind->Name)->Assign(kind.get());
