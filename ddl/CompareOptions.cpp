@@ -3,6 +3,7 @@
 #include "foundation/locale/FormLocalizer.h"
 #include "foundation/storing/AnsiText.h"
 #include "foundation/storing/IniFiles.h"
+#include "foundation/util/PublishedProperties.h"
 #include "metamodel/core/MetaNamedItems.h"
 
 #include <QRecursiveMutex>
@@ -51,41 +52,47 @@ void RegisterCompareInfoProviders(TComparePropertyInfoProvider propertyProvider,
         entry.reset();
 }
 
-const TdbObjectInfo& GetObjectInfo(int32_t kind)
+namespace {
+
+// The table's entry of an index, filled on first use; an empty entry outside the table.
+template <typename TInfo, size_t N, typename TFill>
+const TInfo& TableEntry(std::array<std::unique_ptr<TInfo>, N>& table, int32_t index,
+                        const TFill& fill)
 {
-    static const TdbObjectInfo none;
-    if (kind < 0 || kind >= CompareObjectKindCount)
+    static const TInfo none;
+    if (index < 0 || index >= int32_t(N))
         return none;
-    TInfoTables& t = InfoTables();
-    QMutexLocker lock(&t.Lock);
-    auto& entry = t.Objects[size_t(kind)];
+    QMutexLocker lock(&InfoTables().Lock);
+    auto& entry = table[size_t(index)];
     if (!entry) {
-        auto info = std::make_unique<TdbObjectInfo>();
-        info->Kind = kind;
-        if (t.ObjectProvider)
-            t.ObjectProvider(t.ObjectContext, kind, *info);
-        if (info->ListCaption.isEmpty())
-            info->ListCaption = info->Caption;
+        auto info = std::make_unique<TInfo>();
+        fill(index, *info);
         entry = std::move(info);
     }
     return *entry;
 }
 
+} // namespace
+
+const TdbObjectInfo& GetObjectInfo(int32_t kind)
+{
+    TInfoTables& t = InfoTables();
+    return TableEntry(t.Objects, kind, [&t](int32_t k, TdbObjectInfo& info) {
+        info.Kind = k;
+        if (t.ObjectProvider)
+            t.ObjectProvider(t.ObjectContext, k, info);
+        if (info.ListCaption.isEmpty())
+            info.ListCaption = info.Caption;
+    });
+}
+
 const TdbcPropertyInfo& GetPropertyInfo(int32_t propertyId)
 {
-    static const TdbcPropertyInfo none;
-    if (propertyId < 0 || propertyId >= ComparePropertyCount)
-        return none;
     TInfoTables& t = InfoTables();
-    QMutexLocker lock(&t.Lock);
-    auto& entry = t.Properties[size_t(propertyId)];
-    if (!entry) {
-        auto info = std::make_unique<TdbcPropertyInfo>();
+    return TableEntry(t.Properties, propertyId, [&t](int32_t id, TdbcPropertyInfo& info) {
         if (t.PropertyProvider)
-            t.PropertyProvider(t.PropertyContext, propertyId, *info);
-        entry = std::move(info);
-    }
-    return *entry;
+            t.PropertyProvider(t.PropertyContext, id, info);
+    });
 }
 
 // ---------------------------------------------------------------------------
@@ -350,13 +357,10 @@ void TdbcCompareOptions::Assign(TPersistent* source)
         TPersistent::Assign(source);
         return;
     }
-    SourceSchema = other->SourceSchema;
-    TargetSchema = other->TargetSchema;
-    UseDependency = other->UseDependency;
-    CaseSensitive = other->CaseSensitive;
-    AnalyzeRenamedObjects = other->AnalyzeRenamedObjects;
-    AddComments = other->AddComments;
-    ShowObjectsList = other->ShowObjectsList;
+    // Clearing its own kinds first would leave none to copy.
+    if (other == this)
+        return;
+    CopyPublishedProperties(this, other);
     ClearKinds();
     for (const auto& kind : other->FKinds)
         AddKind(kind->Kind, kind->Name)->Assign(kind.get());

@@ -14,7 +14,6 @@
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
-#include <zlib.h>
 
 namespace harlock {
 
@@ -132,18 +131,6 @@ int ArrayElementSize(uint16_t type)
     default:
         return 0;
     }
-}
-
-QByteArray Compress(const QByteArray& data, uint8_t level)
-{
-    uLongf bound = compressBound(uLong(data.size()));
-    QByteArray packed(qsizetype(bound), Qt::Uninitialized);
-    if (compress2(reinterpret_cast<Bytef*>(packed.data()), &bound,
-                  reinterpret_cast<const Bytef*>(data.constData()), uLong(data.size()),
-                  ZlibLevel(level)) != Z_OK)
-        throw EBlobFileError(QStringLiteral("Cannot compress a value."));
-    packed.truncate(qsizetype(bound));
-    return packed;
 }
 
 QByteArray Decompress(const char* data, uint64_t size, const QString& name,
@@ -531,7 +518,7 @@ bool TIFCompressedBlobFile::WriteBlob(TBlobFileItem* item, QString& reference)
 
 int64_t TIFCompressedBlobFile::Append(const QByteArray& data)
 {
-    const QByteArray bytes = FCompressed ? Compress(data, FCompressionLevel) : data;
+    const QByteArray bytes = FCompressed ? CompressBlobValue(data, FCompressionLevel) : data;
     if (bytes.isEmpty())
         return 0;
     if (FWriteStream->write(bytes) != bytes.size())

@@ -450,13 +450,7 @@ void TDocxFileMaker::WriteCell(const THalvaneCol& cell, const TDocxCellStyle* st
     if (cell.Data.userType() == qMetaTypeId<TDocxPictureRecord>()) {
         const TDocxPictureRecord record = cell.Data.value<TDocxPictureRecord>();
         if (record.Kind == gtNone) {
-            QByteArray source = record.Bytes;
-            QBuffer in(&source);
-            in.open(QIODevice::ReadOnly);
-            QByteArray text;
-            QBuffer out(&text);
-            out.open(QIODevice::WriteOnly);
-            EncodeBase64Stream(&in, &out);
+            const QByteArray text = Base64EncodeString(record.Bytes);
             OpenCell(style, border);
             TQXMLWriter& w = *FDocumentWriter;
             w.OpenElementWithAttributes("w:r", {"w:rsidR"}, {kRsid});

@@ -59,6 +59,17 @@ void TQIniFile::WriteInt(const QString& section, const QString& ident, int value
     WriteInteger(toAnsi(section), toAnsi(ident), value);
 }
 
+void TQIniFile::WriteFontKeys(const QString& section, const QString& name, int size, int color,
+                              bool bold, bool italic, bool underline)
+{
+    WriteWideString(section, QStringLiteral("FontName"), name);
+    WriteInt(section, QStringLiteral("FontSize"), size);
+    WriteInt(section, QStringLiteral("FontColor"), color);
+    WriteBool(section, QStringLiteral("FontBold"), bold);
+    WriteBool(section, QStringLiteral("FontItalic"), italic);
+    WriteBool(section, QStringLiteral("FontUnderline"), underline);
+}
+
 void TQIniFile::Erase(const QString& section)
 {
     EraseSection(toAnsi(section));

@@ -26,6 +26,9 @@ public:
     void WriteBool(const QString& section, const QString& ident, bool value);
     int ReadInt(const QString& section, const QString& ident, int defaultValue);
     void WriteInt(const QString& section, const QString& ident, int value);
+    // A style's font: FontName, FontSize, FontColor, FontBold, FontItalic and FontUnderline.
+    void WriteFontKeys(const QString& section, const QString& name, int size, int color, bool bold,
+                       bool italic, bool underline);
     void Erase(const QString& section);
 };
 

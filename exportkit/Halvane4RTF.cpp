@@ -43,12 +43,8 @@ void TrtfStyle::SetStoredFont(const THalvaneFont& value)
 
 void TrtfStyle::SaveToIni(TQIniFile& ini, const QString& section) const
 {
-    ini.WriteWideString(section, QStringLiteral("FontName"), Font.family());
-    ini.WriteInt(section, QStringLiteral("FontSize"), Font.pointSize());
-    ini.WriteInt(section, QStringLiteral("FontColor"), FontColor);
-    ini.WriteBool(section, QStringLiteral("FontBold"), Font.bold());
-    ini.WriteBool(section, QStringLiteral("FontItalic"), Font.italic());
-    ini.WriteBool(section, QStringLiteral("FontUnderline"), Font.underline());
+    ini.WriteFontKeys(section, Font.family(), Font.pointSize(), FontColor, Font.bold(),
+                      Font.italic(), Font.underline());
     ini.WriteBool(section, QStringLiteral("FontStrikeOut"), Font.strikeOut());
     ini.WriteInt(section, QStringLiteral("BackgroundColor"), BackgroundColor);
     ini.WriteInt(section, QStringLiteral("HighlightColor"), HighlightColor);

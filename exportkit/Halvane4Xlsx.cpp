@@ -147,12 +147,7 @@ QFont TMSFont::ToQFont() const
 
 void TMSFont::SaveToIni(TQIniFile& ini, const QString& section) const
 {
-    ini.WriteWideString(section, QStringLiteral("FontName"), Name);
-    ini.WriteInt(section, QStringLiteral("FontSize"), Size);
-    ini.WriteInt(section, QStringLiteral("FontColor"), Color);
-    ini.WriteBool(section, QStringLiteral("FontBold"), Bold);
-    ini.WriteBool(section, QStringLiteral("FontItalic"), Italic);
-    ini.WriteBool(section, QStringLiteral("FontUnderline"), Underline);
+    ini.WriteFontKeys(section, Name, Size, Color, Bold, Italic, Underline);
 }
 
 void TMSFont::LoadFromIni(TQIniFile& ini, const QString& section)

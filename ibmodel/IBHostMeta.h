@@ -234,7 +234,7 @@ public:
 };
 
 // A registered InterBase/Firebird server.
-class TIFHost : public TMetaHost, public ISSHTunnel {
+class TIFHost : public TMetaHost, public TSSHTunnelSettings {
     Q_OBJECT
     Q_PROPERTY(bool AutoConnect MEMBER AutoConnect)
     Q_PROPERTY(QString BinDirectory MEMBER BinDirectory)
@@ -320,28 +320,15 @@ public:
     // Every stored setting of another TIFHost and its passwords; asks no server.
     void AssignSettings(TMetaHost* source) override;
 
-    // ISSHTunnel
-    QString GetSSHLogin() const override { return FSSHLogin; }
-    void SetSSHLogin(const QString& v) override { FSSHLogin = v; }
-    QString GetSSHPassword() const override { return FSSHPassword; }
-    void SetSSHPassword(const QString& v) override { FSSHPassword = v; }
+    // ISSHTunnel: an unset host is this computer, an unset port 22; in use with the SSH
+    // connection type.
     QString GetSSHHost() const override
     {
         return FSSHHost.isEmpty() ? QStringLiteral("localhost") : FSSHHost;
     }
-    void SetSSHHost(const QString& v) override { FSSHHost = v; }
     int32_t GetSSHPort() const override { return FSSHPort == 0 ? 22 : FSSHPort; }
-    void SetSSHPort(int32_t v) override { FSSHPort = v; }
-    QString GetSSHKeyFile() const override { return FSSHKeyFile; }
-    void SetSSHKeyFile(const QString& v) override { FSSHKeyFile = v; }
-    QString GetSSHKeyPassphrase() const override { return FSSHKeyPassphrase; }
-    void SetSSHKeyPassphrase(const QString& v) override { FSSHKeyPassphrase = v; }
-    int32_t GetSSHLocalPort() const override { return FSSHLocalPort; }
-    void SetSSHLocalPort(int32_t v) override { FSSHLocalPort = v; }
     bool GetTunnelInUse() const override { return IsSSHConnection(); }
     void SetTunnelInUse(bool value) override { SetUseSSH(value); }
-    bool GetSSHUseKeyFile() const override { return FSSHUseKeyFile; }
-    void SetSSHUseKeyFile(bool v) override { FSSHUseKeyFile = v; }
     bool IsSSHConnection() const { return GetConnectionType() == dbctSSH; }
     void SetUseSSH(bool value);
 
@@ -415,10 +402,6 @@ private:
     bool FIsSecurityAllowed = false;
     bool FIsServiceAllowed = true;
     bool FIsTCPAllowed = true;
-    QString FSSHLogin, FSSHPassword, FSSHHost, FSSHKeyFile, FSSHKeyPassphrase;
-    int32_t FSSHPort = 0;
-    int32_t FSSHLocalPort = 0;
-    bool FSSHUseKeyFile = false;
     QByteArray FPendingPassword, FPendingSSHPassword;
     bool FHasPendingPassword = false, FHasPendingSSHPassword = false;
     TConnectionError FLastError;

@@ -93,7 +93,7 @@ struct TIFDatabaseFile {
 class TIFDatabase : public TManagerDatabase,
                     public IConnectionOwner,
                     public IIBNameRules,
-                    public ISSHTunnel {
+                    public TSSHTunnelSettings {
     Q_OBJECT
     Q_PROPERTY(QByteArray Alias READ GetAlias WRITE SetAlias)
     Q_PROPERTY(QByteArray Host READ GetHost WRITE SetHost)
@@ -273,25 +273,9 @@ public:
     // Reports stored in the database beside the report files.
     TMetaReports* CreateReportsCollection() override;
 
-    // ISSHTunnel
-    QString GetSSHLogin() const override { return FSSHLogin; }
-    void SetSSHLogin(const QString& value) override { FSSHLogin = value; }
-    QString GetSSHPassword() const override { return FSSHPassword; }
-    void SetSSHPassword(const QString& value) override { FSSHPassword = value; }
-    QString GetSSHHost() const override { return FSSHHost; }
-    void SetSSHHost(const QString& value) override { FSSHHost = value; }
-    int32_t GetSSHPort() const override { return FSSHPort; }
-    void SetSSHPort(int32_t value) override { FSSHPort = value; }
-    QString GetSSHKeyFile() const override { return FSSHKeyFile; }
-    void SetSSHKeyFile(const QString& value) override { FSSHKeyFile = value; }
-    QString GetSSHKeyPassphrase() const override { return FSSHKeyPassphrase; }
-    void SetSSHKeyPassphrase(const QString& value) override { FSSHKeyPassphrase = value; }
-    int32_t GetSSHLocalPort() const override { return FSSHLocalPort; }
-    void SetSSHLocalPort(int32_t value) override { FSSHLocalPort = value; }
+    // ISSHTunnel: in use with the SSH connection type.
     bool GetTunnelInUse() const override { return IsSSHConnection(); }
     void SetTunnelInUse(bool value) override;
-    bool GetSSHUseKeyFile() const override { return FSSHUseKeyFile; }
-    void SetSSHUseKeyFile(bool value) override { FSSHUseKeyFile = value; }
     bool IsSSHConnection() const { return DBConnectionType == dbctSSH; }
 
     // Connection state and brackets (Connect and Disconnect of the base run
@@ -720,13 +704,9 @@ private:
     TSystemObjectOptions FSystemObjectOptions = sooRoles;
     TObjectDefinitionOptions FDefinitionOptions = TObjectDefinitionOptions(odoIncludeComputedBy) | odoRefreshGrants;
     QString FTerminator = QStringLiteral("^");
-    QString FSSHLogin, FSSHPassword, FSSHHost, FSSHKeyFile, FSSHKeyPassphrase;
     QByteArray FEncryptionPassword;
     QString FDeferredSSHPassword;
     bool FHasDeferredSSHPassword = false;
-    int32_t FSSHPort = 0;
-    int32_t FSSHLocalPort = 0;
-    bool FSSHUseKeyFile = false;
 
     TConnectionError FConnectionError;
     bool FLoginCancelled = false;

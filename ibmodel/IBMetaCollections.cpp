@@ -867,8 +867,8 @@ QList<TIFTable*> TablesToWalk(TIFDatabase* db, const QByteArray& name, bool refr
         }
         return list;
     }
-    if (refresh && (!tables->IsRefreshed() || IsStaleStamp(tables->RefreshStamp(), MetaTickCount(),
-                                                           tables->GetRefreshInterval())))
+    if (refresh &&
+        ReadIsDue(tables->IsRefreshed(), tables->RefreshStamp(), tables->GetRefreshInterval()))
         tables->Refresh();
     for (int32_t i = 0; i < tables->Count(); ++i)
         list.append(tables->GetItem(i));

@@ -1,6 +1,7 @@
 #include "settings/AppearOptions.h"
 
 #include "foundation/locale/LanguageSource.h"
+#include "foundation/util/ItemIndex.h"
 #include "settings/SettingsRoutines.h"
 
 namespace harlock {
@@ -78,11 +79,8 @@ TAppearanceScheme::TAppearanceScheme(TCollection* collection) : TCollectionItem(
 
 void TAppearanceScheme::Assign(TPersistent* source)
 {
-    if (auto* other = qobject_cast<TAppearanceScheme*>(source)) {
-        CopyPublishedProperties(this, other);
-        return;
-    }
-    TCollectionItem::Assign(source);
+    if (!AssignPublishedFrom(this, source))
+        TCollectionItem::Assign(source);
 }
 
 void TAppearanceSchemes::Assign(TPersistent* source)
@@ -96,10 +94,7 @@ void TAppearanceSchemes::Assign(TPersistent* source)
 
 int32_t TAppearanceSchemes::IndexOfName(const QByteArray& name) const
 {
-    for (int32_t i = 0; i < Count(); ++i)
-        if (GetItem(i)->SchemeName == name)
-            return i;
-    return -1;
+    return IndexOfItemWith(*this, &TAppearanceScheme::SchemeName, name);
 }
 
 TAppearanceOptions::TAppearanceOptions(QObject* parent) : TOptionsGroup(parent)

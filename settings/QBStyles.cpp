@@ -113,11 +113,8 @@ void TQBObjectStyle::SetFlatButtons(bool value)
 
 void TQBObjectStyle::Assign(TPersistent* source)
 {
-    if (auto* other = qobject_cast<TQBObjectStyle*>(source)) {
-        CopyPublishedProperties(this, other);
-        return;
-    }
-    TPersistent::Assign(source);
+    if (!AssignPublishedFrom(this, source))
+        TPersistent::Assign(source);
 }
 
 TQBStyle::TQBStyle(QObject* owner)
@@ -158,11 +155,8 @@ void TQBStyle::SetOldStyleLook(bool value)
 
 void TQBStyle::Assign(TPersistent* source)
 {
-    if (auto* other = qobject_cast<TQBStyle*>(source)) {
-        CopyPublishedProperties(this, other);
-        return;
-    }
-    TPersistent::Assign(source);
+    if (!AssignPublishedFrom(this, source))
+        TPersistent::Assign(source);
 }
 
 } // namespace harlock

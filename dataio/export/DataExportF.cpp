@@ -13,6 +13,7 @@
 #include "shell/CommonFunx.h"
 #include "shell/ExportViewSources.h"
 #include "shell/dialogs/dnDialogs.h"
+#include "widgets/core/Controls.h"
 #include "widgets/grid/Grid.h"
 #include "widgets/grid/GridExport.h"
 
@@ -166,11 +167,9 @@ void TfmDataExport::CreateBeginPage()
     auto* label = new QLabel(QStringLiteral("&Destination file name"), tsBegin);
     layout->addWidget(label);
     auto* row = new QHBoxLayout;
-    edFileName = new QLineEdit(tsBegin);
-    edFileName->setObjectName(QStringLiteral("edFileName"));
+    edFileName = Named(tsBegin, "edFileName", new QLineEdit);
     label->setBuddy(edFileName);
-    buFileName = new QToolButton(tsBegin);
-    buFileName->setObjectName(QStringLiteral("buFileName"));
+    buFileName = Named(tsBegin, "buFileName", new QToolButton);
     buFileName->setText(QStringLiteral("..."));
     row->addWidget(edFileName, 1);
     row->addWidget(buFileName);

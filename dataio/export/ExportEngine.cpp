@@ -522,28 +522,22 @@ void TExportEngine::Assign(TPersistent* source)
 
 bool TExportEngine::StoresProperty(const QByteArray& name) const
 {
-    if (name == "XLSOptions" || name == "XLSHyperlinks" || name == "XLSNotes" || name == "XLSCharts")
-        return FExportType == aeXLS;
-    if (name == "RTFOptions")
-        return FExportType == aeDOC || FExportType == aeRTF;
-    if (name == "MDBOptions")
-        return FExportType == aeMDB;
-    if (name == "HTMLOptions")
-        return FExportType == aeHTML;
-    if (name == "PDFOptions")
-        return FExportType == aePDF;
-    if (name == "XlsxOptions")
-        return FExportType == aeXlsx;
-    if (name == "DocxOptions")
-        return FExportType == aeDocx;
-    if (name == "ODSOptions")
-        return FExportType == aeODS;
-    if (name == "ODTOptions")
-        return FExportType == aeODT;
-    if (name == "ASCIIOptions")
-        return FExportType == aeTXT || FExportType == aeCSV;
-    if (name == "SQLOptions")
-        return FExportType == aeSQL;
+    // The options of the formats, each stored with its export types; all else always.
+    struct TStoredWith {
+        const char* Name;
+        TAllowedExport Type, OtherType;
+    };
+    static constexpr TStoredWith kStoredWith[] = {
+        {"XLSOptions", aeXLS, aeXLS}, {"XLSHyperlinks", aeXLS, aeXLS},
+        {"XLSNotes", aeXLS, aeXLS}, {"XLSCharts", aeXLS, aeXLS},
+        {"RTFOptions", aeDOC, aeRTF}, {"MDBOptions", aeMDB, aeMDB},
+        {"HTMLOptions", aeHTML, aeHTML}, {"PDFOptions", aePDF, aePDF},
+        {"XlsxOptions", aeXlsx, aeXlsx}, {"DocxOptions", aeDocx, aeDocx},
+        {"ODSOptions", aeODS, aeODS}, {"ODTOptions", aeODT, aeODT},
+        {"ASCIIOptions", aeTXT, aeCSV}, {"SQLOptions", aeSQL, aeSQL}};
+    for (const TStoredWith& s : kStoredWith)
+        if (name == s.Name)
+            return FExportType == s.Type || FExportType == s.OtherType;
     return true;
 }
 

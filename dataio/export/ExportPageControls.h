@@ -6,6 +6,8 @@
 #include "widgets/core/Controls.h"
 
 #include <QCheckBox>
+#include <QGridLayout>
+#include <QLabel>
 #include <QLatin1String>
 #include <QLineEdit>
 #include <QSpinBox>
@@ -60,6 +62,23 @@ inline void AddNamedTabs(QTabWidget* tabs, std::initializer_list<TNamedTab> page
     for (const TNamedTab& page : pages) {
         *page.Tab = Named(tabs, page.Name, new QWidget);
         tabs->addTab(*page.Tab, QString::fromLatin1(page.Caption));
+    }
+}
+
+// A captioned field of a grid: the caption in column 0, the field from column 1 on.
+struct TGridField {
+    QString Caption;
+    QWidget* Field;
+    int ColumnSpan = 1;
+};
+
+// The fields in rows of the grid from row first on, their captions made on parent.
+inline void AddGridFields(QGridLayout* grid, QWidget* parent, int first,
+                          std::initializer_list<TGridField> fields)
+{
+    for (const TGridField& f : fields) {
+        grid->addWidget(new QLabel(f.Caption, parent), first, 0);
+        grid->addWidget(f.Field, first++, 1, 1, f.ColumnSpan);
     }
 }
 

@@ -2,6 +2,7 @@
 
 #include "exportkit/Halvane4XLSFormat.h"
 #include "foundation/locale/FormLocalizer.h"
+#include "widgets/core/Controls.h"
 
 #include <QApplication>
 #include <QEvent>
@@ -137,11 +138,9 @@ TfmExportXLSColorEditor::TfmExportXLSColorEditor(QWidget* parent) : TBaseForm(pa
     layout->addWidget(bvOkCancel);
     auto* buttons = new QHBoxLayout;
     buttons->setContentsMargins(6, 0, 6, 0);
-    bOk = new QPushButton(QStringLiteral("OK"), this);
-    bOk->setObjectName(QStringLiteral("bOk"));
+    bOk = Named(this, "bOk", new QPushButton(QStringLiteral("OK")));
     bOk->setDefault(true);
-    bCancel = new QPushButton(QStringLiteral("Cancel"), this);
-    bCancel->setObjectName(QStringLiteral("bCancel"));
+    bCancel = Named(this, "bCancel", new QPushButton(QStringLiteral("Cancel")));
     buttons->addWidget(bOk);
     buttons->addWidget(bCancel);
     layout->addLayout(buttons);

@@ -251,10 +251,9 @@ void TExportXLSPage::CreateXLSHyperlinkPage()
     auto* grid = new QGridLayout(tshXLSHyperlinks);
     edXLSHyperlinkRow = NewNumberEdit(tshXLSHyperlinks, "edXLSHyperlinkRow");
     edXLSHyperlinkCol = NewNumberEdit(tshXLSHyperlinks, "edXLSHyperlinkCol");
-    grid->addWidget(new QLabel(QStringLiteral("Row"), tshXLSHyperlinks), 0, 0);
-    grid->addWidget(edXLSHyperlinkRow, 0, 1);
-    grid->addWidget(new QLabel(QStringLiteral("Col"), tshXLSHyperlinks), 1, 0);
-    grid->addWidget(edXLSHyperlinkCol, 1, 1);
+    exportpages::AddGridFields(grid, tshXLSHyperlinks, 0,
+                               {{QStringLiteral("Row"), edXLSHyperlinkRow},
+                                {QStringLiteral("Col"), edXLSHyperlinkCol}});
     rgXLSHyperlinkStyle = new TcxRadioGroup(tshXLSHyperlinks, QStringLiteral("rgXLSHyperlinkStyle"), QStringLiteral(" Style "));
     rgXLSHyperlinkStyle->SetItems({QStringLiteral("URL"), QStringLiteral("Local file")});
     rgXLSHyperlinkStyle->SetColumns(2);
@@ -284,10 +283,9 @@ void TExportXLSPage::CreateXLSNotePage()
     edXLSNoteRow = NewNumberEdit(tshXLSNoteBase, "edXLSNoteRow");
     edXLSNoteCol = NewNumberEdit(tshXLSNoteBase, "edXLSNoteCol");
     mmXLSNoteLines = Named(tshXLSNoteBase, "mmXLSNoteLines", new QPlainTextEdit);
-    base->addWidget(new QLabel(QStringLiteral("Row"), tshXLSNoteBase), 0, 0);
-    base->addWidget(edXLSNoteRow, 0, 1);
-    base->addWidget(new QLabel(QStringLiteral("Col"), tshXLSNoteBase), 1, 0);
-    base->addWidget(edXLSNoteCol, 1, 1);
+    exportpages::AddGridFields(
+        base, tshXLSNoteBase, 0,
+        {{QStringLiteral("Row"), edXLSNoteRow}, {QStringLiteral("Col"), edXLSNoteCol}});
     base->addWidget(new QLabel(QStringLiteral("Text"), tshXLSNoteBase), 2, 0, Qt::AlignTop);
     base->addWidget(mmXLSNoteLines, 2, 1, 1, 2);
     base->setColumnStretch(2, 1);
@@ -425,14 +423,11 @@ void TExportXLSPage::CreateXLSCellPage()
     cbXLSCellType->addItems({QStringLiteral("Boolean"), QStringLiteral("DateTime"), QStringLiteral("Numeric"),
                              QStringLiteral("String")});
     edXLSCellValue = Named(tshXLSCellsBase, "edXLSCellValue", new QLineEdit);
-    base->addWidget(new QLabel(QStringLiteral("Col"), tshXLSCellsBase), 0, 0);
-    base->addWidget(edXLSCellCol, 0, 1);
-    base->addWidget(new QLabel(QStringLiteral("Row"), tshXLSCellsBase), 1, 0);
-    base->addWidget(edXLSCellRow, 1, 1);
-    base->addWidget(new QLabel(QStringLiteral("Cell type"), tshXLSCellsBase), 2, 0);
-    base->addWidget(cbXLSCellType, 2, 1);
-    base->addWidget(new QLabel(QStringLiteral("Value"), tshXLSCellsBase), 3, 0);
-    base->addWidget(edXLSCellValue, 3, 1, 1, 2);
+    exportpages::AddGridFields(base, tshXLSCellsBase, 0,
+                               {{QStringLiteral("Col"), edXLSCellCol},
+                                {QStringLiteral("Row"), edXLSCellRow},
+                                {QStringLiteral("Cell type"), cbXLSCellType},
+                                {QStringLiteral("Value"), edXLSCellValue, 2}});
     auto* formats = Named(tshXLSCellsBase, "gbXLSCellFormats", new QGroupBox(QStringLiteral(" Formats ")));
     auto* f = new QGridLayout(formats);
     laXLSCellDateTimeFormat = Named(formats, "laXLSCellDateTimeFormat", new QLabel(QStringLiteral("Date time")));

@@ -458,14 +458,11 @@ void TExportXLSPage::CreateXLSPage()
     chXLSAutoCalcColWidth = Named(paAdvanced, "chXLSAutoCalcColWidth",
                                   new QCheckBox(QStringLiteral("Calculate column width automatically")));
     chXLSAutoCalcColWidth->setChecked(true);
-    a->addWidget(new QLabel(QStringLiteral("Page header"), paAdvanced), 0, 0);
-    a->addWidget(edXLSPageHeader, 0, 1);
-    a->addWidget(new QLabel(QStringLiteral("Page footer"), paAdvanced), 1, 0);
-    a->addWidget(edXLSPageFooter, 1, 1);
-    a->addWidget(new QLabel(QStringLiteral("Sheet title"), paAdvanced), 2, 0);
-    a->addWidget(edXLSSheetTitle, 2, 1);
-    a->addWidget(new QLabel(QStringLiteral("Page background"), paAdvanced), 3, 0);
-    a->addWidget(edXLSPageBackground, 3, 1);
+    exportpages::AddGridFields(a, paAdvanced, 0,
+                               {{QStringLiteral("Page header"), edXLSPageHeader},
+                                {QStringLiteral("Page footer"), edXLSPageFooter},
+                                {QStringLiteral("Sheet title"), edXLSSheetTitle},
+                                {QStringLiteral("Page background"), edXLSPageBackground}});
     a->addWidget(chXLSAutoCalcColWidth, 4, 0, 1, 2);
     a->setColumnStretch(1, 1);
 

@@ -7,6 +7,7 @@
 #include "foundation/storing/IniFiles.h"
 #include "foundation/storing/PropInfo.h"
 #include "foundation/util/CompressedFileStream.h"
+#include "foundation/util/ItemIndex.h"
 #include "foundation/util/TolvCommonFunx.h"
 #include "platform/Registry.h"
 
@@ -787,18 +788,12 @@ void TAppLanguage::Assign(TPersistent* source)
 
 int32_t TAppLanguages::IndexOfFileName(const QByteArray& text) const
 {
-    for (int32_t i = 0; i < Count(); ++i)
-        if (GetItem(i)->FileName == text)
-            return i;
-    return -1;
+    return IndexOfItemWith(*this, &TAppLanguage::FileName, text);
 }
 
 int32_t TAppLanguages::IndexOfName(const QByteArray& text) const
 {
-    for (int32_t i = 0; i < Count(); ++i)
-        if (GetItem(i)->Name == text)
-            return i;
-    return -1;
+    return IndexOfItemWith(*this, &TAppLanguage::Name, text);
 }
 
 TAppLocalization::TAppLocalization(QObject* parent) : TSettingsGroup(parent)
@@ -876,11 +871,8 @@ TAppLanguage* TAppLocalization::AddLanguageFile(const QByteArray& fileName)
 
 void TKeyTemplate::Assign(TPersistent* source)
 {
-    if (auto* other = qobject_cast<TKeyTemplate*>(source)) {
-        CopyPublishedProperties(this, other);
-        return;
-    }
-    TCollectionItem::Assign(source);
+    if (!AssignPublishedFrom(this, source))
+        TCollectionItem::Assign(source);
 }
 
 void TKeyTemplates::Assign(TPersistent* source)
@@ -920,11 +912,8 @@ void TKeyTemplates::RemoveStored()
 
 void TSyntaxBorder::Assign(TPersistent* source)
 {
-    if (auto* other = qobject_cast<TSyntaxBorder*>(source)) {
-        CopyPublishedProperties(this, other);
-        return;
-    }
-    TPersistent::Assign(source);
+    if (!AssignPublishedFrom(this, source))
+        TPersistent::Assign(source);
 }
 
 TSyntaxFormat::TSyntaxFormat(TCollection* collection) : TCollectionItem(collection)
@@ -1210,19 +1199,13 @@ void TEditorQuickCode::NotifyAttributeChanged(TEditorColorAttribute* attribute)
 
 void TMisprint::Assign(TPersistent* source)
 {
-    if (auto* other = qobject_cast<TMisprint*>(source)) {
-        CopyPublishedProperties(this, other);
-        return;
-    }
-    TCollectionItem::Assign(source);
+    if (!AssignPublishedFrom(this, source))
+        TCollectionItem::Assign(source);
 }
 
 int32_t TMisprints::IndexOfName(const QByteArray& text) const
 {
-    for (int32_t i = 0; i < Count(); ++i)
-        if (GetItem(i)->Name == text)
-            return i;
-    return -1;
+    return IndexOfItemWith(*this, &TMisprint::Name, text);
 }
 
 TSubstitution::TSubstitution(TCollection* collection) : TCollectionItem(collection)
@@ -1232,11 +1215,8 @@ TSubstitution::TSubstitution(TCollection* collection) : TCollectionItem(collecti
 
 void TSubstitution::Assign(TPersistent* source)
 {
-    if (auto* other = qobject_cast<TSubstitution*>(source)) {
-        CopyPublishedProperties(this, other);
-        return;
-    }
-    TCollectionItem::Assign(source);
+    if (!AssignPublishedFrom(this, source))
+        TCollectionItem::Assign(source);
 }
 
 int32_t TSubstitutions::IndexOfName(const QByteArray& text) const

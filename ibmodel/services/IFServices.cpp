@@ -325,11 +325,11 @@ int32_t TIFBaseService::GetProgressRange()
 
 void TIFBaseService::OpenTunnel()
 {
-    if (!FSSH.InUse || FTunnelOpened)
+    if (!FTunnelInUse || FTunnelOpened)
         return;
-    if (FSSH.UseKeyFile && CheckSSHKey(this) && FSSH.KeyPassphrase.isEmpty()) {
-        FSSH.KeyPassphrase = RequestSSHKeyPassphrase(this);
-        if (FSSH.KeyPassphrase.isEmpty())
+    if (FSSHUseKeyFile && CheckSSHKey(this) && FSSHKeyPassphrase.isEmpty()) {
+        FSSHKeyPassphrase = RequestSSHKeyPassphrase(this);
+        if (FSSHKeyPassphrase.isEmpty())
             throw EServiceError(QStringLiteral("The tunnel's key needs its pass phrase"));
     }
     FTunnelTargetHost = FServerName.section(QLatin1Char('/'), 0, 0);
@@ -337,7 +337,7 @@ void TIFBaseService::OpenTunnel()
     StartSSHForward(this, FTunnelTargetHost, FTunnelTargetPort);
     FTunnelOpened = true;
     FServerName = QStringLiteral("127.0.0.1");
-    FPort = QString::number(FSSH.LocalPort);
+    FPort = QString::number(FSSHLocalPort);
     if (TFIBCustomService* component = GetServiceComponent())
         component->SetServerName(BuildServerName());
 }
@@ -347,9 +347,9 @@ void TIFBaseService::CloseTunnel()
     if (!FTunnelOpened)
         return;
     FTunnelOpened = false;
-    if (FSSH.LocalPort)
-        ReleaseSSHTunnel(FSSH.LocalPort);
-    FSSH.LocalPort = 0;
+    if (FSSHLocalPort)
+        ReleaseSSHTunnel(FSSHLocalPort);
+    FSSHLocalPort = 0;
     FServerName = FTunnelTargetHost;
     FPort = FTunnelTargetPort;
 }
@@ -518,14 +518,14 @@ void TIFBaseService::AssignTunnelSettings(const ISSHTunnel* source)
 
 void TIFBaseService::CopyTunnelSettings(const ISSHTunnel* source)
 {
-    FSSH.Login = source->GetSSHLogin();
-    FSSH.Password = source->GetSSHPassword();
-    FSSH.Host = source->GetSSHHost();
-    FSSH.Port = source->GetSSHPort();
-    FSSH.KeyFile = source->GetSSHKeyFile();
-    FSSH.KeyPassphrase = source->GetSSHKeyPassphrase();
-    FSSH.UseKeyFile = source->GetSSHUseKeyFile();
-    FSSH.InUse = source->GetTunnelInUse();
+    FSSHLogin = source->GetSSHLogin();
+    FSSHPassword = source->GetSSHPassword();
+    FSSHHost = source->GetSSHHost();
+    FSSHPort = source->GetSSHPort();
+    FSSHKeyFile = source->GetSSHKeyFile();
+    FSSHKeyPassphrase = source->GetSSHKeyPassphrase();
+    FSSHUseKeyFile = source->GetSSHUseKeyFile();
+    FTunnelInUse = source->GetTunnelInUse();
 }
 
 void TIFBaseService::SetHost(TIFHost* host)
@@ -564,7 +564,7 @@ void TIFBaseService::SetDatabase(TMetaDatabase* database)
     if (host)
         AssignTunnelSettings(host);
     // A database may have a tunnel of its own; the bin folder is the host's.
-    if (!host || (!FSSH.InUse && db->IsSSHConnection()))
+    if (!host || (!FTunnelInUse && db->IsSSHConnection()))
         CopyTunnelSettings(db);
 }
 

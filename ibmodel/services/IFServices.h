@@ -94,9 +94,10 @@ private:
 
 // An operation on a server: services API or local utility, tunnel, and the
 // optional shutdown before and bring-online after the job.
-class TIFBaseService : public TProcessService, public ISSHTunnel {
+class TIFBaseService : public TProcessService, public TSSHTunnelSettings {
 public:
-    TIFBaseService() = default;
+    // The tunnel's port is 22 until settings are copied.
+    TIFBaseService() : TSSHTunnelSettings(22) {}
     ~TIFBaseService() override;
     TIFBaseService(const TIFBaseService&) = delete;
     TIFBaseService& operator=(const TIFBaseService&) = delete;
@@ -168,24 +169,8 @@ public:
     void SetTCPAllowed(bool value) { FTCPAllowed = value; }
 
     // ISSHTunnel: the settings copied from the bound host or database.
-    QString GetSSHLogin() const override { return FSSH.Login; }
-    void SetSSHLogin(const QString& v) override { FSSH.Login = v; }
-    QString GetSSHPassword() const override { return FSSH.Password; }
-    void SetSSHPassword(const QString& v) override { FSSH.Password = v; }
-    QString GetSSHHost() const override { return FSSH.Host; }
-    void SetSSHHost(const QString& v) override { FSSH.Host = v; }
-    int32_t GetSSHPort() const override { return FSSH.Port; }
-    void SetSSHPort(int32_t v) override { FSSH.Port = v; }
-    QString GetSSHKeyFile() const override { return FSSH.KeyFile; }
-    void SetSSHKeyFile(const QString& v) override { FSSH.KeyFile = v; }
-    QString GetSSHKeyPassphrase() const override { return FSSH.KeyPassphrase; }
-    void SetSSHKeyPassphrase(const QString& v) override { FSSH.KeyPassphrase = v; }
-    int32_t GetSSHLocalPort() const override { return FSSH.LocalPort; }
-    void SetSSHLocalPort(int32_t v) override { FSSH.LocalPort = v; }
-    bool GetTunnelInUse() const override { return FSSH.InUse; }
-    void SetTunnelInUse(bool v) override { FSSH.InUse = v; }
-    bool GetSSHUseKeyFile() const override { return FSSH.UseKeyFile; }
-    void SetSSHUseKeyFile(bool v) override { FSSH.UseKeyFile = v; }
+    bool GetTunnelInUse() const override { return FTunnelInUse; }
+    void SetTunnelInUse(bool v) override { FTunnelInUse = v; }
     // Copies the tunnel settings (and the bin folder) from a host, a database
     // or another operation.
     void AssignTunnelSettings(const ISSHTunnel* source);
@@ -213,13 +198,7 @@ private:
     void OpenTunnel();
     void CloseTunnel();
 
-    struct TTunnel {
-        QString Login, Password, Host, KeyFile, KeyPassphrase;
-        int32_t Port = 22;
-        int32_t LocalPort = 0;
-        bool InUse = false;
-        bool UseKeyFile = false;
-    } FSSH;
+    bool FTunnelInUse = false;
     bool FTunnelOpened = false;
     QString FTunnelTargetHost, FTunnelTargetPort;
     QString FTitle;

@@ -16,6 +16,7 @@
 
 #include <atomic>
 #include <functional>
+#include <initializer_list>
 #include <memory>
 #include <vector>
 
@@ -191,11 +192,17 @@ public:
     // readers add sections of their own.
     virtual void LoadConfiguration(TCustomIniFile& ini);
     virtual void SaveConfiguration(TCustomIniFile& ini);
-    // A sheet reader's skip count and sheet name under its own section ("SkipRows",
-    // "SheetName"); the load answers the name stored, sheetName when there is none.
-    void SaveSheetChoice(TCustomIniFile& ini, const QByteArray& section, const QString& sheetName);
-    QString LoadSheetChoice(TCustomIniFile& ini, const QByteArray& section,
-                            const QString& sheetName);
+    // A reader's switch, stored as 1 or 0 under the reader's section.
+    struct TIniSwitch {
+        const char* Ident;
+        bool* Value;
+    };
+    // A sheet reader's skip count, sheet name and switches under its own section ("SkipRows",
+    // "SheetName"); the load keeps the current name and switches where none is stored.
+    void SaveSheetChoice(TCustomIniFile& ini, const QByteArray& section, const QString& sheetName,
+                         std::initializer_list<TIniSwitch> switches = {});
+    void LoadSheetChoice(TCustomIniFile& ini, const QByteArray& section, QString& sheetName,
+                         std::initializer_list<TIniSwitch> switches = {});
 
     // --- run
     // Runs one import; invalid settings raise ESorrelError before anything changes.

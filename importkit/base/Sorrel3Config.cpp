@@ -301,17 +301,21 @@ void TSorrel3::LoadConfiguration(TCustomIniFile& file)
 }
 
 void TSorrel3::SaveSheetChoice(TCustomIniFile& ini, const QByteArray& section,
-                               const QString& sheetName)
+                               const QString& sheetName, std::initializer_list<TIniSwitch> switches)
 {
     ini.WriteInteger(section, "SkipRows", SkipFirstRows());
     ini.WriteString(section, "SheetName", SorrelAnsiBytes(sheetName));
+    for (const TIniSwitch& s : switches)
+        ini.WriteInteger(section, s.Ident, *s.Value ? 1 : 0);
 }
 
-QString TSorrel3::LoadSheetChoice(TCustomIniFile& ini, const QByteArray& section,
-                                  const QString& sheetName)
+void TSorrel3::LoadSheetChoice(TCustomIniFile& ini, const QByteArray& section, QString& sheetName,
+                               std::initializer_list<TIniSwitch> switches)
 {
     SetSkipFirstRows(ini.ReadInteger(section, "SkipRows", SkipFirstRows()));
-    return SorrelAnsiText(ini.ReadString(section, "SheetName", SorrelAnsiBytes(sheetName)));
+    sheetName = SorrelAnsiText(ini.ReadString(section, "SheetName", SorrelAnsiBytes(sheetName)));
+    for (const TIniSwitch& s : switches)
+        *s.Value = ini.ReadInteger(section, s.Ident, *s.Value ? 1 : 0) != 0;
 }
 
 } // namespace harlock

@@ -946,16 +946,15 @@ bool TSorrel3ODS::CellIsEmptyText(const TSorrelMapLine& line, int row)
 void TSorrel3ODS::SaveConfiguration(TCustomIniFile& ini)
 {
     TSorrel3TableReader::SaveConfiguration(ini);
-    SaveSheetChoice(ini, kOdsOptions, FSheetName);
-    ini.WriteInteger(kOdsOptions, "NotExpandMergedValue", FNotExpandMergedValue ? 1 : 0);
+    SaveSheetChoice(ini, kOdsOptions, FSheetName,
+                    {{"NotExpandMergedValue", &FNotExpandMergedValue}});
 }
 
 void TSorrel3ODS::LoadConfiguration(TCustomIniFile& ini)
 {
     TSorrel3TableReader::LoadConfiguration(ini);
-    FSheetName = LoadSheetChoice(ini, kOdsOptions, FSheetName);
-    FNotExpandMergedValue =
-        ini.ReadInteger(kOdsOptions, "NotExpandMergedValue", FNotExpandMergedValue ? 1 : 0) != 0;
+    LoadSheetChoice(ini, kOdsOptions, FSheetName,
+                    {{"NotExpandMergedValue", &FNotExpandMergedValue}});
 }
 
 } // namespace harlock

@@ -355,18 +355,15 @@ QString TSorrel3ODT::CellText(const TSorrelMapLine& line, int row)
 void TSorrel3ODT::SaveConfiguration(TCustomIniFile& ini)
 {
     TSorrel3TableReader::SaveConfiguration(ini);
-    SaveSheetChoice(ini, kOdtOptions, FSheetName);
-    ini.WriteInteger(kOdtOptions, "UseHeader", FUseHeader ? 1 : 0);
-    ini.WriteInteger(kOdtOptions, "ComplexTable", FUseComplexTables ? 1 : 0);
+    SaveSheetChoice(ini, kOdtOptions, FSheetName,
+                    {{"UseHeader", &FUseHeader}, {"ComplexTable", &FUseComplexTables}});
 }
 
 void TSorrel3ODT::LoadConfiguration(TCustomIniFile& ini)
 {
     TSorrel3TableReader::LoadConfiguration(ini);
-    FSheetName = LoadSheetChoice(ini, kOdtOptions, FSheetName);
-    FUseHeader = ini.ReadInteger(kOdtOptions, "UseHeader", FUseHeader ? 1 : 0) != 0;
-    FUseComplexTables =
-        ini.ReadInteger(kOdtOptions, "ComplexTable", FUseComplexTables ? 1 : 0) != 0;
+    LoadSheetChoice(ini, kOdtOptions, FSheetName,
+                    {{"UseHeader", &FUseHeader}, {"ComplexTable", &FUseComplexTables}});
 }
 
 } // namespace harlock

@@ -273,17 +273,15 @@ void TSorrel3Xlsx::FillImportRow()
 void TSorrel3Xlsx::SaveConfiguration(TCustomIniFile& ini)
 {
     TSorrel3::SaveConfiguration(ini);
-    SaveSheetChoice(ini, kXlsxOptions, FSheetName);
-    ini.WriteInteger(kXlsxOptions, "LoadHiddenSheet", FLoadHiddenSheet ? 1 : 0);
-    ini.WriteInteger(kXlsxOptions, "NeedFillMerge", FNeedFillMerge ? 1 : 0);
+    SaveSheetChoice(ini, kXlsxOptions, FSheetName,
+                    {{"LoadHiddenSheet", &FLoadHiddenSheet}, {"NeedFillMerge", &FNeedFillMerge}});
 }
 
 void TSorrel3Xlsx::LoadConfiguration(TCustomIniFile& ini)
 {
     TSorrel3::LoadConfiguration(ini);
-    FSheetName = LoadSheetChoice(ini, kXlsxOptions, FSheetName);
-    FLoadHiddenSheet = ini.ReadInteger(kXlsxOptions, "LoadHiddenSheet", FLoadHiddenSheet ? 1 : 0) != 0;
-    FNeedFillMerge = ini.ReadInteger(kXlsxOptions, "NeedFillMerge", FNeedFillMerge ? 1 : 0) != 0;
+    LoadSheetChoice(ini, kXlsxOptions, FSheetName,
+                    {{"LoadHiddenSheet", &FLoadHiddenSheet}, {"NeedFillMerge", &FNeedFillMerge}});
 }
 
 } // namespace harlock

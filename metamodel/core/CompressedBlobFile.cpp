@@ -32,6 +32,18 @@ QString ValueTooLargeText(const QString& name, const QString& fileName, uint64_t
         .arg(limit);
 }
 
+QByteArray CompressBlobValue(const QByteArray& data, uint8_t level)
+{
+    uLongf bound = compressBound(uLong(data.size()));
+    QByteArray packed(qsizetype(bound), Qt::Uninitialized);
+    if (compress2(reinterpret_cast<Bytef*>(packed.data()), &bound,
+                  reinterpret_cast<const Bytef*>(data.constData()), uLong(data.size()),
+                  ZlibLevel(level)) != Z_OK)
+        throw EBlobFileError(QStringLiteral("Cannot compress a value."));
+    packed.truncate(qsizetype(bound));
+    return packed;
+}
+
 TBlobReference ParseBlobReference(const QString& name)
 {
     TBlobReference r;
@@ -107,16 +119,8 @@ bool TBaseCompressedBlobFile::WriteBlob(TBlobFileItem* item, QString& reference)
         value = QByteArray(reinterpret_cast<const char*>(text.utf16()), text.size() * 2);
     }
     }
-    if (FCompressed) {
-        uLongf bound = compressBound(uLong(value.size()));
-        QByteArray packed(qsizetype(bound), Qt::Uninitialized);
-        if (compress2(reinterpret_cast<Bytef*>(packed.data()), &bound,
-                      reinterpret_cast<const Bytef*>(value.constData()), uLong(value.size()),
-                      ZlibLevel(FCompressionLevel)) != Z_OK)
-            throw EBlobFileError(QStringLiteral("Cannot compress a value."));
-        packed.truncate(qsizetype(bound));
-        value = packed;
-    }
+    if (FCompressed)
+        value = CompressBlobValue(value, FCompressionLevel);
     // References hold offsets and sizes of 8 hexadecimal digits.
     if (uint64_t(p0) > ReferenceLimit || uint64_t(value.size()) > ReferenceLimit ||
         uint64_t(s0) + uint64_t(value.size()) > ReferenceLimit + 1)

@@ -93,6 +93,9 @@ struct TBlobReference {
 TBlobReference ParseBlobReference(const QString& name);
 // "The value … of the BLOB file … inflates to more than … bytes."
 QString ValueTooLargeText(const QString& name, const QString& fileName, uint64_t limit);
+// A value deflated at a compression level (0-9) as BLOB files store it; raises EBlobFileError
+// when zlib fails.
+QByteArray CompressBlobValue(const QByteArray& data, uint8_t level);
 
 // Makes the script runner open BLOB files with TBaseCompressedBlobFile.
 void InstallBlobFileReader();

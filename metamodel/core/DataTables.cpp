@@ -1,5 +1,7 @@
 #include "metamodel/core/DataTables.h"
 
+#include "foundation/util/ItemIndex.h"
+
 namespace harlock {
 
 void TDataTable::Assign(TPersistent* source)
@@ -17,10 +19,7 @@ void TDataTable::Assign(TPersistent* source)
 
 int32_t TDataTables::IndexOf(const QByteArray& tableName) const
 {
-    for (int32_t i = 0; i < Count(); ++i)
-        if (GetItem(i)->TableName == tableName)
-            return i;
-    return -1;
+    return IndexOfItemWith(*this, &TDataTable::TableName, tableName);
 }
 
 } // namespace harlock

@@ -468,11 +468,8 @@ void TMetaReport::LoadFrom(TMetaObject* source)
 
 void TToDoItem::Assign(TPersistent* source)
 {
-    if (auto* other = qobject_cast<TToDoItem*>(source)) {
-        CopyPublishedProperties(this, other);
-        return;
-    }
-    TCollectionItem::Assign(source);
+    if (!AssignPublishedFrom(this, source))
+        TCollectionItem::Assign(source);
 }
 
 void TToDoItems::Assign(TPersistent* source)

@@ -908,7 +908,7 @@ void TMetaObject::Refresh()
 
 bool TMetaObject::NeedsRefresh() const
 {
-    return !IsRefreshed() || IsStaleStamp(FRefreshStamp, MetaTickCount(), GetRefreshInterval());
+    return ReadIsDue(IsRefreshed(), FRefreshStamp, GetRefreshInterval());
 }
 
 void TMetaObject::RefreshIfOutdated()
@@ -919,9 +919,8 @@ void TMetaObject::RefreshIfOutdated()
 
 void TMetaObject::CheckRefresh()
 {
-    if (IsRefreshed() && !IsStaleStamp(FRefreshStamp, MetaTickCount(), GetNamesRefreshInterval()))
-        return;
-    Refresh();
+    if (ReadIsDue(IsRefreshed(), FRefreshStamp, GetNamesRefreshInterval()))
+        Refresh();
 }
 
 void TMetaObject::SetRefreshedDeep(bool flag)

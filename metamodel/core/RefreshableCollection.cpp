@@ -62,6 +62,11 @@ bool IsStaleStamp(uint32_t stamp, uint32_t now, uint32_t interval)
     return elapsed > static_cast<int64_t>(interval) || elapsed < -2000;
 }
 
+bool ReadIsDue(bool read, uint32_t stamp, uint32_t interval)
+{
+    return !read || IsStaleStamp(stamp, MetaTickCount(), interval);
+}
+
 TRefreshableMetaCollection::TRefreshableMetaCollection(TMetaNamedItemClass itemClass,
                                                        QObject* owner)
     : TMetaNamedItemCollection(std::move(itemClass), owner)
@@ -158,7 +163,7 @@ bool TRefreshableMetaCollection::NamesReadDue() const
 {
     if (IsRefreshed() || IsRefreshing() || OwnerIsNew())
         return false;
-    return !IsNamesRefreshed() || IsStaleStamp(FNamesStamp, MetaTickCount(), GetNamesRefreshInterval());
+    return ReadIsDue(IsNamesRefreshed(), FNamesStamp, GetNamesRefreshInterval());
 }
 
 void TRefreshableMetaCollection::CheckRefreshNames()
@@ -169,7 +174,7 @@ void TRefreshableMetaCollection::CheckRefreshNames()
 
 bool TRefreshableMetaCollection::RefreshDue() const
 {
-    return !IsRefreshed() || IsStaleStamp(FRefreshStamp, MetaTickCount(), GetRefreshInterval());
+    return ReadIsDue(IsRefreshed(), FRefreshStamp, GetRefreshInterval());
 }
 
 void TRefreshableMetaCollection::CheckRefresh()
@@ -180,16 +185,14 @@ void TRefreshableMetaCollection::CheckRefresh()
 
 void TRefreshableMetaCollection::CheckRefreshLong()
 {
-    if (IsRefreshed() && !IsStaleStamp(FRefreshStamp, MetaTickCount(), GetNamesRefreshInterval()))
-        return;
-    Refresh();
+    if (ReadIsDue(IsRefreshed(), FRefreshStamp, GetNamesRefreshInterval()))
+        Refresh();
 }
 
 void TRefreshableMetaCollection::CheckRefreshNamesNow()
 {
-    if (IsNamesRefreshed() && !IsStaleStamp(FNamesStamp, MetaTickCount(), GetRefreshInterval()))
-        return;
-    RefreshNames();
+    if (ReadIsDue(IsNamesRefreshed(), FNamesStamp, GetRefreshInterval()))
+        RefreshNames();
 }
 
 void TRefreshableMetaCollection::Assign(TPersistent* source)

@@ -35,6 +35,8 @@ constexpr uint32_t DefaultRefreshInterval = 900u;
 // A loaded stamp is stale when more than interval ms passed, or the counter
 // went back by more than 2000 ms (wrap-around).
 bool IsStaleStamp(uint32_t stamp, uint32_t now, uint32_t interval);
+// Something is to be read again when it was never read, or its stamp is stale by now.
+bool ReadIsDue(bool read, uint32_t stamp, uint32_t interval);
 
 // A named collection that loads itself when first needed and again when stale.
 class TRefreshableMetaCollection : public TMetaNamedItemCollection {

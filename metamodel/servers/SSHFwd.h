@@ -33,6 +33,35 @@ public:
     virtual void SetSSHUseKeyFile(bool value) = 0;
 };
 
+// A tunnel whose settings its object holds; whether the tunnel is in use is the object's.
+class TSSHTunnelSettings : public ISSHTunnel {
+public:
+    QString GetSSHLogin() const override { return FSSHLogin; }
+    void SetSSHLogin(const QString& value) override { FSSHLogin = value; }
+    QString GetSSHPassword() const override { return FSSHPassword; }
+    void SetSSHPassword(const QString& value) override { FSSHPassword = value; }
+    QString GetSSHHost() const override { return FSSHHost; }
+    void SetSSHHost(const QString& value) override { FSSHHost = value; }
+    int32_t GetSSHPort() const override { return FSSHPort; }
+    void SetSSHPort(int32_t value) override { FSSHPort = value; }
+    QString GetSSHKeyFile() const override { return FSSHKeyFile; }
+    void SetSSHKeyFile(const QString& value) override { FSSHKeyFile = value; }
+    QString GetSSHKeyPassphrase() const override { return FSSHKeyPassphrase; }
+    void SetSSHKeyPassphrase(const QString& value) override { FSSHKeyPassphrase = value; }
+    int32_t GetSSHLocalPort() const override { return FSSHLocalPort; }
+    void SetSSHLocalPort(int32_t value) override { FSSHLocalPort = value; }
+    bool GetSSHUseKeyFile() const override { return FSSHUseKeyFile; }
+    void SetSSHUseKeyFile(bool value) override { FSSHUseKeyFile = value; }
+
+protected:
+    explicit TSSHTunnelSettings(int32_t port = 0) : FSSHPort(port) {}
+
+    QString FSSHLogin, FSSHPassword, FSSHHost, FSSHKeyFile, FSSHKeyPassphrase;
+    int32_t FSSHPort;
+    int32_t FSSHLocalPort = 0;
+    bool FSSHUseKeyFile = false;
+};
+
 class ESSHException : public Exception {
 public:
     using Exception::Exception;

@@ -31,11 +31,8 @@ void TQBScriptFormat::SetAlwaysBracketConditions(bool value)
 
 void TQBScriptFormat::Assign(TPersistent* source)
 {
-    if (auto* other = qobject_cast<TQBScriptFormat*>(source)) {
-        CopyPublishedProperties(this, other);
-        return;
-    }
-    TPersistent::Assign(source);
+    if (!AssignPublishedFrom(this, source))
+        TPersistent::Assign(source);
 }
 
 QString FormatText(const QString& text, TQBFormatMode mode)

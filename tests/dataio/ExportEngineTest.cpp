@@ -19,11 +19,13 @@
 #include <QProcess>
 #include <QRegularExpression>
 #include <QStandardPaths>
+#include <QMetaEnum>
 #include <QMetaProperty>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 
@@ -519,6 +521,43 @@ void ExpectSameProperties(QObject* a, QObject* b, const QString& path)
             continue;
         }
         ExpectSameValue(p.read(a), p.read(b), name);
+    }
+}
+
+TEST_F(ExportEngineTest, FormatOptionsAreStoredOnlyWithTheirTypes)
+{
+    const struct {
+        const char* Property;
+        std::vector<TAllowedExport> Types;
+    } cases[] = {
+        {"XLSOptions", {aeXLS}},
+        {"XLSHyperlinks", {aeXLS}},
+        {"XLSNotes", {aeXLS}},
+        {"XLSCharts", {aeXLS}},
+        {"RTFOptions", {aeDOC, aeRTF}},
+        {"MDBOptions", {aeMDB}},
+        {"HTMLOptions", {aeHTML}},
+        {"PDFOptions", {aePDF}},
+        {"XlsxOptions", {aeXlsx}},
+        {"DocxOptions", {aeDocx}},
+        {"ODSOptions", {aeODS}},
+        {"ODTOptions", {aeODT}},
+        {"ASCIIOptions", {aeTXT, aeCSV}},
+        {"SQLOptions", {aeSQL}},
+        // Any other property goes with every type.
+        {"FileName", {aeXLS, aeMDB, aeDOC, aeRTF, aeHTML, aePDF, aeTXT, aeCSV, aeDIF, aeSYLK, aeTEX,
+                      aeXML, aeDBF, aeSQL, aeXlsx, aeDocx, aeODS, aeODT}},
+    };
+    const QMetaEnum types = QMetaEnum::fromType<TAllowedExport>();
+    TExportEngine engine;
+    for (const auto& c : cases) {
+        for (int i = 0; i < types.keyCount(); ++i) {
+            const auto type = TAllowedExport(types.value(i));
+            SCOPED_TRACE(std::string(c.Property) + " " + types.key(i));
+            engine.SetExportType(type);
+            const bool stored = std::find(c.Types.begin(), c.Types.end(), type) != c.Types.end();
+            EXPECT_EQ(engine.StoresProperty(c.Property), stored);
+        }
     }
 }
 

@@ -3,6 +3,7 @@
 #include "ExportFixtures.h"
 
 #include "exportkit/Halvane4Common.h"
+#include "exportkit/Halvane4IniFile.h"
 #include "exportkit/Halvane4RTF.h"
 #include "tests/support/SofficeConvert.h"
 
@@ -309,4 +310,28 @@ TEST(RtfExport, AlignmentsStripsAndColours)
         for (const QString& a : t.Absent)
             EXPECT_FALSE(text.contains(a)) << qPrintable(a);
     }
+}
+
+TEST(RtfStyles, AStyleComesBackFromItsSection)
+{
+    TrtfStyle s;
+    s.Font.setFamily(QStringLiteral("Courier New"));
+    s.Font.setPointSize(14);
+    s.Font.setItalic(true);
+    s.Font.setUnderline(true);
+    s.Font.setStrikeOut(true);
+    s.FontColor = 0x0000FF;
+    s.BackgroundColor = 0x00FFFF;
+    s.HighlightColor = 0x808080;
+    s.AllowHighlight = false;
+    s.AllowBackground = false;
+    s.Alignment = talRight;
+    TQIniFile ini(QString{});
+    s.SaveToIni(ini, QStringLiteral("Data"));
+    EXPECT_EQ(ini.ReadString("Data", "FontName", "?"), "Courier New");
+    EXPECT_EQ(ini.ReadString("Data", "FontBold", "?"), "0");
+    EXPECT_EQ(ini.ReadString("Data", "FontUnderline", "?"), "1");
+    TrtfStyle back;
+    back.LoadFromIni(ini, QStringLiteral("Data"));
+    EXPECT_TRUE(back == s);
 }

@@ -129,6 +129,33 @@ TEST_F(CompareOptions, AKindAssignedFromItselfKeepsItsProperties)
     EXPECT_EQ(columns->Name, "Fields Compare Options");
 }
 
+TEST_F(CompareOptions, AssignCopiesTheSwitchesAndKeepsThemFromItself)
+{
+    TdbcCompareOptions o;
+    Register(o);
+    o.SourceSchema = "S";
+    o.TargetSchema = "T";
+    o.UseDependency = false;
+    o.CaseSensitive = false;
+    o.AnalyzeRenamedObjects = true;
+    o.AddComments = true;
+    o.ShowObjectsList = true;
+    TdbcCompareOptions copy;
+    o.Assign(&o);
+    copy.Assign(&o);
+    for (const TdbcCompareOptions* x : {&o, &copy}) {
+        ASSERT_EQ(x->Count(), 4);
+        EXPECT_EQ(x->FindKind(3)->Count(), 5);
+        EXPECT_EQ(x->SourceSchema, "S");
+        EXPECT_EQ(x->TargetSchema, "T");
+        EXPECT_FALSE(x->UseDependency);
+        EXPECT_FALSE(x->CaseSensitive);
+        EXPECT_TRUE(x->AnalyzeRenamedObjects);
+        EXPECT_TRUE(x->AddComments);
+        EXPECT_TRUE(x->ShowObjectsList);
+    }
+}
+
 TEST_F(CompareOptions, ChildKindFollowsItsParentAndIsSavedDisabled)
 {
     TdbcCompareOptions o;

@@ -1,4 +1,5 @@
 // Argument vectors of the service operations and the scan of utility output.
+#include "ibmodel/IBHostMeta.h"
 #include "ibmodel/IBMeta.h"
 #include "ibmodel/services/IFBackupServices.h"
 #include "ibmodel/services/IFMaintenanceServices.h"
@@ -531,6 +532,53 @@ TEST(ServiceArguments, FailuresAreWrittenToTheSqlMonitor)
                                Exception(QStringLiteral("lost")));
     EXPECT_QEQ(TErrorRecorder::errors.join('\n'),
                "none|-- Sweep: [Service] Sweep \"Shop\"|service|lost");
+}
+
+// A service tunnels on port 22 until it takes the settings of the database it serves.
+TEST(ServiceTunnel, SettingsComeFromTheDatabase)
+{
+    TIFBackupService backup;
+    EXPECT_EQ(backup.GetSSHPort(), 22);
+    EXPECT_FALSE(backup.GetTunnelInUse());
+    Bound b;
+    TIFDatabase& db = *b.db;
+    EXPECT_EQ(db.GetSSHPort(), 0);
+    db.SetSSHLogin(QStringLiteral("tunneler"));
+    db.SetSSHPassword(QStringLiteral("pw"));
+    db.SetSSHHost(QStringLiteral("gate"));
+    db.SetSSHPort(2222);
+    db.SetSSHKeyFile(QStringLiteral("/keys/id"));
+    db.SetSSHKeyPassphrase(QStringLiteral("phrase"));
+    db.SetSSHUseKeyFile(true);
+    db.SetSSHLocalPort(4050);
+    db.SetTunnelInUse(true);
+    backup.AssignTunnelSettings(&db);
+    EXPECT_QEQ(backup.GetSSHLogin(), "tunneler");
+    EXPECT_QEQ(backup.GetSSHPassword(), "pw");
+    EXPECT_QEQ(backup.GetSSHHost(), "gate");
+    EXPECT_EQ(backup.GetSSHPort(), 2222);
+    EXPECT_QEQ(backup.GetSSHKeyFile(), "/keys/id");
+    EXPECT_QEQ(backup.GetSSHKeyPassphrase(), "phrase");
+    EXPECT_TRUE(backup.GetSSHUseKeyFile());
+    EXPECT_EQ(db.GetSSHLocalPort(), 4050);
+    EXPECT_EQ(backup.GetSSHLocalPort(), 0); // its own tunnel's, none open
+    EXPECT_EQ(backup.GetTunnelInUse(), db.GetTunnelInUse());
+}
+
+// A host without SSH host or port tunnels to this computer's port 22.
+TEST(ServiceTunnel, AHostFillsInTheTunnelsHostAndPort)
+{
+    std::unique_ptr<TIFHost> host{CreateMetaObject<TIFHost>(nullptr)};
+    EXPECT_QEQ(host->GetSSHHost(), "localhost");
+    EXPECT_EQ(host->GetSSHPort(), 22);
+    host->SetSSHHost(QStringLiteral("gate"));
+    host->SetSSHPort(2222);
+    host->SetSSHLogin(QStringLiteral("tunneler"));
+    TIFBackupService backup;
+    backup.AssignTunnelSettings(host.get());
+    EXPECT_QEQ(backup.GetSSHHost(), "gate");
+    EXPECT_EQ(backup.GetSSHPort(), 2222);
+    EXPECT_QEQ(backup.GetSSHLogin(), "tunneler");
 }
 
 } // namespace

@@ -94,6 +94,35 @@ TEST(RefreshableCollection, NamesOnceAndNotAfterAFullRefresh)
     EXPECT_EQ(c->NameRefreshes, 1);
 }
 
+// The long check goes by the names interval (never stale by time here), the names-now check
+// by the refresh interval.
+TEST(RefreshableCollection, LongAndNamesNowChecksUseTheOtherInterval)
+{
+    FakeClock clock(10000);
+    auto owner = LoadedOwner();
+    TTestCollection* c = owner->Children;
+    c->CheckRefreshLong();
+    EXPECT_EQ(c->Refreshes, 1);
+    clock.Now += 100000000;
+    c->CheckRefreshLong();
+    EXPECT_EQ(c->Refreshes, 1);
+    clock.Now = 10000 - 2001; // the counter went back past the stamp
+    c->CheckRefreshLong();
+    EXPECT_EQ(c->Refreshes, 2);
+
+    auto other = LoadedOwner();
+    TTestCollection* n = other->Children;
+    clock.Now = 10000;
+    n->CheckRefreshNamesNow();
+    EXPECT_EQ(n->NameRefreshes, 1);
+    clock.Now += 900;
+    n->CheckRefreshNamesNow();
+    EXPECT_EQ(n->NameRefreshes, 1);
+    clock.Now += 1;
+    n->CheckRefreshNamesNow();
+    EXPECT_EQ(n->NameRefreshes, 2);
+}
+
 TEST(RefreshableCollection, NoRefreshForANewOwnerOrWhileSuspended)
 {
     std::unique_ptr<TTestOwner> owner(CreateMetaObject<TTestOwner>(nullptr));
