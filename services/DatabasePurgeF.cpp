@@ -36,16 +36,6 @@ const char* const kTablesSql = "select rdb$relation_name from rdb$relations wher
 // ---------------------------------------------------------------------------------------
 // Thread
 
-TIBPurgeThread::TIBPurgeThread(TfmDatabasePurge* wizard, TProgressFrame* frame)
-    : TMaintenanceThread(wizard, frame, QString())
-{
-}
-
-TCoreService* TIBPurgeThread::CreateService()
-{
-    return new TIBPurgeService;
-}
-
 void TIBPurgeThread::FillService()
 {
     // The local utilities serve only the closing sweep.

@@ -22,16 +22,6 @@ namespace harlock {
 // ---------------------------------------------------------------------------------------
 // Thread
 
-TDatabaseStartStopThread::TDatabaseStartStopThread(TfmDatabaseStartStop* wizard, TProgressFrame* frame)
-    : TMaintenanceThread(wizard, frame, QString())
-{
-}
-
-TCoreService* TDatabaseStartStopThread::CreateService()
-{
-    return new TIFConfigService;
-}
-
 void TDatabaseStartStopThread::FillService()
 {
     auto* service = CommonService<TIFConfigService>(

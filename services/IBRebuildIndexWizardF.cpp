@@ -31,16 +31,6 @@ constexpr int kIndexImage = 5;
 // ---------------------------------------------------------------------------------------
 // Thread
 
-TIBRebuildIndexThread::TIBRebuildIndexThread(TfmIBRebuildIndexWizard* wizard, TProgressFrame* frame)
-    : TMaintenanceThread(wizard, frame, QString())
-{
-}
-
-TCoreService* TIBRebuildIndexThread::CreateService()
-{
-    return new TIBRebuildIndexService;
-}
-
 void TIBRebuildIndexThread::FillService()
 {
     auto* service = CommonService<TIBRebuildIndexService>(
