@@ -99,9 +99,7 @@ void TfmDatabaseStartStop::OperationChanged()
 
 bool TfmDatabaseStartStop::CanGoNext() const
 {
-    if (!TfmIBServiceWizard::CanGoNext())
-        return false;
-    return ActivePageIndex() == 0 || GetDatabase();
+    return CanGoNextWithDatabase();
 }
 
 void TfmDatabaseStartStop::aNextExecute()
