@@ -44,6 +44,13 @@ enum TGrantsQuestion : int {
 
 // The actions of a privilege grid: on the focused cell, its row, its column and on all.
 struct TGrantActionSet {
+    // All of them, in menu order.
+    std::array<TAction*, 11> GrantActions() const
+    {
+        return {aGrant,      aRevoke,      aGrantWithGO,   aGrantAll,      aRevokeAll,     aGrantAllWGO,
+                aGrantOnAll, aRevokeOnAll, aGrantOnAllWGO, aGrantAllOnAll, aRevokeAllOnAll};
+    }
+
     TAction* aGrant = nullptr;
     TAction* aRevoke = nullptr;
     TAction* aGrantWithGO = nullptr;
@@ -55,13 +62,6 @@ struct TGrantActionSet {
     TAction* aGrantOnAllWGO = nullptr;
     TAction* aGrantAllOnAll = nullptr;
     TAction* aRevokeAllOnAll = nullptr;
-
-    // All of them, in menu order.
-    std::array<TAction*, 11> GrantActions() const
-    {
-        return {aGrant,      aRevoke,      aGrantWithGO,   aGrantAll,      aRevokeAll,     aGrantAllWGO,
-                aGrantOnAll, aRevokeOnAll, aGrantOnAllWGO, aGrantAllOnAll, aRevokeAllOnAll};
-    }
 };
 
 class TGrantsFrame : public TLocalizedFrame, public TGrantActionSet {
