@@ -146,4 +146,13 @@ void TBaseUserEdit::AddUserParts(TTabSheet* userPage, QFormLayout* form, QGridLa
     buRemoveAll = lists.RemoveAll;
 }
 
+void TBaseUserEdit::showEvent(QShowEvent* event)
+{
+    TfmDialogTree::showEvent(event);
+    if (FNew) {
+        edName->setFocus();
+        edName->selectAll();
+    }
+}
+
 } // namespace harlock
