@@ -69,6 +69,8 @@ public:
     virtual QString GetExportCaption() const;
 
     TBarManager* GetToolbars() const override { return FBars; }
+    // The window's name and, once a host is chosen, the host's.
+    void UpdateCaption() override;
     void SaveLayout() override;
     void RestoreLayout() override;
 

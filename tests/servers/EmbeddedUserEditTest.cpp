@@ -379,6 +379,14 @@ TEST_F(UserManagerEmbedded, ADatabaseWithEmbeddedUsersShowsTheirTabAndTheyAreEdi
     EXPECT_FALSE(Window->ShowsEmbeddedUsers());
 }
 
+TEST_F(UserManagerEmbedded, TheCaptionNamesTheChosenHost)
+{
+    Window.reset(CreateForm<TfmUserManager>());
+    EXPECT_EQ(Window->windowTitle(), QStringLiteral("User Manager"));
+    ASSERT_TRUE(Window->SelectHostText(QStringLiteral("ibhost")));
+    EXPECT_EQ(Window->windowTitle(), QStringLiteral("User Manager - [ibhost]"));
+}
+
 TEST_F(UserManagerEmbedded, AFirebirdHostHasNoDatabaseBox)
 {
     Host->SetServerString(QStringLiteral("LI-V3.0.11.33637 Firebird 3.0"));
