@@ -34,34 +34,6 @@ QString LibraryNameFromFile(const QString& fileName);
 QString ChooseLibraryName(QWidget* parent, TIFDatabase* database,
                           const std::function<QString(const QString& folder, const QString& filter)>& choose);
 
-// The library name row of the UDF and BLOB filter editors: a plain edit and, shown instead on
-// a local host, an edit with a browse button.
-class TLibraryRow {
-public:
-    // The library box shown: the browse box on a local host, else the plain edit.
-    QLineEdit* LibraryBox() const { return FLocalLibrary ? beLibNameEdit : edLibName; }
-    bool IsLocalLibrary() const { return FLocalLibrary; }
-
-    // The file chosen by the browse button (tests answer it).
-    std::function<QString(const QString& folder, const QString& filter)> OnChooseLibrary;
-
-    QLineEdit* edLibName = nullptr;
-    QWidget* beLibName = nullptr;
-    QLineEdit* beLibNameEdit = nullptr;
-    QToolButton* beLibNameButton = nullptr;
-
-protected:
-    // The row's widgets, the browse box hidden.
-    QWidget* MakeLibraryRow();
-    // Shows the box that suits the database's host; the label follows it.
-    void ShowLibraryBoxFor(TIFDatabase* database, QLabel* label);
-    // The browse: the chosen file's library name goes into the browse box.
-    void BrowseLibraryFrom(QWidget* parent, TIFDatabase* database);
-
-private:
-    bool FLocalLibrary = false;
-};
-
 class TfmViewGenerator : public TfmDBObject {
     Q_OBJECT
 public:
@@ -88,6 +60,34 @@ public:
     void SetValueLines(const QStringList& lines) override;
 
     QLineEdit* edText = nullptr;
+};
+
+// The library name row of the UDF and BLOB filter editors: a plain edit and, shown instead on
+// a local host, an edit with a browse button.
+class TLibraryRow {
+public:
+    // The library box shown: the browse box on a local host, else the plain edit.
+    QLineEdit* LibraryBox() const { return FLocalLibrary ? beLibNameEdit : edLibName; }
+    bool IsLocalLibrary() const { return FLocalLibrary; }
+
+    // The file chosen by the browse button (tests answer it).
+    std::function<QString(const QString& folder, const QString& filter)> OnChooseLibrary;
+
+    QLineEdit* edLibName = nullptr;
+    QWidget* beLibName = nullptr;
+    QLineEdit* beLibNameEdit = nullptr;
+    QToolButton* beLibNameButton = nullptr;
+
+protected:
+    // The row's widgets, the browse box hidden.
+    QWidget* MakeLibraryRow();
+    // Shows the box that suits the database's host; the label follows it.
+    void ShowLibraryBoxFor(TIFDatabase* database, QLabel* label);
+    // The browse: the chosen file's library name goes into the browse box.
+    void BrowseLibraryFrom(QWidget* parent, TIFDatabase* database);
+
+private:
+    bool FLocalLibrary = false;
 };
 
 class TfmViewBlobFilter : public TfmDBObject, public TLibraryRow {
