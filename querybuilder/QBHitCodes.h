@@ -54,23 +54,11 @@ inline int EdgeHitCode(const QRect& r, const QPoint& p, int edge)
     const bool right = p.x() > r.right() - edge;
     const bool top = p.y() < r.top() + edge;
     const bool bottom = p.y() > r.bottom() - edge;
-    if (top && left)
-        return qhcTopLeft;
-    if (bottom && left)
-        return qhcBottomLeft;
-    if (top && right)
-        return qhcTopRight;
-    if (bottom && right)
-        return qhcBottomRight;
     if (left)
-        return qhcLeft;
-    if (top)
-        return qhcTop;
+        return top ? qhcTopLeft : bottom ? qhcBottomLeft : qhcLeft;
     if (right)
-        return qhcRight;
-    if (bottom)
-        return qhcBottom;
-    return qhcNone;
+        return top ? qhcTopRight : bottom ? qhcBottomRight : qhcRight;
+    return top ? qhcTop : bottom ? qhcBottom : qhcNone;
 }
 
 // Codes 1 to 9.
