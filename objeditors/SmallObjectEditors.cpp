@@ -89,8 +89,20 @@ QString LibraryNameFromFile(const QString& fileName)
     return dot > 0 ? name.left(dot) : name;
 }
 
-QWidget* MakeLibraryBox(QLineEdit*& edLibName, QWidget*& beLibName, QLineEdit*& beLibNameEdit,
-                        QToolButton*& beLibNameButton)
+QString ChooseLibraryName(QWidget* parent, TIFDatabase* database,
+                          const std::function<QString(const QString&, const QString&)>& choose)
+{
+    TIFHost* host = database ? database->GetRegisteredHost() : nullptr;
+    const QString root = host ? host->GetRoot() : QString();
+    const QString folder = root.isEmpty() ? QString() : QDir(root).filePath(QStringLiteral("UDF"));
+    const QString filter = Loc("sLibraryFilesFilter", "Library files (*.so)") +
+                           QStringLiteral(";;") + Loc("sAllFilesFilter", "All files (*)");
+    const QString file = choose ? choose(folder, filter)
+                                : QFileDialog::getOpenFileName(parent, QString(), folder, filter);
+    return file.isEmpty() ? QString() : LibraryNameFromFile(file);
+}
+
+QWidget* TLibraryRow::MakeLibraryRow()
 {
     auto* library = new QWidget;
     auto* libraryLayout = Unpadded(new QHBoxLayout(library));
@@ -111,17 +123,20 @@ QWidget* MakeLibraryBox(QLineEdit*& edLibName, QWidget*& beLibName, QLineEdit*& 
     return library;
 }
 
-QString ChooseLibraryName(QWidget* parent, TIFDatabase* database,
-                          const std::function<QString(const QString&, const QString&)>& choose)
+void TLibraryRow::ShowLibraryBoxFor(TIFDatabase* database, QLabel* label)
 {
-    TIFHost* host = database ? database->GetRegisteredHost() : nullptr;
-    const QString root = host ? host->GetRoot() : QString();
-    const QString folder = root.isEmpty() ? QString() : QDir(root).filePath(QStringLiteral("UDF"));
-    const QString filter = Loc("sLibraryFilesFilter", "Library files (*.so)") +
-                           QStringLiteral(";;") + Loc("sAllFilesFilter", "All files (*)");
-    const QString file = choose ? choose(folder, filter)
-                                : QFileDialog::getOpenFileName(parent, QString(), folder, filter);
-    return file.isEmpty() ? QString() : LibraryNameFromFile(file);
+    FLocalLibrary = database->IsLocalConnection();
+    beLibName->setVisible(FLocalLibrary);
+    edLibName->setVisible(!FLocalLibrary);
+    if (label)
+        label->setBuddy(LibraryBox());
+}
+
+void TLibraryRow::BrowseLibraryFrom(QWidget* parent, TIFDatabase* database)
+{
+    const QString name = ChooseLibraryName(parent, database, OnChooseLibrary);
+    if (!name.isEmpty())
+        beLibNameEdit->setText(name);
 }
 
 // ---- the generator editor
@@ -238,7 +253,7 @@ TfmViewBlobFilter::TfmViewBlobFilter(QWidget* parent) : TfmDBObject(parent)
     AddRow(rows, Loc("sEntryPointLabel", "&Entry point"), edEntry)
         ->setObjectName(QStringLiteral("laEntry"));
 
-    QWidget* library = MakeLibraryBox(edLibName, beLibName, beLibNameEdit, beLibNameButton);
+    QWidget* library = MakeLibraryRow();
     AddRow(rows, Loc("sLibraryNameLabel", "&Library name"), library)
         ->setObjectName(QStringLiteral("laLibName"));
     connect(beLibNameButton, &QToolButton::clicked, this, [this] { BrowseLibrary(); });
@@ -266,11 +281,6 @@ const TEditedKind* TfmViewBlobFilter::EditedKind() const
     return &kind;
 }
 
-QLineEdit* TfmViewBlobFilter::LibraryBox() const
-{
-    return FLocalLibrary ? beLibNameEdit : edLibName;
-}
-
 void TfmViewBlobFilter::SetDatabase(TMetaDatabase* database)
 {
     if (!database || database == GetDatabase())
@@ -279,18 +289,7 @@ void TfmViewBlobFilter::SetDatabase(TMetaDatabase* database)
     TIFDatabase* db = GetTargetDatabase();
     if (!db)
         return;
-    FLocalLibrary = db->IsLocalConnection();
-    beLibName->setVisible(FLocalLibrary);
-    edLibName->setVisible(!FLocalLibrary);
-    if (auto* label = findChild<QLabel*>(QStringLiteral("laLibName")))
-        label->setBuddy(LibraryBox());
-}
-
-void TfmViewBlobFilter::BrowseLibrary()
-{
-    const QString name = ChooseLibraryName(this, GetTargetDatabase(), OnChooseLibrary);
-    if (!name.isEmpty())
-        beLibNameEdit->setText(name);
+    ShowLibraryBoxFor(db, findChild<QLabel*>(QStringLiteral("laLibName")));
 }
 
 bool TfmViewBlobFilter::ValidateInput(QString& fieldCaption, bool focus)

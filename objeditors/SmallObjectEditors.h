@@ -13,6 +13,7 @@
 #include <functional>
 #include <optional>
 
+class QLabel;
 class QLineEdit;
 class QSpinBox;
 class QToolButton;
@@ -27,9 +28,6 @@ class TfmBaseChild;
 std::optional<int64_t> ParseGeneratorValue(const QString& text);
 // A library file name without its folder and its last extension.
 QString LibraryNameFromFile(const QString& fileName);
-// The library name row: a plain edit and, hidden, an edit with a browse button.
-QWidget* MakeLibraryBox(QLineEdit*& edLibName, QWidget*& beLibName, QLineEdit*& beLibNameEdit,
-                        QToolButton*& beLibNameButton);
 // The library browse: "Library files (*.so)" from the "UDF" folder below the server's root;
 // the chosen file's library name (empty when none was chosen). choose answers in place of
 // the open dialog.
@@ -64,7 +62,35 @@ public:
     QLineEdit* edText = nullptr;
 };
 
-class TfmViewBlobFilter : public TfmDBObject {
+// The library name row of the UDF and BLOB filter editors: a plain edit and, shown instead on
+// a local host, an edit with a browse button.
+class TLibraryRow {
+public:
+    // The library box shown: the browse box on a local host, else the plain edit.
+    QLineEdit* LibraryBox() const { return FLocalLibrary ? beLibNameEdit : edLibName; }
+    bool IsLocalLibrary() const { return FLocalLibrary; }
+
+    // The file chosen by the browse button (tests answer it).
+    std::function<QString(const QString& folder, const QString& filter)> OnChooseLibrary;
+
+    QLineEdit* edLibName = nullptr;
+    QWidget* beLibName = nullptr;
+    QLineEdit* beLibNameEdit = nullptr;
+    QToolButton* beLibNameButton = nullptr;
+
+protected:
+    // The row's widgets, the browse box hidden.
+    QWidget* MakeLibraryRow();
+    // Shows the box that suits the database's host; the label follows it.
+    void ShowLibraryBoxFor(TIFDatabase* database, QLabel* label);
+    // The browse: the chosen file's library name goes into the browse box.
+    void BrowseLibraryFrom(QWidget* parent, TIFDatabase* database);
+
+private:
+    bool FLocalLibrary = false;
+};
+
+class TfmViewBlobFilter : public TfmDBObject, public TLibraryRow {
     Q_OBJECT
 public:
     explicit TfmViewBlobFilter(QWidget* parent = nullptr);
@@ -75,23 +101,11 @@ public:
     void ApplyToMetaItem(TMetaObject* object) override;
     void LoadFromObject(TMetaObject* object) override;
     // The library browse button: the chosen file's name becomes the library name.
-    void BrowseLibrary();
-    bool IsLocalLibrary() const { return FLocalLibrary; }
-    // The library box shown: the browse box on a local host, else the plain edit.
-    QLineEdit* LibraryBox() const;
-    // The file chosen by the browse button (tests answer it).
-    std::function<QString(const QString& folder, const QString& filter)> OnChooseLibrary;
+    void BrowseLibrary() { BrowseLibraryFrom(this, GetTargetDatabase()); }
 
     QLineEdit* edEntry = nullptr;
-    QLineEdit* edLibName = nullptr;
-    QWidget* beLibName = nullptr;
-    QLineEdit* beLibNameEdit = nullptr;
-    QToolButton* beLibNameButton = nullptr;
     QSpinBox* edFrom = nullptr;
     QSpinBox* edTo = nullptr;
-
-private:
-    bool FLocalLibrary = false;
 };
 
 // The openers: a window already showing the object comes to the front, otherwise a new

@@ -54,12 +54,15 @@ QString WithoutAmpersand(QString caption)
     return caption.remove(QLatin1Char('&'));
 }
 
-QWidget* FramePanel(QWidget* page, const char* name)
+// A new tab page holding one panel, which `panel` gets.
+QWidget* PanelPage(const char* name, const char* panelName, QWidget*& panel)
 {
+    auto* page = new QWidget;
+    page->setObjectName(QLatin1String(name));
     auto* layout = Unpadded(new QVBoxLayout(page));
-    auto* panel = Named(name, new QWidget(page));
+    panel = Named(panelName, new QWidget(page));
     layout->addWidget(panel);
-    return panel;
+    return page;
 }
 
 bool IsSystemTableName(const QString& name)
@@ -148,12 +151,8 @@ TfmTableView::TfmTableView(QWidget* parent) : TfmDBObject(parent)
     paSubitems = Named("paSubitems", new QWidget(tsObject));
     auto* subLayout = Unpadded(new QVBoxLayout(paSubitems));
     pcSubitems = Named("pcSubitems", new QTabWidget(paSubitems));
-    tsFields = new QWidget;
-    tsFields->setObjectName(QStringLiteral("tsFields"));
-    paFields = FramePanel(tsFields, "paFields");
-    tsConstraints = new QWidget;
-    tsConstraints->setObjectName(QStringLiteral("tsConstraints"));
-    paConstraints = FramePanel(tsConstraints, "paConstraints");
+    tsFields = PanelPage("tsFields", "paFields", paFields);
+    tsConstraints = PanelPage("tsConstraints", "paConstraints", paConstraints);
     pcSubitems->addTab(tsFields, Loc("sFieldsTab", "&Fields"));
     pcSubitems->addTab(tsConstraints, Loc("sConstraintsTab", "&Constraints"));
     subLayout->addWidget(pcSubitems);
@@ -167,12 +166,8 @@ TfmTableView::TfmTableView(QWidget* parent) : TfmDBObject(parent)
     layout->insertWidget(2, paSubitems, 1);
 
     // Indices and Triggers after the Table tab, the data after them.
-    tsIndices = new QWidget;
-    tsIndices->setObjectName(QStringLiteral("tsIndices"));
-    paIndices = FramePanel(tsIndices, "paIndices");
-    tsTriggers = new QWidget;
-    tsTriggers->setObjectName(QStringLiteral("tsTriggers"));
-    paTriggers = FramePanel(tsTriggers, "paTriggers");
+    tsIndices = PanelPage("tsIndices", "paIndices", paIndices);
+    tsTriggers = PanelPage("tsTriggers", "paTriggers", paTriggers);
     const int table = Pages->indexOf(tsObject);
     Pages->insertTab(table + 1, tsIndices, Loc("sIndicesTab", "&Indices"));
     Pages->insertTab(table + 2, tsTriggers, Loc("sTriggersTab", "Triggers"));

@@ -159,7 +159,7 @@ void TfmViewUDF::BuildObjectTab()
     laEntry->setBuddy(edEntry);
     rows->addRow(laEntry, edEntry);
 
-    QWidget* library = MakeLibraryBox(edLibName, beLibName, beLibNameEdit, beLibNameButton);
+    QWidget* library = MakeLibraryRow();
     auto* laLibName = Named("laLibName", new QLabel(Loc("sLibraryName", "Library name")));
     laLibName->setBuddy(edLibName);
     rows->addRow(laLibName, library);
@@ -485,11 +485,6 @@ TIFDomain* TfmViewUDF::ChosenDomain(QComboBox* box) const
     return domain;
 }
 
-QLineEdit* TfmViewUDF::LibraryBox() const
-{
-    return FLocalLibrary ? beLibNameEdit : edLibName;
-}
-
 void TfmViewUDF::SetDatabase(TMetaDatabase* database)
 {
     const bool changed = database != GetDatabase();
@@ -500,11 +495,7 @@ void TfmViewUDF::SetDatabase(TMetaDatabase* database)
     FDescriptors = db->IsFirebird1OrLater();
     FNullReference = db->IsFirebird2OrLater();
     tlInputMechanism->SetVisible(FDescriptors);
-    FLocalLibrary = db->IsLocalConnection();
-    beLibName->setVisible(FLocalLibrary);
-    edLibName->setVisible(!FLocalLibrary);
-    if (auto* label = findChild<QLabel*>(QStringLiteral("laLibName")))
-        label->setBuddy(LibraryBox());
+    ShowLibraryBoxFor(db, findChild<QLabel*>(QStringLiteral("laLibName")));
     const bool locked = !FResultHandlers;
     FResultHandlers = false;
     FillTypes(cbOutput, true);
@@ -1202,13 +1193,6 @@ bool TfmViewUDF::tlInputTypePropertiesCloseQuery(bool ok)
     FSignatureChanged = true;
     ControlChanged();
     return true;
-}
-
-void TfmViewUDF::BrowseLibrary()
-{
-    const QString name = ChooseLibraryName(this, GetTargetDatabase(), OnChooseLibrary);
-    if (!name.isEmpty())
-        beLibNameEdit->setText(name);
 }
 
 bool TfmViewUDF::ValidateInput(QString& fieldCaption, bool focus)

@@ -6,6 +6,7 @@
 // On a Firebird 3 server the signature of an existing function is read-only.
 
 #include "objeditors/DBObjectF.h"
+#include "objeditors/SmallObjectEditors.h"
 
 #include <functional>
 #include <memory>
@@ -32,7 +33,7 @@ class TcxTreeList;
 class TcxTreeListColumn;
 class TcxTreeListNode;
 
-class TfmViewUDF : public TfmDBObject {
+class TfmViewUDF : public TfmDBObject, public TLibraryRow {
     Q_OBJECT
 public:
     // The result type item that returns one of the arguments.
@@ -73,10 +74,7 @@ public:
     bool IsTypePopupShown() const;
 
     // The library browse: the chosen file's name without folder and last extension.
-    void BrowseLibrary();
-    bool IsLocalLibrary() const { return FLocalLibrary; }
-    QLineEdit* LibraryBox() const;
-    std::function<QString(const QString& folder, const QString& filter)> OnChooseLibrary;
+    void BrowseLibrary() { BrowseLibraryFrom(this, GetTargetDatabase()); }
 
     // Selects a result type (ParameterType for PARAMETER) as the user would; false when
     // the choice is withdrawn (PARAMETER without arguments).
@@ -86,10 +84,6 @@ public:
     TIFArgument* ReturnArgument() const { return FReturn.get(); }
 
     QLineEdit* edEntry = nullptr;
-    QLineEdit* edLibName = nullptr;
-    QWidget* beLibName = nullptr;
-    QLineEdit* beLibNameEdit = nullptr;
-    QToolButton* beLibNameButton = nullptr;
 
     QGroupBox* gbInput = nullptr;
     TcxTreeList* tlInput = nullptr;
@@ -181,7 +175,6 @@ private:
     void ResultChanged();
 
     std::unique_ptr<TIFArgument> FReturn;
-    bool FLocalLibrary = false;
     bool FDescriptors = false;
     bool FNullReference = false;
     bool FSignatureEditable = true;

@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <optional>
+#include <utility>
 
 namespace harlock {
 
@@ -27,6 +28,12 @@ struct TCatalogColumn {
     int Length = 0;
     int Charset = 0;
     int Dimensions = 0;
+};
+
+// Catalogue type codes described as one type whatever the column's scale, length and set.
+constexpr std::pair<int, TFieldType> kPlainTypes[] = {
+    {10, ftFloat}, {11, ftFloat},    {27, ftFloat},   {12, ftDate},
+    {13, ftTime},  {35, ftDateTime}, {23, ftBoolean},
 };
 
 // The column as the describe of a dialect 3 statement maps it (with large integers as
@@ -50,6 +57,11 @@ std::optional<TFieldDef> DescribedDef(const TCatalogColumn& c, const QString& ob
         d.IsArray = true;
         return d;
     }
+    for (const auto& [code, type] : kPlainTypes)
+        if (code == c.Type) {
+            d.DataType = type;
+            return d;
+        }
     switch (c.Type) {
     case 7:
     case 8:
@@ -61,23 +73,6 @@ std::optional<TFieldDef> DescribedDef(const TCatalogColumn& c, const QString& ob
         } else {
             d.DataType = c.Type == 7 ? ftSmallint : c.Type == 8 ? ftInteger : ftLargeint;
         }
-        return d;
-    case 10:
-    case 11:
-    case 27:
-        d.DataType = ftFloat;
-        return d;
-    case 12:
-        d.DataType = ftDate;
-        return d;
-    case 13:
-        d.DataType = ftTime;
-        return d;
-    case 35:
-        d.DataType = ftDateTime;
-        return d;
-    case 23:
-        d.DataType = ftBoolean;
         return d;
     case 14:
     case 37: {

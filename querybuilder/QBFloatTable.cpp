@@ -594,28 +594,9 @@ int TQBTable::HitTest(const QPoint& p)
     const QRect b = BoundsRect();
     if (!b.contains(p))
         return qhcNone;
-    if (FExpanded) {
-        const bool left = p.x() < b.left() + kEdgeZone;
-        const bool right = p.x() > b.right() - kEdgeZone;
-        const bool top = p.y() < b.top() + kEdgeZone;
-        const bool bottom = p.y() > b.bottom() - kEdgeZone;
-        if (top && left)
-            return qhcTopLeft;
-        if (bottom && left)
-            return qhcBottomLeft;
-        if (top && right)
-            return qhcTopRight;
-        if (bottom && right)
-            return qhcBottomRight;
-        if (left)
-            return qhcLeft;
-        if (top)
-            return qhcTop;
-        if (right)
-            return qhcRight;
-        if (bottom)
-            return qhcBottom;
-    }
+    if (FExpanded)
+        if (const int edge = EdgeHitCode(b, p, kEdgeZone); edge != qhcNone)
+            return edge;
     if (p.y() >= FTop + FCaptionHeight)
         return qhcField;
     if (ButtonAreaRect().contains(p))

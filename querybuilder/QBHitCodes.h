@@ -22,6 +22,8 @@
 //
 // Codes 1 to 9 start a drag of the object itself; moving and resizing apply to boxes only.
 
+#include <QPoint>
+#include <QRect>
 #include <Qt>
 
 namespace harlock {
@@ -43,6 +45,21 @@ enum TQBHitCode : int {
     qhcButton = 13,
     qhcCheck = 14,
 };
+
+// The corner or edge of r within edge pixels of p, corners first; qhcNone further in. p lies
+// in r.
+inline int EdgeHitCode(const QRect& r, const QPoint& p, int edge)
+{
+    const bool left = p.x() < r.left() + edge;
+    const bool right = p.x() > r.right() - edge;
+    const bool top = p.y() < r.top() + edge;
+    const bool bottom = p.y() > r.bottom() - edge;
+    if (left)
+        return top ? qhcTopLeft : bottom ? qhcBottomLeft : qhcLeft;
+    if (right)
+        return top ? qhcTopRight : bottom ? qhcBottomRight : qhcRight;
+    return top ? qhcTop : bottom ? qhcBottom : qhcNone;
+}
 
 // Codes 1 to 9.
 constexpr bool IsDragHitCode(int code) { return code >= qhcLeft && code <= qhcCaption; }

@@ -86,26 +86,8 @@ int TQBSimpleBox::HitTest(const QPoint& p)
     const QRect r = BoundsRect();
     if (!r.contains(p))
         return qhcNone;
-    const bool left = p.x() < r.left() + Edge;
-    const bool right = p.x() > r.right() - Edge;
-    const bool top = p.y() < r.top() + Edge;
-    const bool bottom = p.y() > r.bottom() - Edge;
-    if (top && left)
-        return qhcTopLeft;
-    if (top && right)
-        return qhcTopRight;
-    if (bottom && left)
-        return qhcBottomLeft;
-    if (bottom && right)
-        return qhcBottomRight;
-    if (left)
-        return qhcLeft;
-    if (right)
-        return qhcRight;
-    if (top)
-        return qhcTop;
-    if (bottom)
-        return qhcBottom;
+    if (const int edge = EdgeHitCode(r, p, Edge); edge != qhcNone)
+        return edge;
     if (p.y() < r.top() + Caption)
         return qhcCaption;
     return RowAt(p) ? qhcField : qhcSizeAll;

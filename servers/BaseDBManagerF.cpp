@@ -127,15 +127,6 @@ QString TfmBaseDBManager::NewHostEntryText()
     return Loc("sRegisterNewHost", "(Register from new host)");
 }
 
-void TfmBaseDBManager::UpdateCaption()
-{
-    QString caption = Loc("sDBRegManager", "Database Registration Manager");
-    if (cbServers && cbServers->currentIndex() > 1)
-        caption += QStringLiteral(" - [%1]").arg(cbServers->currentText());
-    setWindowTitle(caption);
-    TfmIBHostWithList::UpdateCaption();
-}
-
 QObject* TfmBaseDBManager::DatabaseObject() const
 {
     return FDatabase.data();

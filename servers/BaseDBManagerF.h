@@ -33,7 +33,6 @@ public:
 
     int32_t GetObjectKind() const override { return ogDatabases; }
     QString GetObjectName() const override;
-    void UpdateCaption() override;
 
     QObject* DatabaseObject() const;
     void SetDatabaseObject(QObject* database);

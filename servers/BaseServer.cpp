@@ -16,6 +16,8 @@
 #include <QHash>
 #include <QStandardPaths>
 
+#include <utility>
+
 namespace harlock {
 
 namespace {
@@ -622,20 +624,15 @@ int32_t TBaseServer::GetHostNodeKind(int32_t tunnelKind) const
 
 int32_t TBaseServer::GetClassKind(const QMetaObject* cls) const
 {
-    if (!cls)
-        return -1;
-    if (cls->inherits(&TMetaTable::staticMetaObject))
-        return nkTable;
-    if (cls->inherits(&TMetaField::staticMetaObject))
-        return nkField;
-    if (cls->inherits(&TMetaIndex::staticMetaObject))
-        return nkIndex;
-    if (cls->inherits(&TMetaForeignKey::staticMetaObject))
-        return nkForeignKey;
-    if (cls->inherits(&TMetaUDF::staticMetaObject))
-        return nkUDF;
-    if (cls->inherits(&TMetaReport::staticMetaObject))
-        return nkReport;
+    static const std::pair<const QMetaObject*, int32_t> kinds[] = {
+        {&TMetaTable::staticMetaObject, nkTable}, {&TMetaField::staticMetaObject, nkField},
+        {&TMetaIndex::staticMetaObject, nkIndex}, {&TMetaForeignKey::staticMetaObject, nkForeignKey},
+        {&TMetaUDF::staticMetaObject, nkUDF},     {&TMetaReport::staticMetaObject, nkReport},
+    };
+    if (cls)
+        for (const auto& [base, kind] : kinds)
+            if (cls->inherits(base))
+                return kind;
     return -1;
 }
 

@@ -423,17 +423,7 @@ void TfmDatabaseCreate::aNextExecute()
         SetTabVisible(pcWizard->indexOf(tsTunneling), false);
         SetTabVisible(pcWizard->indexOf(tsHost), GetSelectedHost() == nullptr);
     } else if (page == tsHost) {
-        const int kind = GetTunnelKind();
-        TIFHosts* hosts = RegisteredHosts();
-        if (hosts && hosts->FindHost(frmConnect->GetHostName().toUtf8(), frmConnect->GetPort().toUtf8(),
-                                     TDBConnectionType(kind))) {
-            InformationMessage(
-                LocalizeString(QStringLiteral("sDBHostAlreadyExistsFmt"),
-                               QStringLiteral("Host '%s' already exists!\rYou can specify an existing host on "
-                                              "the previous step."))
-                    .replace(QStringLiteral("%s"),
-                             FormatHostName(frmConnect->GetHostName(), frmConnect->GetPort(), kind)));
-            frmConnect->cbHost->setFocus();
+        if (frmConnect->RefuseRegisteredHost(GetTunnelKind())) {
             if (frmConnect->cbHost->lineEdit())
                 frmConnect->cbHost->lineEdit()->selectAll();
             return;

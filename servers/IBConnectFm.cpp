@@ -1,6 +1,8 @@
 #include "servers/IBConnectFm.h"
 
+#include "servers/BaseServer.h"
 #include "servers/ConnectSSHFm.h"
+#include "servers/DBPlacementFm.h"
 #include "servers/IFErrors.h"
 #include "servers/IFServerHelpers.h"
 
@@ -293,6 +295,19 @@ TIFConnectFrame::~TIFConnectFrame()
     // top-level frame, after this part of the object is gone: the controls tell it nothing more.
     for (QWidget* control : findChildren<QWidget*>())
         control->disconnect(this);
+}
+
+bool TIFConnectFrame::RefuseRegisteredHost(int tunnelKind)
+{
+    TIFHosts* hosts = RegisteredHosts();
+    if (!hosts || !hosts->FindHost(GetHostName().toUtf8(), GetPort().toUtf8(), TDBConnectionType(tunnelKind)))
+        return false;
+    InformationMessage(LocalizeString(QStringLiteral("sDBHostAlreadyExistsFmt"),
+                                      QStringLiteral("Host '%s' already exists!\rYou can specify an existing host "
+                                                     "on the previous step."))
+                           .replace(QStringLiteral("%s"), FormatHostName(GetHostName(), GetPort(), tunnelKind)));
+    cbHost->setFocus();
+    return true;
 }
 
 QString TIFConnectFrame::GetHostName() const { return cbHost->currentText().trimmed(); }

@@ -53,6 +53,9 @@ public:
     void SaveToDatabase(TMetaDatabase* database) override;
     void Changed(QObject* control) override;
 
+    // Whether the host and port typed here, over a tunnel of that kind, are registered
+    // already: then it says so and puts the focus on the host box.
+    bool RefuseRegisteredHost(int tunnelKind);
     TProtocol GetProtocol() const;
     void SetProtocol(TProtocol protocol);
     TIFAuthType GetAuthType() const;

@@ -313,15 +313,6 @@ bool TIBEmbeddedUserEdit::Save()
     return true;
 }
 
-void TIBEmbeddedUserEdit::showEvent(QShowEvent* event)
-{
-    TfmDialogTree::showEvent(event);
-    if (FNew) {
-        edName->setFocus();
-        edName->selectAll();
-    }
-}
-
 void TIBEmbeddedUserEdit::done(int result)
 {
     if (result == QDialog::Accepted && (!PasswordsMatch() || !Save()))

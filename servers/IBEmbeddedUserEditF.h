@@ -62,15 +62,11 @@ public:
 
     void done(int result) override;
 
-protected:
-    void showEvent(QShowEvent* event) override;
-
 private:
     TIFEmbeddedUsers* Users() const;
     TIFRoles* Roles() const;
     QPointer<TIFDatabase> FDatabase;
     QString FUserName;
-    bool FNew = false;
 };
 
 // Edits a new embedded user of the database; true when it was created. name: the new

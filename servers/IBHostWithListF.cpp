@@ -269,6 +269,15 @@ bool TfmIBHostWithList::SelectHostText(const QString& text)
     return true;
 }
 
+void TfmIBHostWithList::UpdateCaption()
+{
+    QString caption = GetObjectName();
+    if (cbServers && cbServers->currentIndex() >= FixedHostEntries())
+        caption += QStringLiteral(" - [%1]").arg(cbServers->currentText());
+    setWindowTitle(caption);
+    TfmBaseChildWithNavBar::UpdateCaption();
+}
+
 QString TfmIBHostWithList::SelectedHostText() const
 {
     return cbServers->currentIndex() > 0 ? cbServers->currentText() : QString();

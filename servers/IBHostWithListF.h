@@ -54,6 +54,8 @@ public:
     // Selects the host box entry of the text; false when there is none.
     bool SelectHostText(const QString& text);
     QString SelectedHostText() const;
+    // The window's name and, once a host is chosen, the host's.
+    void UpdateCaption() override;
 
     // Signed widths, one per list column: negative while the column is hidden.
     QList<int> ColumnWidths() const;

@@ -366,21 +366,8 @@ void TfmIBRegDBWizard::aNextExecute()
             edAlias->setText(PresetAlias.isEmpty() ? MakeAlias(cbDBName->currentText()) : PresetAlias);
         }
     } else if (page == tsBegin) {
-        if (!SelectedHost()) {
-            const int kind = cbUseTunneling->isChecked() ? 1 : 0;
-            TIFHosts* hosts = RegisteredHosts();
-            if (hosts && hosts->FindHost(frmConnect->GetHostName().toUtf8(),
-                                         frmConnect->GetPort().toUtf8(), TDBConnectionType(kind))) {
-                InformationMessage(
-                    LocalizeString(QStringLiteral("sDBHostAlreadyExistsFmt"),
-                                   QStringLiteral("Host '%s' already exists!\rYou can specify an "
-                                                  "existing host on the previous step."))
-                        .replace(QStringLiteral("%s"),
-                                 FormatHostName(frmConnect->GetHostName(), frmConnect->GetPort(), kind)));
-                frmConnect->cbHost->setFocus();
-                return;
-            }
-        }
+        if (!SelectedHost() && frmConnect->RefuseRegisteredHost(cbUseTunneling->isChecked() ? 1 : 0))
+            return;
     }
     TfmRegTunnelDBWizard::aNextExecute();
 }

@@ -246,15 +246,6 @@ void TfmUserEdit::SaveToUser()
     FUser->SetLastName(edLastName->text().trimmed());
 }
 
-void TfmUserEdit::showEvent(QShowEvent* event)
-{
-    TfmDialogTree::showEvent(event);
-    if (FNew) {
-        edName->setFocus();
-        edName->selectAll();
-    }
-}
-
 void TfmUserEdit::done(int result)
 {
     if (result == QDialog::Accepted && !PasswordsMatch())

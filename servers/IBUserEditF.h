@@ -50,14 +50,9 @@ public:
 
     void done(int result) override;
 
-protected:
-    // A new user's proposed name is selected, so typing replaces it.
-    void showEvent(QShowEvent* event) override;
-
 private:
     void FillDatabases();
     QPointer<TIFUser> FUser;
-    bool FNew = false;
     QString FMemberName;
     QString FHostName;
 };

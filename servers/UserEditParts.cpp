@@ -122,6 +122,15 @@ bool TBaseUserEdit::PasswordsMatch()
     return PasswordConfirmed(edPassword, edPasswordConfirm, [this] { SelectPage(FUserPage); });
 }
 
+void TBaseUserEdit::showEvent(QShowEvent* event)
+{
+    TfmDialogTree::showEvent(event);
+    if (FNew) {
+        edName->setFocus();
+        edName->selectAll();
+    }
+}
+
 void TBaseUserEdit::AddUserParts(TTabSheet* userPage, QFormLayout* form, QGridLayout* roles,
                                  int row, const QString& availableCaption,
                                  const QString& selectedCaption)

@@ -88,6 +88,11 @@ protected:
     // from row on.
     void AddUserParts(TTabSheet* userPage, QFormLayout* form, QGridLayout* roles, int row,
                       const QString& availableCaption, const QString& selectedCaption);
+    // A new user's proposed name is selected, so typing replaces it.
+    void showEvent(QShowEvent* event) override;
+
+    // A new user is entered, not an existing one edited.
+    bool FNew = false;
 
 private:
     TTabSheet* FUserPage = nullptr;

@@ -146,15 +146,6 @@ QString TfmUserManager::GetObjectName() const
     return Loc("sUserManager", "User Manager");
 }
 
-void TfmUserManager::UpdateCaption()
-{
-    QString caption = Loc("sUserManager", "User Manager");
-    if (cbServers && cbServers->currentIndex() > 0)
-        caption += QStringLiteral(" - [%1]").arg(cbServers->currentText());
-    setWindowTitle(caption);
-    TfmIBHostWithList::UpdateCaption();
-}
-
 void TfmUserManager::showEvent(QShowEvent* event)
 {
     TfmIBHostWithList::showEvent(event);

@@ -29,7 +29,6 @@ public:
     void ChooseHost(const QString& host);
     int32_t GetObjectKind() const override { return ogUserManager; }
     QString GetObjectName() const override;
-    void UpdateCaption() override;
 
     void RefreshData() override;
     void RefreshContent() override;

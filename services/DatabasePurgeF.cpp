@@ -36,16 +36,6 @@ const char* const kTablesSql = "select rdb$relation_name from rdb$relations wher
 // ---------------------------------------------------------------------------------------
 // Thread
 
-TIBPurgeThread::TIBPurgeThread(TfmDatabasePurge* wizard, TProgressFrame* frame)
-    : TMaintenanceThread(wizard, frame, QString())
-{
-}
-
-TCoreService* TIBPurgeThread::CreateService()
-{
-    return new TIBPurgeService;
-}
-
 void TIBPurgeThread::FillService()
 {
     // The local utilities serve only the closing sweep.
@@ -114,11 +104,9 @@ QString TfmDatabasePurge::GetWindowText() const
 
 bool TfmDatabasePurge::CanGoNext() const
 {
-    if (!TfmIBServiceWizard::CanGoNext())
+    if (!CanGoNextWithDatabase())
         return false;
     const QWidget* page = ActivePage();
-    if (ActivePageIndex() >= 1 && !GetDatabase())
-        return false;
     // A rule box ticked without a rule (a template's RESTRICT, say) would change nothing.
     if (page == tsOption)
         return !frmOptions->ChangeDeleteRules() || frmOptions->DeleteRule() != 0;

@@ -5,6 +5,7 @@
 // keys changed for the time, the index statistics recomputed and a sweep afterwards. The
 // table list is read in a worker.
 
+#include "ibmodel/services/IFMaintenanceServices.h"
 #include "services/MaintenanceWizardF.h"
 #include "services/NameListLoader.h"
 
@@ -17,11 +18,10 @@ inline constexpr const char* kPurgeTemplateProduct = "IBPurgeService";
 
 class TfmDatabasePurge;
 
-class TIBPurgeThread : public TMaintenanceThread {
+class TIBPurgeThread : public TPlainMaintenanceThread<TIBPurgeService> {
     Q_OBJECT
 public:
-    TIBPurgeThread(TfmDatabasePurge* wizard, TProgressFrame* frame);
-    TCoreService* CreateService() override;
+    using TPlainMaintenanceThread::TPlainMaintenanceThread;
     void FillService() override;
 };
 

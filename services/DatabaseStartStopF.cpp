@@ -22,16 +22,6 @@ namespace harlock {
 // ---------------------------------------------------------------------------------------
 // Thread
 
-TDatabaseStartStopThread::TDatabaseStartStopThread(TfmDatabaseStartStop* wizard, TProgressFrame* frame)
-    : TMaintenanceThread(wizard, frame, QString())
-{
-}
-
-TCoreService* TDatabaseStartStopThread::CreateService()
-{
-    return new TIFConfigService;
-}
-
 void TDatabaseStartStopThread::FillService()
 {
     auto* service = CommonService<TIFConfigService>(
@@ -109,9 +99,7 @@ void TfmDatabaseStartStop::OperationChanged()
 
 bool TfmDatabaseStartStop::CanGoNext() const
 {
-    if (!TfmIBServiceWizard::CanGoNext())
-        return false;
-    return ActivePageIndex() == 0 || GetDatabase();
+    return CanGoNextWithDatabase();
 }
 
 void TfmDatabaseStartStop::aNextExecute()

@@ -5,6 +5,7 @@
 // gfix. The explorer's connection of the database is closed before a shutdown and
 // opened again after the run.
 
+#include "ibmodel/services/IFServices.h"
 #include "services/MaintenanceWizardF.h"
 
 namespace harlock {
@@ -13,11 +14,10 @@ inline constexpr const char* kStartStopTemplateProduct = "IBStartStopDatabaseSer
 
 class TfmDatabaseStartStop;
 
-class TDatabaseStartStopThread : public TMaintenanceThread {
+class TDatabaseStartStopThread : public TPlainMaintenanceThread<TIFConfigService> {
     Q_OBJECT
 public:
-    TDatabaseStartStopThread(TfmDatabaseStartStop* wizard, TProgressFrame* frame);
-    TCoreService* CreateService() override;
+    using TPlainMaintenanceThread::TPlainMaintenanceThread;
     void FillService() override;
 };
 

@@ -296,13 +296,8 @@ TfmGrantManager::TfmGrantManager(QWidget* parent) : TfmDBDependTool(parent)
     add(aGrantAllOnAll, "aGrantAllOnAll", "Grant All on All", pstGranted, dasAll);
     add(aRevokeAllOnAll, "aRevokeAllOnAll", "Revoke All on All", pstNotGranted, dasAll);
     // The grant items run the frame's actions on "Object Grants" and the grid's on "DDL Grants".
-    const std::array<TAction*, 11> ddlActions{aGrant,       aRevoke,     aGrantWithGO,   aGrantAll,
-                                              aRevokeAll,   aGrantAllWGO, aGrantOnAll,   aRevokeOnAll,
-                                              aGrantOnAllWGO, aGrantAllOnAll, aRevokeAllOnAll};
-    const std::array<TAction*, 11> frameActions{
-        frGrants->aGrant,      frGrants->aRevoke,      frGrants->aGrantWithGO,   frGrants->aGrantAll,
-        frGrants->aRevokeAll,  frGrants->aGrantAllWGO, frGrants->aGrantOnAll,    frGrants->aRevokeOnAll,
-        frGrants->aGrantOnAllWGO, frGrants->aGrantAllOnAll, frGrants->aRevokeAllOnAll};
+    const std::array<TAction*, 11> ddlActions = GrantActions();
+    const std::array<TAction*, 11> frameActions = frGrants->GrantActions();
     std::vector<TNavBarItem*> items;
     for (TAction* action : ddlActions) {
         TNavBarItem* item = NavBar()->AddItem(QStringLiteral("nbi") + action->objectName().mid(1), action->Caption());

@@ -8,6 +8,7 @@
 #include "ibmodel/IBObjectCodes.h"
 #include "metamodel/servers/NodeKinds.h"
 #include "shell/DBDependToolF.h"
+#include "subeditors/GrantsFm.h"
 
 #include <QPointer>
 #include <QStringList>
@@ -25,7 +26,6 @@ namespace harlock {
 
 class TAction;
 class TExtraDualList;
-class TGrantsFrame;
 class TIBGrant;
 class TIBGrants;
 class TPageControl;
@@ -33,7 +33,8 @@ class TTabSheet;
 class TcxTreeList;
 class TcxTreeListNode;
 
-class TfmGrantManager : public TfmDBDependTool {
+// The grant actions it holds itself are the DDL grid's.
+class TfmGrantManager : public TfmDBDependTool, public TGrantActionSet {
     Q_OBJECT
 public:
     static constexpr int RefreshInterval = 800;
@@ -117,18 +118,6 @@ public:
     TTabSheet* tsDDL = nullptr;
     TTabSheet* tsRoles = nullptr;
     QTimer* RefreshTimer = nullptr;
-    // The DDL grid's actions.
-    TAction* aGrant = nullptr;
-    TAction* aRevoke = nullptr;
-    TAction* aGrantWithGO = nullptr;
-    TAction* aGrantAll = nullptr;
-    TAction* aRevokeAll = nullptr;
-    TAction* aGrantAllWGO = nullptr;
-    TAction* aGrantOnAll = nullptr;
-    TAction* aRevokeOnAll = nullptr;
-    TAction* aGrantOnAllWGO = nullptr;
-    TAction* aGrantAllOnAll = nullptr;
-    TAction* aRevokeAllOnAll = nullptr;
     void UpdateDDLActions();
 
 protected:

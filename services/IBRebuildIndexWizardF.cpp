@@ -31,16 +31,6 @@ constexpr int kIndexImage = 5;
 // ---------------------------------------------------------------------------------------
 // Thread
 
-TIBRebuildIndexThread::TIBRebuildIndexThread(TfmIBRebuildIndexWizard* wizard, TProgressFrame* frame)
-    : TMaintenanceThread(wizard, frame, QString())
-{
-}
-
-TCoreService* TIBRebuildIndexThread::CreateService()
-{
-    return new TIBRebuildIndexService;
-}
-
 void TIBRebuildIndexThread::FillService()
 {
     auto* service = CommonService<TIBRebuildIndexService>(
@@ -135,11 +125,9 @@ bool TfmIBRebuildIndexWizard::IncludeSystem() const
 
 bool TfmIBRebuildIndexWizard::CanGoNext() const
 {
-    if (!TfmIBServiceWizard::CanGoNext())
+    if (!CanGoNextWithDatabase())
         return false;
     const QWidget* page = ActivePage();
-    if (ActivePageIndex() >= 1 && !GetDatabase())
-        return false;
     if (page == tsOption)
         return rbRecompute->isChecked() || chDeactivate->isChecked() || chActivate->isChecked();
     if (page == tsIndices)

@@ -3,6 +3,7 @@
 // The rebuild-index wizard: recomputes the selectivity of chosen indices, or rebuilds
 // them by deactivating and reactivating them. The index list is read in a worker.
 
+#include "ibmodel/services/IFMaintenanceServices.h"
 #include "services/MaintenanceWizardF.h"
 #include "services/NameListLoader.h"
 
@@ -14,11 +15,10 @@ inline constexpr const char* kRebuildIndexTemplateProduct = "IBRebuildIndexServi
 
 class TfmIBRebuildIndexWizard;
 
-class TIBRebuildIndexThread : public TMaintenanceThread {
+class TIBRebuildIndexThread : public TPlainMaintenanceThread<TIBRebuildIndexService> {
     Q_OBJECT
 public:
-    TIBRebuildIndexThread(TfmIBRebuildIndexWizard* wizard, TProgressFrame* frame);
-    TCoreService* CreateService() override;
+    using TPlainMaintenanceThread::TPlainMaintenanceThread;
     void FillService() override;
 };
 

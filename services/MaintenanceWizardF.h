@@ -85,4 +85,15 @@ private:
     bool FLogFailed = false;
 };
 
+// A maintenance run without a log file whose operation is a fresh TService.
+template <class TService>
+class TPlainMaintenanceThread : public TMaintenanceThread {
+public:
+    TPlainMaintenanceThread(TfmIBServiceWizard* wizard, TProgressFrame* frame)
+        : TMaintenanceThread(wizard, frame, QString())
+    {
+    }
+    TCoreService* CreateService() override { return new TService; }
+};
+
 } // namespace harlock

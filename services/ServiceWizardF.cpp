@@ -636,6 +636,11 @@ bool TfmIBServiceWizard::DisconnectForShutdown()
     return true;
 }
 
+bool TfmIBServiceWizard::CanGoNextWithDatabase() const
+{
+    return TfmServiceWizard::CanGoNext() && (ActivePageIndex() == 0 || GetDatabase());
+}
+
 void TfmIBServiceWizard::aNextExecute()
 {
     if (ActivePageIndex() == 1 && chShutdownBefore->isChecked() && !DisconnectForShutdown())

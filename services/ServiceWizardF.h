@@ -182,6 +182,8 @@ public:
 
 protected:
     void aNextExecute() override;
+    // The base's answer and, past the first page, a chosen database.
+    bool CanGoNextWithDatabase() const;
     // Before a shutdown: asks to close the program's connection of a connected database
     // and has the explorer close it (connected again after the run); false on No.
     bool DisconnectForShutdown();

@@ -8,11 +8,9 @@
 #include "foundation/util/StringHelpers.h"
 #include "ibmodel/IBMeta.h"
 #include "ibmodel/IBProject.h"
-#include "ibmodel/IBRefreshRunner.h"
 #include "sqlparse/script/IFCompileStatements.h"
 #include "metamodel/core/RefreshableCollection.h"
 #include "metamodel/servers/ServerKind.h"
-#include "platform/fib/FibDatabase.h"
 #include "settings/EnvOptions.h"
 #include "settings/IBOptions.h"
 #include "widgets/bars/BarManager.h"
@@ -25,7 +23,6 @@
 #include <QCursor>
 #include <QMenu>
 
-#include <atomic>
 #include <memory>
 
 namespace harlock {
@@ -282,20 +279,7 @@ bool TfmDBDependTool::RunProjectLoad(const std::function<void()>& load)
     FLoadCancelled = false;
     if (!source)
         return true;
-    auto stop = std::make_shared<std::atomic<bool>>(false);
-    const QPointer<TIFDatabase> guarded(source);
-    const bool done = RunModelWork(
-        source,
-        [load, stop] {
-            const TRefreshCancelScope scope(stop.get());
-            load();
-        },
-        [guarded, stop] {
-            stop->store(true);
-            if (TpFIBDatabase* fib = guarded ? guarded->GetFIBDatabase() : nullptr)
-                fib->CancelOperation();
-        },
-        ClientPanel(), 300);
+    const bool done = RunCancellableModelWork(source, load, ClientPanel(), 300);
     FLoadCancelled = !done;
     return done;
 }

@@ -1,5 +1,6 @@
 #include "subeditors/ForeignFm.h"
 
+#include "foundation/util/UpdateGuard.h"
 #include "ibmodel/IBMeta.h"
 #include "ibmodel/IBObjectCodes.h"
 #include "ibmodel/IBTables.h"
@@ -172,36 +173,26 @@ void TForeignFrame::Init(QWidget* panel, TMetaDatabase* database, const QStringL
                          const QString& refTableName, TIFRIAction deleteRule,
                          TIFRIAction updateRule)
 {
-    const bool loading = FLoading;
-    FLoading = true;
-    const auto saved = OnChange;
-    OnChange = nullptr;
-    try {
-        SetDatabase(database);
-        TKeyEditFrame::Init(panel, database, &keyFields, tableName);
-        TcxTreeListNode* found = nullptr;
-        TcxTreeList* tree = tlcTables->Tree();
-        for (int i = 0; i < tree->Count() && !refTableName.isEmpty(); ++i)
-            if (tree->Items(i)->Texts(0) == refTableName) {
-                found = tree->Items(i);
-                break;
-            }
-        if (found)
-            tlcTables->SelectNode(found);
-        else
-            tlcTables->SetItemNode(nullptr);
-        cbTablesPropertiesChange();
-        for (const QString& name : refFields)
-            frmForeignFields->dlFieldsList->IncludeItem(name);
-        ShowRule(cbUpdate, updateRule);
-        ShowRule(cbDelete, deleteRule);
-    } catch (...) {
-        OnChange = saved;
-        FLoading = loading;
-        throw;
-    }
-    OnChange = saved;
-    FLoading = loading;
+    const TScopedValue<bool> loading(FLoading, true);
+    const TScopedValue<decltype(OnChange)> quiet(OnChange, nullptr);
+    SetDatabase(database);
+    TKeyEditFrame::Init(panel, database, &keyFields, tableName);
+    TcxTreeListNode* found = nullptr;
+    TcxTreeList* tree = tlcTables->Tree();
+    for (int i = 0; i < tree->Count() && !refTableName.isEmpty(); ++i)
+        if (tree->Items(i)->Texts(0) == refTableName) {
+            found = tree->Items(i);
+            break;
+        }
+    if (found)
+        tlcTables->SelectNode(found);
+    else
+        tlcTables->SetItemNode(nullptr);
+    cbTablesPropertiesChange();
+    for (const QString& name : refFields)
+        frmForeignFields->dlFieldsList->IncludeItem(name);
+    ShowRule(cbUpdate, updateRule);
+    ShowRule(cbDelete, deleteRule);
 }
 
 void TForeignFrame::cbTablesPropertiesChange()

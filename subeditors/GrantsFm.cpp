@@ -818,9 +818,7 @@ void TGrantsFrame::ActionTimerTimer()
     ActionTimer->stop();
     if (FUpdating)
         return;
-    const QList<TAction*> all = {aGrant,      aRevoke,      aGrantWithGO,   aGrantAll,      aRevokeAll,     aGrantAllWGO,
-                                 aGrantOnAll, aRevokeOnAll, aGrantOnAllWGO, aGrantAllOnAll, aRevokeAllOnAll};
-    for (TAction* action : all)
+    for (TAction* action : GrantActions())
         action->setEnabled(false);
     TcxTreeList* list = FActiveList;
     if (Database() && list->Count() > 0 && Editable()) {

@@ -12,6 +12,7 @@
 #include <QPointer>
 #include <QTimer>
 
+#include <array>
 #include <functional>
 #include <optional>
 #include <vector>
@@ -41,7 +42,29 @@ enum TGrantsQuestion : int {
     gqGrantOption = 2,
 };
 
-class TGrantsFrame : public TLocalizedFrame {
+// The actions of a privilege grid: on the focused cell, its row, its column and on all.
+struct TGrantActionSet {
+    // All of them, in menu order.
+    std::array<TAction*, 11> GrantActions() const
+    {
+        return {aGrant,      aRevoke,      aGrantWithGO,   aGrantAll,      aRevokeAll,     aGrantAllWGO,
+                aGrantOnAll, aRevokeOnAll, aGrantOnAllWGO, aGrantAllOnAll, aRevokeAllOnAll};
+    }
+
+    TAction* aGrant = nullptr;
+    TAction* aRevoke = nullptr;
+    TAction* aGrantWithGO = nullptr;
+    TAction* aGrantAll = nullptr;
+    TAction* aRevokeAll = nullptr;
+    TAction* aGrantAllWGO = nullptr;
+    TAction* aGrantOnAll = nullptr;
+    TAction* aRevokeOnAll = nullptr;
+    TAction* aGrantOnAllWGO = nullptr;
+    TAction* aGrantAllOnAll = nullptr;
+    TAction* aRevokeAllOnAll = nullptr;
+};
+
+class TGrantsFrame : public TLocalizedFrame, public TGrantActionSet {
     Q_OBJECT
 public:
     // Cell values: images of the shared menu list.
@@ -146,17 +169,6 @@ public:
     TSplitter* Splitter = nullptr;
     QTimer* ColTimer = nullptr;
     QTimer* ActionTimer = nullptr;
-    TAction* aGrant = nullptr;
-    TAction* aRevoke = nullptr;
-    TAction* aGrantWithGO = nullptr;
-    TAction* aGrantAll = nullptr;
-    TAction* aRevokeAll = nullptr;
-    TAction* aGrantAllWGO = nullptr;
-    TAction* aGrantOnAll = nullptr;
-    TAction* aRevokeOnAll = nullptr;
-    TAction* aGrantOnAllWGO = nullptr;
-    TAction* aGrantAllOnAll = nullptr;
-    TAction* aRevokeAllOnAll = nullptr;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

@@ -112,12 +112,7 @@ TvDBDStoredProc::TvDBDStoredProc(TvDBDCustomModelPage* page, TvDBDComplexFloatOb
 void TvDBDStoredProc::Created()
 {
     TvDBDBaseTable::Created();
-    ParamSeparator = New<TvDBDPolyLineFloatObject>(Page(), this);
-    ParamSeparator->BeginUpdate();
-    ParamSeparator->HitTarget = false;
-    ParamSeparator->Movable = false;
-    ParamSeparator->SetVisible(true);
-    ParamSeparator->EndUpdate();
+    ParamSeparator = NewSeparator();
     for (TvDBDRectObject* part : {static_cast<TvDBDRectObject*>(Body), Shadow}) {
         part->SetRoundWidth(10);
         part->SetRoundHeight(10);

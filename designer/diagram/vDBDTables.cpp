@@ -139,12 +139,7 @@ void TvDBDBaseTable::SetVisible(bool value)
 void TvDBDBaseTable::Created()
 {
     TvDBDCustomItemsList::Created();
-    KeySeparator = New<TvDBDPolyLineFloatObject>(Page(), this);
-    KeySeparator->BeginUpdate();
-    KeySeparator->HitTarget = false;
-    KeySeparator->Movable = false;
-    KeySeparator->SetVisible(true);
-    KeySeparator->EndUpdate();
+    KeySeparator = NewSeparator();
     if (const TvDBDModelOptions* options = ItemOptions())
         Header->SetPicture(options->Graphic(HeaderPicture()));
 }
@@ -164,6 +159,17 @@ void TvDBDBaseTable::SortRows(std::vector<TvDBDCustomItem*>& rows)
 {
     if (HasKeySeparator())
         std::stable_partition(rows.begin(), rows.end(), IsKeyRow);
+}
+
+TvDBDPolyLineFloatObject* TvDBDBaseTable::NewSeparator()
+{
+    auto* line = New<TvDBDPolyLineFloatObject>(Page(), this);
+    line->BeginUpdate();
+    line->HitTarget = false;
+    line->Movable = false;
+    line->SetVisible(true);
+    line->EndUpdate();
+    return line;
 }
 
 void TvDBDBaseTable::PlaceLine(TvDBDPolyLineFloatObject* line, int32_t y)

@@ -63,6 +63,8 @@ protected:
     virtual TvDBDModelEvents::TObjNamesEvent GetRelationNamesEvent() const { return {}; }
     // Two points across the body at Y, in the item's coordinates.
     void PlaceLine(TvDBDPolyLineFloatObject* line, int32_t y);
+    // A new line across the body (placed by PlaceLine): shown, neither hit nor moved.
+    TvDBDPolyLineFloatObject* NewSeparator();
 
 private:
     bool FDependent = false;

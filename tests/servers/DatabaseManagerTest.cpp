@@ -111,6 +111,7 @@ TEST_F(DatabaseManager, ListsEachNameOfTheHostOnceWithItsFirstAlias)
     // The new-host entry goes back to the first entry and lists nothing.
     window->cbServers->setCurrentIndex(1);
     EXPECT_EQ(window->cbServers->currentIndex(), 0);
+    EXPECT_EQ(window->windowTitle(), QStringLiteral("Database Registration Manager"));
     EXPECT_EQ(window->tlList->Count(), 0);
     EXPECT_EQ(Aliases().size(), 5);
 }

@@ -8,6 +8,7 @@
 #include "ibmodel/IBSmallObjects.h"
 #include "metamodel/servers/CreatorNames.h"
 #include "servers/IBEmbeddedUserEditF.h"
+#include "servers/IBUserEditF.h"
 #include "servers/UserManagerF.h"
 #include "settings/Templates.h"
 #include "sqlparse/script/IFCompileStatements.h"
@@ -378,6 +379,14 @@ TEST_F(UserManagerEmbedded, ADatabaseWithEmbeddedUsersShowsTheirTabAndTheyAreEdi
     EXPECT_FALSE(Window->ShowsEmbeddedUsers());
 }
 
+TEST_F(UserManagerEmbedded, TheCaptionNamesTheChosenHost)
+{
+    Window.reset(CreateForm<TfmUserManager>());
+    EXPECT_EQ(Window->windowTitle(), QStringLiteral("User Manager"));
+    ASSERT_TRUE(Window->SelectHostText(QStringLiteral("ibhost")));
+    EXPECT_EQ(Window->windowTitle(), QStringLiteral("User Manager - [ibhost]"));
+}
+
 TEST_F(UserManagerEmbedded, AFirebirdHostHasNoDatabaseBox)
 {
     Host->SetServerString(QStringLiteral("LI-V3.0.11.33637 Firebird 3.0"));
@@ -386,4 +395,30 @@ TEST_F(UserManagerEmbedded, AFirebirdHostHasNoDatabaseBox)
     EXPECT_TRUE(Window->icbDatabases->isHidden());
     EXPECT_EQ(Window->icbDatabases->count(), 0);
     EXPECT_TRUE(Window->tcUsers->isHidden());
+}
+
+// Both user editors select a new user's proposed name when shown, so typing replaces it; an
+// edited user's name is left as it is.
+TEST_F(EmbeddedUserEdit, ANewUsersProposedNameIsSelectedWhenShown)
+{
+    auto selectedOnShow = [](TBaseUserEdit& dialog) {
+        dialog.show();
+        const bool selected = !dialog.edName->text().isEmpty() &&
+                              dialog.edName->selectedText() == dialog.edName->text();
+        dialog.hide();
+        return selected;
+    };
+    TIBEmbeddedUserEdit embedded;
+    embedded.SetDatabase(Db.get());
+    embedded.SetupNew();
+    EXPECT_TRUE(selectedOnShow(embedded));
+    TIBEmbeddedUserEdit edited;
+    edited.SetDatabase(Db.get());
+    ASSERT_TRUE(edited.SetupEdit(QStringLiteral("ANN")));
+    EXPECT_FALSE(selectedOnShow(edited));
+
+    std::unique_ptr<TIFUser> user(CreateMetaObject<TIFUser>(nullptr));
+    TfmUserEdit server;
+    server.SetupNewUser(user.get());
+    EXPECT_TRUE(selectedOnShow(server));
 }

@@ -2,6 +2,7 @@
 
 #include "foundation/util/Classes.h"
 #include "ibmodel/IBMeta.h"
+#include "metamodel/core/MetaGenerics.h"
 #include "metamodel/core/MetaObjects.h"
 
 using namespace harlock;
@@ -199,6 +200,23 @@ TEST_F(Names, RegistryKeys)
               root + "\\Forms\\Tools\\SQLEditor\\Queries");
     EXPECT_EQ(Server.GetQueries3Key(db.get(), false),
               root + "\\Forms\\DBForms\\x#5Cy##1\\SQLEditor\\Queries3");
+}
+
+TEST_F(Names, GenericClassesHaveTheNodeKindsOfTheirKind)
+{
+    TIFServer server;
+    const TBaseServer& base = server;
+    const struct {
+        const QMetaObject* Class;
+        int32_t Kind;
+    } cases[] = {
+        {&TMetaTable::staticMetaObject, nkTable},   {&TMetaField::staticMetaObject, nkField},
+        {&TMetaIndex::staticMetaObject, nkIndex},   {&TMetaForeignKey::staticMetaObject, nkForeignKey},
+        {&TMetaUDF::staticMetaObject, nkUDF},       {&TMetaReport::staticMetaObject, nkReport},
+        {&TMetaItem::staticMetaObject, -1},         {nullptr, -1},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(base.TBaseServer::GetClassKind(c.Class), c.Kind) << (c.Class ? c.Class->className() : "none");
 }
 
 TEST_F(Names, KindPredicatesAndConversions)

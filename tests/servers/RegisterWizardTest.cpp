@@ -287,6 +287,37 @@ TEST_F(RegisterWizard, AStartWithoutAHostOffersTheRegisteredOneAndEscapeCancels)
     EXPECT_EQ(Repository()->GetDatabases()->Count(), 0);
 }
 
+// A new host typed as one that is registered already is refused on its page; through a
+// tunnel it is another host.
+TEST_F(RegisterWizard, ANewHostThatIsRegisteredAlreadyIsRefusedUnlessTunnelled)
+{
+    TIFHost* existing = Repository()->AddHost();
+    existing->SetName("srv");
+    existing->SetPort("3050");
+    auto* wizard = CreateForm<TfmIBRegDBWizard>();
+    std::unique_ptr<TfmIBRegDBWizard> owner(wizard);
+    Register(wizard, [&] {
+        wizard->frmDBPlacement->SelectHost(nullptr);
+        QTest::mouseClick(wizard->buNext, Qt::LeftButton);
+        if (wizard->ActivePage() != wizard->tsBegin) {
+            ADD_FAILURE() << "on page " << wizard->ActivePage()->objectName().toStdString();
+            wizard->reject();
+            return;
+        }
+        FillNewHost(wizard, QStringLiteral("srv"), QStringLiteral("3050"));
+        QTest::mouseClick(wizard->buNext, Qt::LeftButton);
+        EXPECT_EQ(wizard->ActivePage(), wizard->tsBegin);
+        ASSERT_EQ(Boxes.size(), 1);
+        EXPECT_TRUE(Boxes.first().startsWith(QStringLiteral("Host 'srv' already exists!")))
+            << Boxes.first().toStdString();
+        wizard->cbUseTunneling->setChecked(true);
+        QTest::mouseClick(wizard->buNext, Qt::LeftButton);
+        EXPECT_EQ(wizard->ActivePage(), wizard->tsTunneling);
+        EXPECT_EQ(Boxes.size(), 1);
+        wizard->reject();
+    });
+}
+
 TEST_F(RegisterWizard, ConnectionPaneSaysWhereSavedPasswordsAreKept)
 {
     TIFConnectFrame frame;

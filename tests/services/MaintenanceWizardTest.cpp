@@ -1,8 +1,10 @@
 // The validation, statistics and start/stop wizards: option bits, enabling, their
 // templates, and live runs on scratch databases.
+#include "services/DatabasePurgeF.h"
 #include "services/DatabaseStartStopF.h"
 #include "services/DatabaseStatisticsF.h"
 #include "services/DatabaseValidationF.h"
+#include "services/IBRebuildIndexWizardF.h"
 #include "services/ServiceTemplates.h"
 
 #include "foundation/storing/IniFiles.h"
@@ -32,6 +34,8 @@
 #include <QTimer>
 
 #include <gtest/gtest.h>
+
+#include <typeinfo>
 
 namespace harlock {
 namespace {
@@ -299,6 +303,31 @@ TEST_F(Fixture, StatisticsNextNeedsADatabase)
     EXPECT_FALSE(wizard->CanGoNext());
     wizard->SetDatabase(db.get());
     EXPECT_TRUE(wizard->CanGoNext());
+}
+
+// Start/stop, purge and rebuild-index go past the first page only with a database chosen.
+template <class W> void ExpectNextNeedsADatabase(TIFHost* host, TMetaDatabase* db)
+{
+    SCOPED_TRACE(typeid(W).name());
+    auto wizard = std::make_unique<TTestWizard<W>>();
+    wizard->Host = host;
+    wizard->AfterConstruction();
+    wizard->SetActivePage(0);
+    EXPECT_TRUE(wizard->CanGoNext());
+    for (int page : {1, 2}) {
+        wizard->SetActivePage(page);
+        EXPECT_FALSE(wizard->CanGoNext()) << page;
+    }
+    wizard->SetActivePage(1);
+    wizard->SetDatabase(db);
+    EXPECT_TRUE(wizard->CanGoNext());
+}
+
+TEST_F(Fixture, NextPastTheFirstPageNeedsADatabase)
+{
+    ExpectNextNeedsADatabase<TfmDatabaseStartStop>(host.get(), db.get());
+    ExpectNextNeedsADatabase<TfmDatabasePurge>(host.get(), db.get());
+    ExpectNextNeedsADatabase<TfmIBRebuildIndexWizard>(host.get(), db.get());
 }
 
 TEST_F(Fixture, StatisticsTemplateByteForByteAndBack)
