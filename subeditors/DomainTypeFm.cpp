@@ -374,12 +374,15 @@ bool TDomainTypeEditor::LockedOnFirebird3() const
 
 void TDomainTypeEditor::SelectFirstType()
 {
-    if (cbType->count() > 0) {
-        if (cbType->currentIndex() == 0)
-            cbTypePropertiesChange();
-        else
-            cbType->setCurrentIndex(0);
+    if (cbType->count() == 0)
+        return;
+    // The type's rules and default editor follow once, whether or not the list's change
+    // signal reaches them (a new object's editor is set up with its handlers locked).
+    {
+        const QSignalBlocker block(cbType);
+        cbType->setCurrentIndex(0);
     }
+    cbTypePropertiesChange();
 }
 
 void TDomainTypeEditor::ApplyTypeRules(TIFFieldType type)

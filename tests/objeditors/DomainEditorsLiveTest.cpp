@@ -187,6 +187,26 @@ TEST_F(DomainEditorsLive, ANewExactDomainWithDefaultAndCheckReadsBack)
     EXPECT_TRUE(asked.isEmpty()) << asked.join('|').toStdString();
 }
 
+// A new domain opens with its first type chosen and that type's default editor shown:
+// before, the default had no editor until another type was picked.
+TEST_F(DomainEditorsLive, ANewDomainOfTheFirstTypeTakesADefault)
+{
+    TfmDomainView* window = Window({});
+    window->edName->setText("D_FIRST_TYPE");
+    TDomainTypeEditor* type = window->TypeEditor();
+    ASSERT_EQ(type->cbType->currentIndex(), 0);
+    EXPECT_FALSE(type->edSize->isEnabled()) << type->cbType->currentText().toStdString();
+    ASSERT_TRUE(window->chUseDefault->isChecked());
+    QWidget* editor = window->frmDomainDefault->ActiveEditor();
+    ASSERT_EQ(editor, window->frmDomainDefault->edDefNumeric);
+    EXPECT_TRUE(editor->isVisibleTo(window));
+    window->frmDomainDefault->edDefNumeric->setText("5");
+    ASSERT_TRUE(window->Compile()) << asked.join('|').toStdString();
+    EXPECT_EQ(Row(QStringLiteral("select f.rdb$field_type, trim(f.rdb$default_source) from rdb$fields f "
+                                 "where f.rdb$field_name = 'D_FIRST_TYPE'")),
+              QStringList({"7", "DEFAULT 5"}));
+}
+
 TEST_F(DomainEditorsLive, DefaultsChangeAndDropOnADomainAndOnAColumn)
 {
     TfmDomainView* window = Window("D_DEF");
