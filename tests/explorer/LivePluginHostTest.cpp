@@ -322,9 +322,10 @@ TEST_F(LivePluginHost, RollbackAndFreeOnASilentServerWaitWithCancel)
 
 // Routines 33 and 34 close the query's cursor (33 also frees its statement) in the host's wait
 // for the server: with the network silent the program keeps answering, the waiting panel
-// offers Cancel, and Cancel ends the call within its bound. (The client defers the free of a
-// statement without a cursor to its next packet: that one never waits; so does the close of a
-// cursor whose rows the client has already read to their end, hence a query of many rows.)
+// offers Cancel, and Cancel ends the call within its bound. (The client defers the close itself
+// to its next packet; what waits is the rest of the batch of rows it has to read first. The
+// network goes silent a few bytes into the first batch, so that rest is always outstanding:
+// silenced after the first row, the batch could already have arrived whole.)
 TEST_F(LivePluginHost, ClosingAQueryOnASilentServerWaitsWithCancel)
 {
     const struct {
@@ -342,6 +343,7 @@ TEST_F(LivePluginHost, ClosingAQueryOnASilentServerWaitsWithCancel)
         Host.HostSetQuerySQL(
             q, "SELECT A.RDB$RELATION_ID FROM RDB$RELATIONS A, RDB$RELATIONS B, RDB$RELATIONS C");
         ASSERT_TRUE(Host.HostExecQuery(q));
+        proxy.SilenceAfterDown(256);
         ASSERT_FALSE(Host.HostIsEof(q));
         ExpectCancelledWithinTheBound(CallOnASilentNetwork(proxy, [&] {
             if (c.close)

@@ -99,15 +99,23 @@ bool readSide(TDirection& d, int delayMs, std::atomic<int64_t>& counter)
     return true;
 }
 
-// Writes the chunks that are due; false when the connection broke.
-bool writeSide(TDirection& d, Clock::time_point now)
+// Writes the chunks that are due, at most `allowance` bytes when it is given and not
+// negative (it is counted down); false when the connection broke.
+bool writeSide(TDirection& d, Clock::time_point now, std::atomic<int64_t>* allowance = nullptr)
 {
     while (!d.queue.empty() && d.queue.front().due <= now) {
         TChunk& c = d.queue.front();
-        const ssize_t n =
-            ::send(d.to, c.bytes.data() + c.sent, c.bytes.size() - c.sent, MSG_NOSIGNAL);
+        size_t size = c.bytes.size() - c.sent;
+        const int64_t left = allowance ? allowance->load() : -1;
+        if (left == 0)
+            return true;
+        if (left > 0)
+            size = std::min(size, size_t(left));
+        const ssize_t n = ::send(d.to, c.bytes.data() + c.sent, size, MSG_NOSIGNAL);
         if (n < 0)
             return errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR;
+        if (left > 0)
+            *allowance -= n;
         c.sent += size_t(n);
         d.queued -= size_t(n);
         if (c.sent < c.bytes.size())
@@ -174,9 +182,17 @@ std::string TTcpProxy::Through(const std::string& path) const
 
 void TTcpProxy::SetForwarding(bool forwarding)
 {
-    if (forwarding)
+    if (forwarding) {
         FRelease = true;
+        FDownAllowance = -1;
+    }
     FForwarding = forwarding;
+    Wake();
+}
+
+void TTcpProxy::SilenceAfterDown(int64_t bytes)
+{
+    FDownAllowance = std::max<int64_t>(bytes, 0);
     Wake();
 }
 
@@ -286,13 +302,16 @@ void TTcpProxy::Loop()
             if (c->held)
                 continue;
             bool ok = readSide(c->up, delay, FBytesUp) && readSide(c->down, delay, FBytesDown) &&
-                      writeSide(c->up, after) && writeSide(c->down, after);
+                      writeSide(c->up, after) && writeSide(c->down, after, &FDownAllowance);
             if (!ok)
                 c->broken = true;
             // Both sides said all and heard all: the connection ends.
             if (c->up.shutDown && c->down.shutDown)
                 c->broken = true;
         }
+        // The allowance spent: silent from here on.
+        if (FDownAllowance == 0)
+            FForwarding = false;
         for (auto it = connections.begin(); it != connections.end();) {
             if ((*it)->broken) {
                 closeConnection(**it);

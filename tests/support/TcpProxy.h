@@ -40,6 +40,9 @@ public:
     void HoldOpenConnections();
     // Closes every open connection (a reset network).
     void DropConnections();
+    // Forwards at most `bytes` more towards the clients, then stops forwarding as
+    // SetForwarding(false) does: a network that goes silent in the middle of an answer.
+    void SilenceAfterDown(int64_t bytes);
 
     // Connections taken so far, and the open ones.
     int Accepted() const { return FAccepted; }
@@ -68,6 +71,7 @@ private:
     std::atomic<int> FOpen{0};
     std::atomic<int64_t> FBytesUp{0};
     std::atomic<int64_t> FBytesDown{0};
+    std::atomic<int64_t> FDownAllowance{-1}; // -1: no limit
     std::thread FThread;
 };
 
