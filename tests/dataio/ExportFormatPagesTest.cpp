@@ -500,6 +500,26 @@ TEST(ExportFormatPages, XlsxPageEditsTheFocusedStyleOnly)
     Type(page.edXlsxSheetName, QStringLiteral("ignored"));
     EXPECT_EQ(o.DataStyle.Font.Bold, !wasBold);
     EXPECT_EQ(xlsx.SheetName(), QStringLiteral("Goods"));
+
+    // The focused style's alignments check their buttons.
+    struct TAlignCase {
+        TMSCellAlignment Horizontal;
+        TMSCellVerticalAligment Vertical;
+        QToolButton* HorizontalButton;
+        QToolButton* VerticalButton;
+    };
+    const TAlignCase aligns[] = {
+        {TMSEnums::caCenter, TMSEnums::cvaMiddle, page.bXlsxFontHorizontalCenter, page.bXlsxFontVerticalCenter},
+        {TMSEnums::caLeft, TMSEnums::cvaTop, page.bXlsxFontHorizontalLeft, page.bXlsxFontVerticalTop},
+        {TMSEnums::caRight, TMSEnums::cvaBottom, page.bXlsxFontHorizontalRight, page.bXlsxFontVerticalBottom},
+    };
+    for (const TAlignCase& c : aligns) {
+        o.DataStyle.Alignment = c.Horizontal;
+        o.DataStyle.VerticalAligment = c.Vertical;
+        page.ShowStyle();
+        EXPECT_TRUE(c.HorizontalButton->isChecked()) << c.HorizontalButton->objectName().toStdString();
+        EXPECT_TRUE(c.VerticalButton->isChecked()) << c.VerticalButton->objectName().toStdString();
+    }
 }
 
 // The DOCX page shows the options' orientation and border, edits the focused style and no
