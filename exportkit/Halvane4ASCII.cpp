@@ -26,6 +26,20 @@ QString dq(const QString& text)
     return QLatin1Char('"') + doubled + QLatin1Char('"');
 }
 
+// The number pair and string lines of a DIF header item.
+void WriteDifValue(THalvaneWriter& w, qint64 value, const QString& text = {})
+{
+    w.WriteLn(QStringLiteral("0,") + QString::number(value));
+    w.WriteLn(dq(text));
+}
+
+// A DIF header item: its topic, then its number and string.
+void WriteDifItem(THalvaneWriter& w, const QString& topic, qint64 value, const QString& text = {})
+{
+    w.WriteLn(topic);
+    WriteDifValue(w, value, text);
+}
+
 // SYLK ends a field at ";": one inside a value is written twice. A record ends at a
 // line break: one inside a value is SYLK's line-feed escape (ESC, blank, ":"), which
 // readers take back as a line break within the cell.
@@ -115,12 +129,8 @@ void THalvane4ASCII::BeginExport()
         break;
     case etDIF: {
         FTupleCount = 0;
-        w->WriteLn(QStringLiteral("TABLE"));
-        w->WriteLn(QStringLiteral("0,1"));
-        w->WriteLn(dq(Title()));
-        w->WriteLn(QStringLiteral("VECTORS"));
-        w->WriteLn(QStringLiteral("0,") + QString::number(Columns().Count()));
-        w->WriteLn(QStringLiteral("\"\""));
+        WriteDifItem(*w, QStringLiteral("TABLE"), 1, Title());
+        WriteDifItem(*w, QStringLiteral("VECTORS"), Columns().Count());
         w->WriteLn(QStringLiteral("TUPLES"));
         // The count of tuples comes first: one pass over the rows the run will write.
         QVariant position = GetSourcePosition();
@@ -145,11 +155,8 @@ void THalvane4ASCII::BeginExport()
             throw;
         }
         FreeSourcePosition(position);
-        w->WriteLn(QStringLiteral("0,") + QString::number(FTupleCount));
-        w->WriteLn(QStringLiteral("\"\""));
-        w->WriteLn(QStringLiteral("DATA"));
-        w->WriteLn(QStringLiteral("0,0"));
-        w->WriteLn(QStringLiteral("\"\""));
+        WriteDifValue(*w, FTupleCount);
+        WriteDifItem(*w, QStringLiteral("DATA"), 0);
         break;
     }
     case etSYLK:
@@ -478,6 +485,20 @@ void decodeQuad(const char* q, int count, QByteArray& out)
         out.append(char(bits & 0xFF));
 }
 
+// Reads the source block by block; code turns each block into what goes to dest.
+template <class F> void CodeBlocks(QIODevice* source, QIODevice* dest, F code)
+{
+    QByteArray out;
+    while (true) {
+        const QByteArray block = source->read(kBase64Block);
+        if (block.isEmpty())
+            break;
+        out.clear();
+        code(block, out);
+        dest->write(out);
+    }
+}
+
 } // namespace
 
 void EncodeBase64Stream(QIODevice* source, QIODevice* dest)
@@ -485,12 +506,7 @@ void EncodeBase64Stream(QIODevice* source, QIODevice* dest)
     if (!source || !dest)
         return;
     qint64 column = 0;
-    QByteArray out;
-    while (true) {
-        const QByteArray block = source->read(kBase64Block);
-        if (block.isEmpty())
-            break;
-        out.clear();
+    CodeBlocks(source, dest, [&column](const QByteArray& block, QByteArray& out) {
         for (qsizetype i = 0; i < block.size(); i += 3) {
             const qsizetype n = std::min<qsizetype>(3, block.size() - i);
             const uint32_t b0 = uint8_t(block[i]);
@@ -506,8 +522,7 @@ void EncodeBase64Stream(QIODevice* source, QIODevice* dest)
                     out.append("\r\n");
             }
         }
-        dest->write(out);
-    }
+    });
 }
 
 void DecodeBase64Stream(QIODevice* source, QIODevice* dest)
@@ -516,12 +531,7 @@ void DecodeBase64Stream(QIODevice* source, QIODevice* dest)
         return;
     char quad[4];
     int count = 0;
-    QByteArray out;
-    while (true) {
-        const QByteArray block = source->read(kBase64Block);
-        if (block.isEmpty())
-            break;
-        out.clear();
+    CodeBlocks(source, dest, [&quad, &count](const QByteArray& block, QByteArray& out) {
         for (char c : block) {
             if (c != '=' && base64Value(c) < 0)
                 continue;
@@ -531,10 +541,9 @@ void DecodeBase64Stream(QIODevice* source, QIODevice* dest)
                 count = 0;
             }
         }
-        dest->write(out);
-    }
+    });
     if (count > 0) {
-        out.clear();
+        QByteArray out;
         decodeQuad(quad, count, out);
         dest->write(out);
     }

@@ -65,6 +65,18 @@ bool sizeFits(int w, int h)
     return w > 0 && h > 0 && w <= kMaxPictureSide && h <= kMaxPictureSide;
 }
 
+// Header or footer lines, a single-cell row each, in the table whose grid is written first.
+void WriteLineRows(TDocxFileMaker& maker, int& rowNumber, const QStringList& lines,
+                   const TDocxCellStyle* style)
+{
+    if (!maker.GridWritten())
+        maker.WriteTableGrid(true);
+    for (const QString& line : lines) {
+        ++rowNumber;
+        maker.WriteSingleCellRow(line, style);
+    }
+}
+
 } // namespace
 
 // ---------------------------------------------------------------- pictures
@@ -741,22 +753,12 @@ void THalvane4Docx::BeginExport()
 
 void THalvane4Docx::WriteHeaderLines()
 {
-    if (!FFileMaker->GridWritten())
-        FFileMaker->WriteTableGrid(true);
-    for (const QString& line : Header()) {
-        ++FRowNumber;
-        FFileMaker->WriteSingleCellRow(line, &FDocxOptions.HeaderStyle);
-    }
+    WriteLineRows(*FFileMaker, FRowNumber, Header(), &FDocxOptions.HeaderStyle);
 }
 
 void THalvane4Docx::WriteFooterLines()
 {
-    if (!FFileMaker->GridWritten())
-        FFileMaker->WriteTableGrid(true);
-    for (const QString& line : Footer()) {
-        ++FRowNumber;
-        FFileMaker->WriteSingleCellRow(line, &FDocxOptions.FooterStyle);
-    }
+    WriteLineRows(*FFileMaker, FRowNumber, Footer(), &FDocxOptions.FooterStyle);
 }
 
 void THalvane4Docx::WriteCaptionRow()

@@ -31,6 +31,20 @@ QString encodeFace(const QString& face)
     return out;
 }
 
+// A table group of the items' texts; answers the byte position of its closing brace, where
+// entries added later go in.
+template <class T>
+qint64 WriteTableGroup(TQRTFWriter& w, const QString& open, const std::vector<T>& items)
+{
+    QString text = open;
+    for (const T& item : items)
+        text += item.Text();
+    w.Write(text);
+    const qint64 insert = w.Stream()->pos();
+    w.WriteLn(QStringLiteral("}"));
+    return insert;
+}
+
 } // namespace
 
 void RTFAppendEncoded(QString& out, const QString& text)
@@ -103,22 +117,12 @@ void TQRTFWriter::WriteRTFHeader()
 
 void TQRTFWriter::WriteFontTable()
 {
-    QString text = QStringLiteral("{\\fonttbl");
-    for (const TRTFFontTableItem& item : FFonts)
-        text += item.Text();
-    Write(text);
-    FFontInsert = Stream()->pos();
-    WriteLn(QStringLiteral("}"));
+    FFontInsert = WriteTableGroup(*this, QStringLiteral("{\\fonttbl"), FFonts);
 }
 
 void TQRTFWriter::WriteColorTable()
 {
-    QString text = QStringLiteral("{\\colortbl");
-    for (const TRTFColorTableItem& item : FColors)
-        text += item.Text();
-    Write(text);
-    FColorInsert = Stream()->pos();
-    WriteLn(QStringLiteral("}"));
+    FColorInsert = WriteTableGroup(*this, QStringLiteral("{\\colortbl"), FColors);
 }
 
 QString TQRTFWriter::FontCode(const QFont& font, bool write)

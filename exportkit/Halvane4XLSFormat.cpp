@@ -214,6 +214,37 @@ TxlsColor XlsColorOfStandard(TColor color)
 
 // ---------------------------------------------------------------- format classes
 
+namespace {
+
+// What a section without the font and alignment keys gives.
+struct TxlsStoredDefaults {
+    const char* FontName;
+    int FontSize;
+    bool Bold;
+    int Horizontal;
+    int Vertical;
+};
+
+// The font and alignment keys that cell and note formats store alike.
+void ReadFontAndAlignment(TQIniFile& ini, const QString& s, const TxlsStoredDefaults& d,
+                          TxlsFont& font, TxlsAlignment& alignment)
+{
+    font.Name = ini.ReadWideString(s, QStringLiteral("FontName"), QString::fromLatin1(d.FontName));
+    font.Size = ini.ReadInt(s, QStringLiteral("FontSize"), d.FontSize);
+    font.Color = XlsColorFromIni(ini, s, QStringLiteral("FontColor"), clrBlack);
+    font.Style = (ini.ReadBool(s, QStringLiteral("FontBold"), d.Bold) ? xfsBold : 0) |
+                 (ini.ReadBool(s, QStringLiteral("FontItalic"), false) ? xfsItalic : 0) |
+                 (ini.ReadBool(s, QStringLiteral("FontStrikeOut"), false) ? xfsStrikeOut : 0);
+    font.Underline = TxlsFontUnderline(std::clamp(ini.ReadInt(s, QStringLiteral("FontUnderline"), 0),
+                                                  int(fulNone), int(fulDoubleAccounting)));
+    alignment.Horizontal = TxlsHorizontalAlignment(std::clamp(
+        ini.ReadInt(s, QStringLiteral("HorAlignment"), d.Horizontal), int(halGeneral), int(halFill)));
+    alignment.Vertical = TxlsVerticalAlignment(std::clamp(
+        ini.ReadInt(s, QStringLiteral("VertAlignment"), d.Vertical), int(valTop), int(valJustify)));
+}
+
+} // namespace
+
 void TxlsFont::Assign(const QFont& font, TColor color)
 {
     Size = font.pointSize() > 0 ? font.pointSize() : int(font.pointSizeF() + 0.5);
@@ -303,18 +334,7 @@ void TxlsFormat::LoadFromIni(TQIniFile& ini, const QString& s)
     auto color = [&](const char* key, TxlsColor fallback) {
         return XlsColorFromIni(ini, s, QString::fromLatin1(key), fallback);
     };
-    Font.Name = ini.ReadWideString(s, QStringLiteral("FontName"), QStringLiteral("arial"));
-    Font.Size = ini.ReadInt(s, QStringLiteral("FontSize"), 10);
-    Font.Color = color("FontColor", clrBlack);
-    Font.Style = (ini.ReadBool(s, QStringLiteral("FontBold"), false) ? xfsBold : 0) |
-                 (ini.ReadBool(s, QStringLiteral("FontItalic"), false) ? xfsItalic : 0) |
-                 (ini.ReadBool(s, QStringLiteral("FontStrikeOut"), false) ? xfsStrikeOut : 0);
-    Font.Underline = TxlsFontUnderline(std::clamp(ini.ReadInt(s, QStringLiteral("FontUnderline"), 0),
-                                                  int(fulNone), int(fulDoubleAccounting)));
-    Alignment.Horizontal = TxlsHorizontalAlignment(
-        std::clamp(ini.ReadInt(s, QStringLiteral("HorAlignment"), 0), int(halGeneral), int(halFill)));
-    Alignment.Vertical = TxlsVerticalAlignment(
-        std::clamp(ini.ReadInt(s, QStringLiteral("VertAlignment"), 2), int(valTop), int(valJustify)));
+    ReadFontAndAlignment(ini, s, {"arial", 10, false, 0, 2}, Font, Alignment);
     const std::pair<const char*, TxlsBorder*> borders[] = {
         {"BorderTop", &Borders.Top}, {"BorderBottom", &Borders.Bottom},
         {"BorderLeft", &Borders.Left}, {"BorderRight", &Borders.Right}};
@@ -382,18 +402,7 @@ TxlsNoteFormat::TxlsNoteFormat()
 
 void TxlsNoteFormat::LoadFromIni(TQIniFile& ini, const QString& s)
 {
-    Font.Name = ini.ReadWideString(s, QStringLiteral("FontName"), QStringLiteral("Tahoma"));
-    Font.Size = ini.ReadInt(s, QStringLiteral("FontSize"), 8);
-    Font.Color = XlsColorFromIni(ini, s, QStringLiteral("FontColor"), clrBlack);
-    Font.Style = (ini.ReadBool(s, QStringLiteral("FontBold"), true) ? xfsBold : 0) |
-                 (ini.ReadBool(s, QStringLiteral("FontItalic"), false) ? xfsItalic : 0) |
-                 (ini.ReadBool(s, QStringLiteral("FontStrikeOut"), false) ? xfsStrikeOut : 0);
-    Font.Underline = TxlsFontUnderline(std::clamp(ini.ReadInt(s, QStringLiteral("FontUnderline"), 0),
-                                                  int(fulNone), int(fulDoubleAccounting)));
-    Alignment.Horizontal = TxlsHorizontalAlignment(
-        std::clamp(ini.ReadInt(s, QStringLiteral("HorAlignment"), 1), int(halGeneral), int(halFill)));
-    Alignment.Vertical = TxlsVerticalAlignment(
-        std::clamp(ini.ReadInt(s, QStringLiteral("VertAlignment"), 0), int(valTop), int(valJustify)));
+    ReadFontAndAlignment(ini, s, {"Tahoma", 8, true, 1, 0}, Font, Alignment);
     BackgroundColor = ini.ReadInt(s, QStringLiteral("BackgroundColor"), 14811135);
     ForegroundColor = ini.ReadInt(s, QStringLiteral("ForegroundColor"), 14811135);
     FillType = TxlsNoteFillType(std::clamp(ini.ReadInt(s, QStringLiteral("FillType"), 0), 0, 1));

@@ -494,28 +494,25 @@ void TExportHTMLPage::Bind(std::function<THalvane4HTML*()> component, std::funct
         if (Live())
             html()->SetCSSFileName(text);
     });
-    connect(chHTMLOverwriteCSSFile, &QCheckBox::toggled, this, [this, html](bool on) {
-        if (Live())
-            html()->SetOverwriteCSSFile(on);
-    });
-    connect(chHTMLBoolAsCheckBox, &QCheckBox::toggled, this, [this, html](bool on) {
-        if (Live())
-            html()->SetBoolAsCheckBox(on);
-    });
-    connect(chHTMLUseMultifile, &QCheckBox::toggled, this, [this, html](bool on) {
-        if (Live())
-            html()->Options().UseMultiFile = on;
-        UpdateMultiFileControls();
-    });
+    // A check box whose state goes to the component while the page is live; one of the
+    // multi-file settings also updates the controls that follow them.
+    const auto onCheck = [this, html](QCheckBox* box, std::function<void(THalvane4HTML&, bool)> set,
+                                      bool multiFile) {
+        connect(box, &QCheckBox::toggled, this, [this, html, set, multiFile](bool on) {
+            if (Live())
+                set(*html(), on);
+            if (multiFile)
+                UpdateMultiFileControls();
+        });
+    };
+    onCheck(chHTMLOverwriteCSSFile, [](THalvane4HTML& h, bool on) { h.SetOverwriteCSSFile(on); }, false);
+    onCheck(chHTMLBoolAsCheckBox, [](THalvane4HTML& h, bool on) { h.SetBoolAsCheckBox(on); }, false);
+    onCheck(chHTMLUseMultifile, [](THalvane4HTML& h, bool on) { h.Options().UseMultiFile = on; }, true);
     connect(edHTMLMaxRecords, &QSpinBox::valueChanged, this, [this, html](int value) {
         if (Live())
             html()->SetMaxRecords(value);
     });
-    connect(chHTMLGenerateIndex, &QCheckBox::toggled, this, [this, html](bool on) {
-        if (Live())
-            html()->SetGenerateIndex(on);
-        UpdateMultiFileControls();
-    });
+    onCheck(chHTMLGenerateIndex, [](THalvane4HTML& h, bool on) { h.SetGenerateIndex(on); }, true);
     auto navText = [this, html](QLineEdit* edit, QString THalvaneHTMLNavigation::*member) {
         connect(edit, &QLineEdit::textChanged, this, [this, html, member](const QString& text) {
             if (Live())
@@ -528,16 +525,9 @@ void TExportHTMLPage::Bind(std::function<THalvane4HTML*()> component, std::funct
     navText(edHTMLPriorLinkTitle, &THalvaneHTMLNavigation::PriorLinkTitle);
     navText(edHTMLNextLinkTitle, &THalvaneHTMLNavigation::NextLinkTitle);
     navText(edHTMLLastLinkTitle, &THalvaneHTMLNavigation::LastLinkTitle);
-    connect(chHTMLNavigationOnTop, &QCheckBox::toggled, this, [this, html](bool on) {
-        if (Live())
-            html()->Navigation().OnTop = on;
-        UpdateMultiFileControls();
-    });
-    connect(chHTMLNavigationOnBottom, &QCheckBox::toggled, this, [this, html](bool on) {
-        if (Live())
-            html()->Navigation().OnBottom = on;
-        UpdateMultiFileControls();
-    });
+    onCheck(chHTMLNavigationOnTop, [](THalvane4HTML& h, bool on) { h.Navigation().OnTop = on; }, true);
+    onCheck(chHTMLNavigationOnBottom, [](THalvane4HTML& h, bool on) { h.Navigation().OnBottom = on; },
+            true);
     auto lines = [](const QString& text) { return text.isEmpty() ? QStringList() : text.split(QLatin1Char('\n')); };
     connect(edHTMLOptionsAdvancedAttributes, &QPlainTextEdit::textChanged, this, [this, html, lines] {
         if (Live())

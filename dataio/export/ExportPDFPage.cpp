@@ -295,25 +295,26 @@ void TExportPDFPage::Bind(TOptions options, std::function<bool()> quiet, TSelect
         FFont = index;
         ShowFont();
     };
-    connect(cbPDFFontName, &QComboBox::currentIndexChanged, this, [this](int index) {
-        TPDFFont* font = CurrentFont();
-        if (!Live() || !font || index < 0)
-            return;
-        font->BaseFont = TPDFFontName(index);
-        UpdateFontSample();
-    });
-    connect(cbPDFFontEncoding, &QComboBox::currentIndexChanged, this, [this](int index) {
-        TPDFFont* font = CurrentFont();
-        if (!Live() || !font || index < 0)
-            return;
-        font->FontEncoding = TPDFFontEncoding(index);
-    });
-    connect(edPDFFontSize, &QSpinBox::valueChanged, this, [this](int value) {
+    // A control's change goes into the focused font while the page is live; sample
+    // redraws the font's sample after it.
+    const auto editFont = [this](const std::function<void(TPDFFont&)>& change, bool sample) {
         TPDFFont* font = CurrentFont();
         if (!Live() || !font)
             return;
-        font->FontSize = value;
-        UpdateFontSample();
+        change(*font);
+        if (sample)
+            UpdateFontSample();
+    };
+    connect(cbPDFFontName, &QComboBox::currentIndexChanged, this, [editFont](int index) {
+        if (index >= 0)
+            editFont([index](TPDFFont& f) { f.BaseFont = TPDFFontName(index); }, true);
+    });
+    connect(cbPDFFontEncoding, &QComboBox::currentIndexChanged, this, [editFont](int index) {
+        if (index >= 0)
+            editFont([index](TPDFFont& f) { f.FontEncoding = TPDFFontEncoding(index); }, false);
+    });
+    connect(edPDFFontSize, &QSpinBox::valueChanged, this, [editFont](int value) {
+        editFont([value](TPDFFont& f) { f.FontSize = value; }, true);
     });
     connect(buPDFFontColor, &QPushButton::clicked, this, [this] {
         TPDFFont* font = CurrentFont();

@@ -112,13 +112,25 @@ TExportRTFPage::TExportRTFPage(std::function<TRTFOptions&()> options, QWidget* p
     NewFontRows(paRTFStyle, grid, QStringLiteral("RTF"), kStyleFontSizes, cbRTFFont, cbRTFFontSize);
 
     auto style = [this] { return CurrentStyle(); };
-    NewColorRow(
-        paRTFStyle, grid, 2, "bRTFFontColor", "pbRTFFontColor", QStringLiteral("Font color"),
-        [style]() -> const TColor* {
+    // The colour of the focused style that a colour button shows.
+    const auto styleColor = [style](TColor TrtfStyle::*color) {
+        return [style, color]() -> const TColor* {
             auto* s = style();
-            return s ? &s->FontColor : nullptr;
-        },
-        bRTFFontColor, pbRTFFontColor);
+            return s ? &(s->*color) : nullptr;
+        };
+    };
+    NewColorRow(paRTFStyle, grid, 2, "bRTFFontColor", "pbRTFFontColor", QStringLiteral("Font color"),
+                styleColor(&TrtfStyle::FontColor), bRTFFontColor, pbRTFFontColor);
+    // A colour row of the part with the check box in column 3 that turns the colour on.
+    const auto allowedColorRow = [&](int row, const QString& part, TColor TrtfStyle::*color,
+                                     QPushButton*& button, QWidget*& swatch, QCheckBox*& allow) {
+        NewColorRow(paRTFStyle, grid, row, QStringLiteral("bRTF") + part + QStringLiteral("Color"),
+                    QStringLiteral("pbRTF") + part + QStringLiteral("Color"),
+                    part + QStringLiteral(" Color"), styleColor(color), button, swatch);
+        allow = new QCheckBox(part, paRTFStyle);
+        allow->setObjectName(QStringLiteral("chRTFAllow") + part);
+        grid->addWidget(allow, row, 3);
+    };
     auto toolButton = [this](const char* name, const QString& caption) {
         return NewStyleToolButton(paRTFStyle, QLatin1String(name), caption);
     };
@@ -134,28 +146,10 @@ TExportRTFPage::TExportRTFPage(std::function<TRTFOptions&()> options, QWidget* p
     bRTFFontFill = toolButton("bRTFFontFill", QStringLiteral("Justify"));
     AddStyleButtonRow(paRTFStyle, grid, 4,
                       {bRTFFontLeft, bRTFFontCenter, bRTFFontRight, bRTFFontFill}, true);
-    NewColorRow(
-        paRTFStyle, grid, 5, "bRTFBackgroundColor", "pbRTFBackgroundColor",
-        QStringLiteral("Background Color"),
-        [style]() -> const TColor* {
-            auto* s = style();
-            return s ? &s->BackgroundColor : nullptr;
-        },
-        bRTFBackgroundColor, pbRTFBackgroundColor);
-    chRTFAllowBackground = new QCheckBox(QStringLiteral("Background"), paRTFStyle);
-    chRTFAllowBackground->setObjectName(QStringLiteral("chRTFAllowBackground"));
-    grid->addWidget(chRTFAllowBackground, 5, 3);
-    NewColorRow(
-        paRTFStyle, grid, 6, "bRTFHighlightColor", "pbRTFHighlightColor",
-        QStringLiteral("Highlight Color"),
-        [style]() -> const TColor* {
-            auto* s = style();
-            return s ? &s->HighlightColor : nullptr;
-        },
-        bRTFHighlightColor, pbRTFHighlightColor);
-    chRTFAllowHighlight = new QCheckBox(QStringLiteral("Highlight"), paRTFStyle);
-    chRTFAllowHighlight->setObjectName(QStringLiteral("chRTFAllowHighlight"));
-    grid->addWidget(chRTFAllowHighlight, 6, 3);
+    allowedColorRow(5, QStringLiteral("Background"), &TrtfStyle::BackgroundColor, bRTFBackgroundColor,
+                    pbRTFBackgroundColor, chRTFAllowBackground);
+    allowedColorRow(6, QStringLiteral("Highlight"), &TrtfStyle::HighlightColor, bRTFHighlightColor,
+                    pbRTFHighlightColor, chRTFAllowHighlight);
     pbRTFSample = new TStyleSampleBox(paRTFStyle, [style](QPainter& painter, const QRect& box) {
         if (const TrtfStyle* s = style())
             DrawRtfStyleSample(painter, box, *s);

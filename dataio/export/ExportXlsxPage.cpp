@@ -288,30 +288,19 @@ void TExportXlsxPage::ShowStyle()
         bXlsxFontBold->setChecked(s->Font.Bold);
         bXlsxFontItalic->setChecked(s->Font.Italic);
         bXlsxFontUnderline->setChecked(s->Font.Underline);
-        switch (s->Alignment) {
-        case TMSEnums::caLeft:
-            bXlsxFontHorizontalLeft->setChecked(true);
-            break;
-        case TMSEnums::caRight:
-            bXlsxFontHorizontalRight->setChecked(true);
-            break;
-        case TMSEnums::caCenter:
-            bXlsxFontHorizontalCenter->setChecked(true);
-            break;
-        default:
-            break;
-        }
-        switch (s->VerticalAligment) {
-        case TMSEnums::cvaTop:
-            bXlsxFontVerticalTop->setChecked(true);
-            break;
-        case TMSEnums::cvaMiddle:
-            bXlsxFontVerticalCenter->setChecked(true);
-            break;
-        default:
-            bXlsxFontVerticalBottom->setChecked(true);
-            break;
-        }
+        // A justified cell leaves the alignment buttons as they are; any other vertical
+        // alignment than top and middle shows as bottom.
+        const std::pair<TMSCellAlignment, QToolButton*> horizontal[] = {
+            {TMSEnums::caLeft, bXlsxFontHorizontalLeft},
+            {TMSEnums::caRight, bXlsxFontHorizontalRight},
+            {TMSEnums::caCenter, bXlsxFontHorizontalCenter}};
+        for (const auto& [alignment, button] : horizontal)
+            if (s->Alignment == alignment)
+                button->setChecked(true);
+        QToolButton* vertical = s->VerticalAligment == TMSEnums::cvaTop      ? bXlsxFontVerticalTop
+                                : s->VerticalAligment == TMSEnums::cvaMiddle ? bXlsxFontVerticalCenter
+                                                                             : bXlsxFontVerticalBottom;
+        vertical->setChecked(true);
         bXlsxWrapText->setChecked(s->WrapText);
         chXlsxAllowBackground->setChecked(s->UseBackground);
         cbXlsxBorderStyle->setCurrentIndex(int(s->Border.Style));

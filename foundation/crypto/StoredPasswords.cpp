@@ -220,30 +220,46 @@ QByteArray KeyringKey(bool create)
 
 // --- AES-256-GCM ---------------------------------------------------------------------
 
+// AES-256-GCM of in into out, prefix the authenticated data. Encrypting puts the tag
+// right after the output; decrypting checks it against tag. The bytes written, or nullopt
+// when the library fails or the tag does not match.
+std::optional<int> RunGcm(bool encrypt, const QByteArray& key, const QByteArray& nonce,
+                          const QByteArray& prefix, const QByteArray& in, unsigned char* out,
+                          char* tag)
+{
+    const auto bytes = [](const QByteArray& b) {
+        return reinterpret_cast<const unsigned char*>(b.constData());
+    };
+    std::unique_ptr<EVP_CIPHER_CTX, decltype(&EVP_CIPHER_CTX_free)> ctx(EVP_CIPHER_CTX_new(),
+                                                                        EVP_CIPHER_CTX_free);
+    int n = 0, tail = 0;
+    if (!ctx ||
+        EVP_CipherInit_ex(ctx.get(), EVP_aes_256_gcm(), nullptr, bytes(key), bytes(nonce),
+                          encrypt ? 1 : 0) != 1 ||
+        EVP_CipherUpdate(ctx.get(), nullptr, &n, bytes(prefix), int(prefix.size())) != 1 ||
+        EVP_CipherUpdate(ctx.get(), out, &n, bytes(in), int(in.size())) != 1)
+        return std::nullopt;
+    if (!encrypt && EVP_CIPHER_CTX_ctrl(ctx.get(), EVP_CTRL_GCM_SET_TAG, kTagSize, tag) != 1)
+        return std::nullopt;
+    if (EVP_CipherFinal_ex(ctx.get(), out + n, &tail) != 1)
+        return std::nullopt;
+    if (encrypt &&
+        EVP_CIPHER_CTX_ctrl(ctx.get(), EVP_CTRL_GCM_GET_TAG, kTagSize, out + n + tail) != 1)
+        return std::nullopt;
+    return n + tail;
+}
+
 QByteArray Seal(const QByteArray& key, const QByteArray& prefix, const QByteArray& plain)
 {
     const QByteArray nonce = RandomBytes(kNonceSize);
     if (nonce.isEmpty())
         return {};
-    std::unique_ptr<EVP_CIPHER_CTX, decltype(&EVP_CIPHER_CTX_free)> ctx(EVP_CIPHER_CTX_new(),
-                                                                        EVP_CIPHER_CTX_free);
     QByteArray out(plain.size() + kTagSize, Qt::Uninitialized);
-    auto* o = reinterpret_cast<unsigned char*>(out.data());
-    int n = 0, tail = 0;
-    if (!ctx ||
-        EVP_EncryptInit_ex(ctx.get(), EVP_aes_256_gcm(), nullptr,
-                           reinterpret_cast<const unsigned char*>(key.constData()),
-                           reinterpret_cast<const unsigned char*>(nonce.constData())) != 1 ||
-        EVP_EncryptUpdate(ctx.get(), nullptr, &n,
-                          reinterpret_cast<const unsigned char*>(prefix.constData()),
-                          int(prefix.size())) != 1 ||
-        EVP_EncryptUpdate(ctx.get(), o, &n,
-                          reinterpret_cast<const unsigned char*>(plain.constData()),
-                          int(plain.size())) != 1 ||
-        EVP_EncryptFinal_ex(ctx.get(), o + n, &tail) != 1 ||
-        EVP_CIPHER_CTX_ctrl(ctx.get(), EVP_CTRL_GCM_GET_TAG, kTagSize, o + n + tail) != 1)
+    const std::optional<int> written =
+        RunGcm(true, key, nonce, prefix, plain, reinterpret_cast<unsigned char*>(out.data()), nullptr);
+    if (!written)
         return {};
-    out.truncate(n + tail + kTagSize);
+    out.truncate(*written + kTagSize);
     return prefix + BytesToHex(nonce + out);
 }
 
@@ -258,25 +274,12 @@ std::optional<QByteArray> Open(const QByteArray& key, const QByteArray& prefix,
     const QByteArray nonce = bytes.left(kNonceSize);
     QByteArray tag = bytes.right(kTagSize);
     const QByteArray cipher = bytes.mid(kNonceSize, bytes.size() - kNonceSize - kTagSize);
-    std::unique_ptr<EVP_CIPHER_CTX, decltype(&EVP_CIPHER_CTX_free)> ctx(EVP_CIPHER_CTX_new(),
-                                                                        EVP_CIPHER_CTX_free);
     QByteArray plain(cipher.size() + 1, Qt::Uninitialized);
-    auto* p = reinterpret_cast<unsigned char*>(plain.data());
-    int n = 0, tail = 0;
-    if (!ctx ||
-        EVP_DecryptInit_ex(ctx.get(), EVP_aes_256_gcm(), nullptr,
-                           reinterpret_cast<const unsigned char*>(key.constData()),
-                           reinterpret_cast<const unsigned char*>(nonce.constData())) != 1 ||
-        EVP_DecryptUpdate(ctx.get(), nullptr, &n,
-                          reinterpret_cast<const unsigned char*>(prefix.constData()),
-                          int(prefix.size())) != 1 ||
-        EVP_DecryptUpdate(ctx.get(), p, &n,
-                          reinterpret_cast<const unsigned char*>(cipher.constData()),
-                          int(cipher.size())) != 1 ||
-        EVP_CIPHER_CTX_ctrl(ctx.get(), EVP_CTRL_GCM_SET_TAG, kTagSize, tag.data()) != 1 ||
-        EVP_DecryptFinal_ex(ctx.get(), p + n, &tail) != 1)
+    const std::optional<int> written = RunGcm(
+        false, key, nonce, prefix, cipher, reinterpret_cast<unsigned char*>(plain.data()), tag.data());
+    if (!written)
         return std::nullopt;
-    plain.truncate(n + tail);
+    plain.truncate(*written);
     return plain;
 }
 

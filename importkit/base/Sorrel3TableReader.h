@@ -102,4 +102,31 @@ private:
     bool FStopRun = false;
 };
 
+// A reader of a document that holds several tables and imports the one of TableNumber.
+// Map lines are "Field=n": each field takes the n-th cell (1-based) of the row.
+class TSorrel3NumberedTableReader : public TSorrel3TableReader {
+    Q_OBJECT
+    Q_PROPERTY(int TableNumber READ TableNumber WRITE SetTableNumber)
+
+public:
+    using TSorrel3TableReader::TSorrel3TableReader;
+
+    // 1-based, in document order.
+    int TableNumber() const { return FTableNumber; }
+    void SetTableNumber(int v) { FTableNumber = v; }
+
+protected:
+    int MapColumn(const TSorrelMapLine& line) override { return MapIndexColumn(line); }
+    // The table of TableNumber; null when neither a table nor rows to skip are given.
+    template <class T> const T* ChosenTable(const std::vector<T>& tables) const
+    {
+        if (FTableNumber <= 0 && SkipFirstRows() <= 0)
+            return nullptr;
+        return &TableByNumber(tables, FTableNumber);
+    }
+
+private:
+    int FTableNumber = 0;
+};
+
 } // namespace harlock

@@ -15,6 +15,13 @@ constexpr int kLargeShift = 8;
     throw EListError(QStringLiteral("List index out of bounds (%1)").arg(index));
 }
 
+// A negative index raises the list error.
+void CheckIndex(int index)
+{
+    if (index < 0)
+        ListError(index);
+}
+
 } // namespace
 
 // ---------------------------------------------------------------------------------------------
@@ -122,23 +129,20 @@ TTolvSparseList::TTolvSparseList(TSPAQuantum quantum)
 
 void* TTolvSparseList::Get(int index) const
 {
-    if (index < 0)
-        ListError(index);
+    CheckIndex(index);
     return FList->GetAt(index);
 }
 
 void TTolvSparseList::Put(int index, void* item)
 {
-    if (index < 0)
-        ListError(index);
+    CheckIndex(index);
     FList->PutAt(index, item);
     FCount = FList->HighBound() + 1;
 }
 
 void TTolvSparseList::Insert(int index, void* item)
 {
-    if (index < 0)
-        ListError(index);
+    CheckIndex(index);
     FList->Shift(index, 1);
     FList->PutAt(index, item);
     FCount = std::max(FCount, index) + 1;
@@ -246,8 +250,7 @@ void TTolvWideStringSparseList::Insert(int index, const QString& text, QObject* 
 
 void TTolvWideStringSparseList::Delete(int index)
 {
-    if (index < 0)
-        ListError(index);
+    CheckIndex(index);
     if (index >= FList.Count())
         return;
     delete ItemAt(index);
@@ -429,16 +432,14 @@ const TTolvWideStringSparseList* TTolvWideStringGrid::RowList(int row) const
 
 QString TTolvWideStringGrid::Cells(int col, int row) const
 {
-    if (col < 0)
-        ListError(col);
+    CheckIndex(col);
     const TTolvWideStringSparseList* list = RowList(row);
     return list ? list->Get(col) : QString();
 }
 
 QObject* TTolvWideStringGrid::Objects(int col, int row) const
 {
-    if (col < 0)
-        ListError(col);
+    CheckIndex(col);
     const TTolvWideStringSparseList* list = RowList(row);
     return list ? list->GetObject(col) : nullptr;
 }
@@ -454,20 +455,16 @@ TTolvWideStringSparseList& TTolvWideStringGrid::MakeRow(int row)
 
 void TTolvWideStringGrid::SetCells(int col, int row, const QString& text)
 {
-    if (col < 0)
-        ListError(col);
-    if (row < 0)
-        ListError(row);
+    CheckIndex(col);
+    CheckIndex(row);
     MakeRow(row).Put(col, text);
     Touch(col, row);
 }
 
 void TTolvWideStringGrid::SetObjects(int col, int row, QObject* object)
 {
-    if (col < 0)
-        ListError(col);
-    if (row < 0)
-        ListError(row);
+    CheckIndex(col);
+    CheckIndex(row);
     MakeRow(row).PutObject(col, object);
     Touch(col, row);
 }
@@ -540,8 +537,7 @@ void TTolvWideStringGrid::InsertRow(int row)
 
 void TTolvWideStringGrid::DeleteRow(int row)
 {
-    if (row < 0)
-        ListError(row);
+    CheckIndex(row);
     delete static_cast<TTolvWideStringSparseList*>(FData.Get(row));
     FData.Delete(row);
     FRowCount = std::max(0, FRowCount - 1);
@@ -550,8 +546,7 @@ void TTolvWideStringGrid::DeleteRow(int row)
 
 void TTolvWideStringGrid::InsertColumn(int col)
 {
-    if (col < 0)
-        ListError(col);
+    CheckIndex(col);
     FData.ForAll([&](int, void* row) {
         static_cast<TTolvWideStringSparseList*>(row)->Insert(col, QString());
         return 0;
@@ -562,8 +557,7 @@ void TTolvWideStringGrid::InsertColumn(int col)
 
 void TTolvWideStringGrid::DeleteColumn(int col)
 {
-    if (col < 0)
-        ListError(col);
+    CheckIndex(col);
     FData.ForAll([&](int, void* row) {
         static_cast<TTolvWideStringSparseList*>(row)->Delete(col);
         return 0;

@@ -368,7 +368,7 @@ const QByteArray kDocxOptions = QByteArrayLiteral("DOCX_OPTIONS");
 
 } // namespace
 
-TSorrel3Docx::TSorrel3Docx(QObject* owner) : TSorrel3TableReader(owner) {}
+TSorrel3Docx::TSorrel3Docx(QObject* owner) : TSorrel3NumberedTableReader(owner) {}
 
 TSorrel3Docx::~TSorrel3Docx() = default;
 
@@ -379,10 +379,8 @@ int TSorrel3Docx::OpenSource()
     FFile->SetFileName(FileName());
     FFile->SetNeedFillMerge(FNeedFillMerge);
     FFile->Load();
-    if (FTableNumber <= 0 && SkipFirstRows() <= 0)
-        return -1;
-    FTable = &TableByNumber(FFile->Tables(), FTableNumber);
-    return int(FTable->Rows.size());
+    FTable = ChosenTable(FFile->Tables());
+    return FTable ? int(FTable->Rows.size()) : -1;
 }
 
 void TSorrel3Docx::CloseSource()
@@ -402,7 +400,7 @@ QVariant TSorrel3Docx::StrToStringValue(const QString& text, TFieldType type)
 {
     if (type == ftBlob || type == ftOraBlob || type == ftOraClob)
         return Base64Decode(text.toLatin1());
-    return TSorrel3TableReader::StrToStringValue(text, type);
+    return TSorrel3NumberedTableReader::StrToStringValue(text, type);
 }
 
 QVariant TSorrel3Docx::StrToBlobValue(const QString& text, bool binary)
@@ -410,22 +408,22 @@ QVariant TSorrel3Docx::StrToBlobValue(const QString& text, bool binary)
     // Pictures and other bytes come as Base64.
     if (binary)
         return Base64Decode(text.toLatin1());
-    return TSorrel3TableReader::StrToBlobValue(text, binary);
+    return TSorrel3NumberedTableReader::StrToBlobValue(text, binary);
 }
 
 void TSorrel3Docx::SaveConfiguration(TCustomIniFile& ini)
 {
-    TSorrel3TableReader::SaveConfiguration(ini);
+    TSorrel3NumberedTableReader::SaveConfiguration(ini);
     ini.WriteInteger(kDocxOptions, "SkipRows", SkipFirstRows());
-    ini.WriteInteger(kDocxOptions, "TableNumber", FTableNumber);
+    ini.WriteInteger(kDocxOptions, "TableNumber", TableNumber());
     ini.WriteInteger(kDocxOptions, "NeedFillMerge", FNeedFillMerge ? 1 : 0);
 }
 
 void TSorrel3Docx::LoadConfiguration(TCustomIniFile& ini)
 {
-    TSorrel3TableReader::LoadConfiguration(ini);
+    TSorrel3NumberedTableReader::LoadConfiguration(ini);
     SetSkipFirstRows(ini.ReadInteger(kDocxOptions, "SkipRows", SkipFirstRows()));
-    FTableNumber = ini.ReadInteger(kDocxOptions, "TableNumber", FTableNumber);
+    SetTableNumber(ini.ReadInteger(kDocxOptions, "TableNumber", TableNumber()));
     FNeedFillMerge = ini.ReadInteger(kDocxOptions, "NeedFillMerge", FNeedFillMerge ? 1 : 0) != 0;
 }
 

@@ -54,21 +54,16 @@ private:
 
 } // namespace sorrel
 
-// Imports the rows of one table of a WordprocessingML document. Map lines are "Field=n":
-// each field takes the n-th cell (1-based) of the row; a blob field takes a cell's text
-// decoded from Base64 (pictures come as Base64).
-class TSorrel3Docx : public TSorrel3TableReader {
+// Imports the rows of one table of a WordprocessingML document; a blob field takes a
+// cell's text decoded from Base64 (pictures come as Base64).
+class TSorrel3Docx : public TSorrel3NumberedTableReader {
     Q_OBJECT
-    Q_PROPERTY(int TableNumber READ TableNumber WRITE SetTableNumber)
     Q_PROPERTY(bool NeedFillMerge READ NeedFillMerge WRITE SetNeedFillMerge)
 
 public:
     explicit TSorrel3Docx(QObject* owner = nullptr);
     ~TSorrel3Docx() override;
 
-    // 1-based, in document order.
-    int TableNumber() const { return FTableNumber; }
-    void SetTableNumber(int v) { FTableNumber = v; }
     bool NeedFillMerge() const { return FNeedFillMerge; }
     void SetNeedFillMerge(bool v) { FNeedFillMerge = v; }
 
@@ -76,7 +71,6 @@ public:
     void SaveConfiguration(TCustomIniFile& ini) override;
 
 protected:
-    int MapColumn(const TSorrelMapLine& line) override { return MapIndexColumn(line); }
     int OpenSource() override;
     void CloseSource() override;
     QString CellText(const TSorrelMapLine& line, int row) override;
@@ -84,7 +78,6 @@ protected:
     QVariant StrToBlobValue(const QString& text, bool binary) override;
 
 private:
-    int FTableNumber = 0;
     bool FNeedFillMerge = false;
 
     std::unique_ptr<sorrel::TDocxFile> FFile;

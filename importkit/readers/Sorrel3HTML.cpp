@@ -300,7 +300,7 @@ const QByteArray kHtmlSection = QByteArrayLiteral("HTML_OPTIONS");
 
 } // namespace
 
-TSorrel3HTML::TSorrel3HTML(QObject* owner) : TSorrel3TableReader(owner) {}
+TSorrel3HTML::TSorrel3HTML(QObject* owner) : TSorrel3NumberedTableReader(owner) {}
 
 TSorrel3HTML::~TSorrel3HTML() = default;
 
@@ -313,11 +313,11 @@ int TSorrel3HTML::OpenSource()
         FOwn->Load();
         file = FOwn.get();
     }
-    if (FTableNumber <= 0 && SkipFirstRows() <= 0) {
+    FTable = ChosenTable(file->Tables());
+    if (!FTable) {
         SetTotalRecCount(0);
         return -1;
     }
-    FTable = &TableByNumber(file->Tables(), FTableNumber);
     return int(FTable->Rows.size());
 }
 
@@ -340,13 +340,13 @@ QString TSorrel3HTML::CellText(const TSorrelMapLine& line, int row)
 
 void TSorrel3HTML::SaveConfiguration(TCustomIniFile& ini)
 {
-    TSorrel3TableReader::SaveConfiguration(ini);
+    TSorrel3NumberedTableReader::SaveConfiguration(ini);
     ini.WriteInteger(kHtmlSection, "SkipLines", SkipFirstRows());
 }
 
 void TSorrel3HTML::LoadConfiguration(TCustomIniFile& ini)
 {
-    TSorrel3TableReader::LoadConfiguration(ini);
+    TSorrel3NumberedTableReader::LoadConfiguration(ini);
     SetSkipFirstRows(ini.ReadInteger(kHtmlSection, "SkipLines", SkipFirstRows()));
 }
 

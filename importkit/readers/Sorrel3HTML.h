@@ -50,19 +50,14 @@ private:
 // the wrong code page shows as U+0412 U+00A0.
 QString StripLeadingNoBreakSpaces(const QString& text);
 
-// Imports the rows of one table of an HTML page. Map lines are "Field=n": each field
-// takes the n-th cell (1-based) of the row.
-class TSorrel3HTML : public TSorrel3TableReader {
+// Imports the rows of one table of an HTML page.
+class TSorrel3HTML : public TSorrel3NumberedTableReader {
     Q_OBJECT
-    Q_PROPERTY(int TableNumber READ TableNumber WRITE SetTableNumber)
 
 public:
     explicit TSorrel3HTML(QObject* owner = nullptr);
     ~TSorrel3HTML() override;
 
-    // 1-based, in document order.
-    int TableNumber() const { return FTableNumber; }
-    void SetTableNumber(int v) { FTableNumber = v; }
     // A page read before (the wizard's); the component then neither loads nor frees it.
     void SetHTMLFile(sorrel::THTMLFile* file) { FAttached = file; }
 
@@ -70,13 +65,11 @@ public:
     void SaveConfiguration(TCustomIniFile& ini) override;
 
 protected:
-    int MapColumn(const TSorrelMapLine& line) override { return MapIndexColumn(line); }
     int OpenSource() override;
     void CloseSource() override;
     QString CellText(const TSorrelMapLine& line, int row) override;
 
 private:
-    int FTableNumber = 0;
     sorrel::THTMLFile* FAttached = nullptr;
     std::unique_ptr<sorrel::THTMLFile> FOwn;
     const sorrel::THTMLTable* FTable = nullptr;

@@ -140,19 +140,18 @@ TXlsxRangeItem TXlsxMapParserItem::ParseRange(const QString& source)
 
 bool TXlsxMapParserItem::ApplySkip(TXlsxRangeItem& range, int skipRows, int skipCols)
 {
+    // Moves the start towards the end by skip; whether the start has not passed the end.
+    const auto advance = [](int& start, int end, int skip, bool forward) {
+        start += forward ? skip : -skip;
+        return forward ? start <= end : start >= end;
+    };
     switch (range.Direction()) {
     case xrdDown:
-        range.StartRow += skipRows;
-        return range.StartRow <= range.EndRow;
     case xrdUp:
-        range.StartRow -= skipRows;
-        return range.StartRow >= range.EndRow;
+        return advance(range.StartRow, range.EndRow, skipRows, range.Direction() == xrdDown);
     case xrdRight:
-        range.StartCol += skipCols;
-        return range.StartCol <= range.EndCol;
     case xrdLeft:
-        range.StartCol -= skipCols;
-        return range.StartCol >= range.EndCol;
+        return advance(range.StartCol, range.EndCol, skipCols, range.Direction() == xrdRight);
     case xrdSingle:
         break;
     }

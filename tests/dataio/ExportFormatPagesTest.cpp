@@ -37,6 +37,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <tuple>
 
 namespace harlock {
 namespace {
@@ -437,6 +438,22 @@ TEST(ExportFormatPages, RtfPageEditsTheFocusedStyleOnly)
     EXPECT_EQ(options.DataStyle.BackgroundColor, 0x00FF00);
     for (const TrtfStyle* other : {&options.HeaderStyle, &options.FooterStyle})
         EXPECT_NE(other->BackgroundColor, 0x00FF00);
+    // The colour rows' controls keep the names and captions the translations look up.
+    const std::tuple<QWidget*, const char*, const char*> colorControls[] = {
+        {page.bRTFBackgroundColor, "bRTFBackgroundColor", "Background Color"},
+        {page.pbRTFBackgroundColor, "pbRTFBackgroundColor", nullptr},
+        {page.chRTFAllowBackground, "chRTFAllowBackground", "Background"},
+        {page.bRTFHighlightColor, "bRTFHighlightColor", "Highlight Color"},
+        {page.pbRTFHighlightColor, "pbRTFHighlightColor", nullptr},
+        {page.chRTFAllowHighlight, "chRTFAllowHighlight", "Highlight"},
+    };
+    for (const auto& [control, name, caption] : colorControls) {
+        ASSERT_NE(control, nullptr) << name;
+        EXPECT_EQ(control->objectName(), QLatin1String(name));
+        if (auto* button = qobject_cast<QAbstractButton*>(control)) {
+            EXPECT_EQ(button->text(), QLatin1String(caption)) << name;
+        }
+    }
 
     page.rgRTFPageOrientation->ItemButton(0)->click();
     EXPECT_EQ(options.PageOrientation, poPortrait);
@@ -483,6 +500,26 @@ TEST(ExportFormatPages, XlsxPageEditsTheFocusedStyleOnly)
     Type(page.edXlsxSheetName, QStringLiteral("ignored"));
     EXPECT_EQ(o.DataStyle.Font.Bold, !wasBold);
     EXPECT_EQ(xlsx.SheetName(), QStringLiteral("Goods"));
+
+    // The focused style's alignments check their buttons.
+    struct TAlignCase {
+        TMSCellAlignment Horizontal;
+        TMSCellVerticalAligment Vertical;
+        QToolButton* HorizontalButton;
+        QToolButton* VerticalButton;
+    };
+    const TAlignCase aligns[] = {
+        {TMSEnums::caCenter, TMSEnums::cvaMiddle, page.bXlsxFontHorizontalCenter, page.bXlsxFontVerticalCenter},
+        {TMSEnums::caLeft, TMSEnums::cvaTop, page.bXlsxFontHorizontalLeft, page.bXlsxFontVerticalTop},
+        {TMSEnums::caRight, TMSEnums::cvaBottom, page.bXlsxFontHorizontalRight, page.bXlsxFontVerticalBottom},
+    };
+    for (const TAlignCase& c : aligns) {
+        o.DataStyle.Alignment = c.Horizontal;
+        o.DataStyle.VerticalAligment = c.Vertical;
+        page.ShowStyle();
+        EXPECT_TRUE(c.HorizontalButton->isChecked()) << c.HorizontalButton->objectName().toStdString();
+        EXPECT_TRUE(c.VerticalButton->isChecked()) << c.VerticalButton->objectName().toStdString();
+    }
 }
 
 // The DOCX page shows the options' orientation and border, edits the focused style and no

@@ -210,6 +210,7 @@ TEST_F(ExportWizardHtmlPage, MultiFileControlsFollowTheirSwitches)
         EXPECT_EQ(wizard->HTMLPage->laHTMLLastLinkTitle->isEnabled(), c.Links);
         EXPECT_EQ(wizard->GetEngine()->HTMLComponent()->Options().UseMultiFile, c.Multi);
         EXPECT_EQ(html->GenerateIndex(), c.Index);
+        EXPECT_EQ(html->Navigation().OnTop, c.Top);
         EXPECT_EQ(html->Navigation().OnBottom, c.Bottom);
     }
 }

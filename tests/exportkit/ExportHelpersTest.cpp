@@ -222,6 +222,10 @@ TEST(ExportHelpers, Base64)
     for (int i = 0; i < 2000; ++i)
         all.append(char(i * 7));
     EXPECT_EQ(Base64DecodeString(Base64EncodeString(all)), all);
+    // Over several read blocks the text and its 76-character lines run on unbroken.
+    const QByteArray encoded = Base64EncodeString(all);
+    EXPECT_EQ(QByteArray(encoded).replace("\r\n", ""), all.toBase64());
+    EXPECT_EQ(encoded.count("\r\n"), all.toBase64().size() / 76);
 }
 
 // Excel's 1900 date system, one rule for both workbook writers: the day that never was

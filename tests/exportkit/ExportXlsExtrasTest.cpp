@@ -836,6 +836,48 @@ TEST_F(XlsExtras, OutsideReadersSeeEveryExtra)
     EXPECT_TRUE(media);
 }
 
+// A section without font and alignment keys gives each format its own defaults; the keys
+// read back as written.
+TEST(XlsExtraItems, CellAndNoteFormatsReadTheirFontAndAlignment)
+{
+    TQIniFile ini(QString{});
+    TxlsFormat cell;
+    cell.LoadFromIni(ini, QStringLiteral("EMPTY"));
+    EXPECT_EQ(cell.Font.Name, QStringLiteral("arial"));
+    EXPECT_EQ(cell.Font.Size, 10);
+    EXPECT_EQ(cell.Font.Style, 0);
+    EXPECT_EQ(cell.Alignment.Horizontal, halGeneral);
+    EXPECT_EQ(cell.Alignment.Vertical, valBottom);
+    TxlsNoteFormat note;
+    note.LoadFromIni(ini, QStringLiteral("EMPTY"));
+    EXPECT_EQ(note.Font.Name, QStringLiteral("Tahoma"));
+    EXPECT_EQ(note.Font.Size, 8);
+    EXPECT_EQ(note.Font.Style, xfsBold);
+    EXPECT_EQ(note.Alignment.Horizontal, halLeft);
+    EXPECT_EQ(note.Alignment.Vertical, valTop);
+
+    const QString s = QStringLiteral("SET");
+    ini.WriteWideString(s, QStringLiteral("FontName"), QStringLiteral("Verdana"));
+    ini.WriteInt(s, QStringLiteral("FontSize"), 14);
+    ini.WriteBool(s, QStringLiteral("FontBold"), false);
+    ini.WriteBool(s, QStringLiteral("FontItalic"), true);
+    ini.WriteInt(s, QStringLiteral("FontUnderline"), 9);
+    ini.WriteInt(s, QStringLiteral("HorAlignment"), 3);
+    ini.WriteInt(s, QStringLiteral("VertAlignment"), -4);
+    cell.LoadFromIni(ini, s);
+    note.LoadFromIni(ini, s);
+    const std::pair<TxlsFont, TxlsAlignment> read[] = {{cell.Font, cell.Alignment},
+                                                       {note.Font, note.Alignment}};
+    for (const auto& [font, alignment] : read) {
+        EXPECT_EQ(font.Name, QStringLiteral("Verdana"));
+        EXPECT_EQ(font.Size, 14);
+        EXPECT_EQ(font.Style, xfsItalic);
+        EXPECT_EQ(font.Underline, fulDoubleAccounting);
+        EXPECT_EQ(alignment.Horizontal, halRight);
+        EXPECT_EQ(alignment.Vertical, valTop);
+    }
+}
+
 TEST(XlsExtraItems, PictureNamesAndImageTitles)
 {
     TxlsPictures pictures;

@@ -54,6 +54,8 @@ TEST(WideStringGrid, CellsAreStoredSparselyAtAnyIndex)
     for (const auto& bad : {std::pair{-1, 0}, std::pair{0, -3}}) {
         EXPECT_THROW(grid.Cells(bad.first, bad.second), EListError);
         EXPECT_THROW(grid.SetCells(bad.first, bad.second, QStringLiteral("x")), EListError);
+        EXPECT_THROW(grid.Objects(bad.first, bad.second), EListError);
+        EXPECT_THROW(grid.SetObjects(bad.first, bad.second, &marker), EListError);
     }
     try {
         grid.Cells(0, -7);
