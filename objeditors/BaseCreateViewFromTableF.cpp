@@ -22,20 +22,14 @@ namespace harlock {
 
 namespace {
 
-TEditFrame* AddEditFrame(QWidget* parent, const QString& name)
-{
-    auto* frame = new TEditFrame(parent);
-    frame->setObjectName(name);
-    return frame;
-}
-
 TTabSheet* AddTextPage(TfmDialogTree* dialog, const QString& name, const QString& caption, int tag,
                        TEditFrame*& frame, const QString& frameName)
 {
     TTabSheet* page = dialog->AddPage(name, caption, tag, -1, 549013);
     auto* box = new QVBoxLayout(page);
     box->setContentsMargins(8, 8, 8, 8);
-    frame = AddEditFrame(page, frameName);
+    frame = new TEditFrame(page);
+    frame->setObjectName(frameName);
     box->addWidget(frame);
     page->SetTabVisible(false);
     return page;
@@ -93,7 +87,7 @@ TfmBaseViewFromTable::TfmBaseViewFromTable(QWidget* parent) : TfmObjFromTable(pa
     info->addLayout(nameRow);
     spViewText = Named("spViewText", new QSplitter(Qt::Vertical, tsInfo));
     tlFields = CreateColumnList(spViewText, QStringLiteral("tlFields"));
-    frmViewText = AddEditFrame(spViewText, QStringLiteral("frmViewText"));
+    frmViewText = Named("frmViewText", new TEditFrame(spViewText));
     spViewText->addWidget(tlFields);
     spViewText->addWidget(frmViewText);
     spViewText->setChildrenCollapsible(false);

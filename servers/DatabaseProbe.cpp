@@ -7,6 +7,7 @@
 #include "platform/Quit.h"
 #include "shell/dialogs/dnDialogs.h"
 
+#include <QComboBox>
 #include <QEventLoop>
 #include <QPointer>
 #include <QProgressDialog>
@@ -39,6 +40,26 @@ void ReportTestConnection(const TDatabaseProbeResult& result)
 {
     if (!ProbeFailed(result, false) && result.Connected)
         InformationMessage(LocalizeString(QStringLiteral("sConnected"), QStringLiteral("Connected!")));
+}
+
+bool CharsetReadDue(bool quiet, bool& nameEdited, bool probing, const QString& databaseName)
+{
+    if (quiet && !nameEdited)
+        return false;
+    nameEdited = false;
+    return !probing && !databaseName.trimmed().isEmpty();
+}
+
+bool CharsetReadAnswered(const TDatabaseProbeResult* result, bool quiet, QComboBox* charsets)
+{
+    if (!result)
+        return false;
+    if (ProbeFailed(*result, quiet)) {
+        if (quiet)
+            charsets->setCurrentIndex(0);
+        return false;
+    }
+    return true;
 }
 
 int RunningDatabaseProbes()

@@ -11,6 +11,7 @@
 #include <functional>
 #include <memory>
 
+class QComboBox;
 class QObject;
 class QThread;
 class QWidget;
@@ -46,6 +47,12 @@ void StartDatabaseProbe(QObject* owner, TIFDatabase* probe, bool readCharsets,
 bool ProbeFailed(const TDatabaseProbeResult& result, bool quiet);
 // Test Connection's answer: "Connected!", or the error as ProbeFailed shows it.
 void ReportTestConnection(const TDatabaseProbeResult& result);
+// Whether a window may read the character sets for the database name: a quiet read only once
+// the name was edited (nameEdited is cleared), none while a check runs or without a name.
+bool CharsetReadDue(bool quiet, bool& nameEdited, bool probing, const QString& databaseName);
+// Whether a character set read answered: not when cancelled or failed; a quiet failure
+// selects the first entry of charsets.
+bool CharsetReadAnswered(const TDatabaseProbeResult* result, bool quiet, QComboBox* charsets);
 // Workers of connection checks still running, abandoned ones included.
 int RunningDatabaseProbes();
 

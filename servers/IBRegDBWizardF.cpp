@@ -517,19 +517,11 @@ std::shared_ptr<TDatabaseProbeResult> TfmIBRegDBWizard::RunProbe(bool readCharse
 
 void TfmIBRegDBWizard::GetDefaultCharset(bool quiet)
 {
-    if (quiet && !NameEdited)
-        return;
-    NameEdited = false;
-    if (FProbing || cbDBName->currentText().trimmed().isEmpty())
+    if (!CharsetReadDue(quiet, NameEdited, FProbing, cbDBName->currentText()))
         return;
     const std::shared_ptr<TDatabaseProbeResult> result = RunProbe(true, quiet);
-    if (!result)
+    if (!CharsetReadAnswered(result.get(), quiet, cbDBCharset))
         return;
-    if (ProbeFailed(*result, quiet)) {
-        if (quiet)
-            cbDBCharset->setCurrentIndex(0);
-        return;
-    }
     const QStringList& list = result->Charsets;
     if (list.isEmpty()) {
         cbDBCharset->clear();

@@ -21,13 +21,6 @@ namespace harlock {
 
 namespace {
 
-QListWidget* List(QWidget* parent, const QString& name)
-{
-    auto* list = new QListWidget(parent);
-    list->setObjectName(name);
-    return list;
-}
-
 // The row of the list whose 1-based position is carried in the row.
 constexpr int PositionRole = Qt::UserRole + 0x51;
 
@@ -55,7 +48,7 @@ TAutoReplaceFrame::TAutoReplaceFrame(QWidget* parent)
 
     auto* substBox = new QGroupBox(Loc("sSubstitutions", "Substitutions"), this);
     auto* substLayout = new QVBoxLayout(substBox);
-    lbSubstitutions = List(substBox, QStringLiteral("lbSubstitutions"));
+    lbSubstitutions = Named("lbSubstitutions", new QListWidget(substBox));
     substLayout->addWidget(lbSubstitutions);
     auto* substButtons = new QHBoxLayout;
     substLayout->addLayout(substButtons);
@@ -72,8 +65,8 @@ TAutoReplaceFrame::TAutoReplaceFrame(QWidget* parent)
 
     auto* misprints = Named("gbMisprints", new QGroupBox(Loc("sMisprints", " Misprints"), this));
     auto* misprintLayout = new QGridLayout(misprints);
-    lbMisprints = List(misprints, QStringLiteral("lbMisprints"));
-    lbIgnored = List(misprints, QStringLiteral("lbIgnored"));
+    lbMisprints = Named("lbMisprints", new QListWidget(misprints));
+    lbIgnored = Named("lbIgnored", new QListWidget(misprints));
     auto* moves = new QVBoxLayout;
     buIgnore = AddPushButton(misprints, moves, QStringLiteral("buIgnore"), QStringLiteral(">"),
                              Loc("sRemoveSelected", "Remove selected"));

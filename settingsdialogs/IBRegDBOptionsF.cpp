@@ -733,22 +733,14 @@ void TfmIBRegDBOptions::LoadServerCharsets()
 
 void TfmIBRegDBOptions::GetDefaultCharset(bool quiet)
 {
-    if (quiet && !NameEntered)
-        return;
-    NameEntered = false;
-    if (FProbing || cbDBName->currentText().trimmed().isEmpty())
+    if (!CharsetReadDue(quiet, NameEntered, FProbing, cbDBName->currentText()))
         return;
     // Credentials go unasked only to the registration's own host.
     if (quiet && !NameOnOwnHost(cbDBName->currentText()))
         return;
     const std::shared_ptr<TDatabaseProbeResult> result = Probe(ProbeCopy(), true, quiet);
-    if (!result)
+    if (!CharsetReadAnswered(result.get(), quiet, cbDBCharset))
         return;
-    if (ProbeFailed(*result, quiet)) {
-        if (quiet)
-            cbDBCharset->setCurrentIndex(0);
-        return;
-    }
     if (!result->Charsets.isEmpty())
         SetCharsetItems(result->Charsets);
     SelectCharset(result->DefaultCharset);

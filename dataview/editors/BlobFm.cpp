@@ -33,6 +33,9 @@
 #include <QToolBar>
 #include <QVBoxLayout>
 
+#include <utility>
+#include <vector>
+
 namespace harlock {
 
 namespace {
@@ -282,38 +285,21 @@ TBlobFrame::TBlobFrame(QWidget* parent) : TLocalizedFrame(parent)
         if (const QString name = AskFileName(true, FileFilter(ActivePage())); !name.isEmpty())
             SaveToFile(name);
     };
-    aCut->OnExecute = [this](TAction*) {
-        switch (ActivePage()) {
-        case tsText: FMemo->sqlCut->trigger(); break;
-        case tsRich: FRich->aRichCut->trigger(); break;
-        case tsXml: FXml->aCutNode->trigger(); break;
-        default: break;
-        }
+    // A command that runs the like command of the editor on the active page.
+    const auto forward = [this](TAction* command, std::vector<std::pair<int, TAction*>> byPage) {
+        command->OnExecute = [this, byPage](TAction*) {
+            const int active = ActivePage();
+            for (const auto& [page, action] : byPage)
+                if (page == active) {
+                    action->trigger();
+                    break;
+                }
+        };
     };
-    aCopy->OnExecute = [this](TAction*) {
-        switch (ActivePage()) {
-        case tsText: FMemo->sqlCopy->trigger(); break;
-        case tsRich: FRich->aRichCopy->trigger(); break;
-        case tsXml: FXml->aCopyNode->trigger(); break;
-        default: break;
-        }
-    };
-    aPaste->OnExecute = [this](TAction*) {
-        switch (ActivePage()) {
-        case tsText: FMemo->sqlPaste->trigger(); break;
-        case tsRich: FRich->aRichPaste->trigger(); break;
-        case tsXml: FXml->aPasteNode->trigger(); break;
-        default: break;
-        }
-    };
-    aUndo->OnExecute = [this](TAction*) {
-        switch (ActivePage()) {
-        case tsHex: FHex->aUndo->trigger(); break;
-        case tsText: FMemo->sqlUndo->trigger(); break;
-        case tsRich: FRich->aRichUndo->trigger(); break;
-        default: break;
-        }
-    };
+    forward(aCut, {{tsText, FMemo->sqlCut}, {tsRich, FRich->aRichCut}, {tsXml, FXml->aCutNode}});
+    forward(aCopy, {{tsText, FMemo->sqlCopy}, {tsRich, FRich->aRichCopy}, {tsXml, FXml->aCopyNode}});
+    forward(aPaste, {{tsText, FMemo->sqlPaste}, {tsRich, FRich->aRichPaste}, {tsXml, FXml->aPasteNode}});
+    forward(aUndo, {{tsHex, FHex->aUndo}, {tsText, FMemo->sqlUndo}, {tsRich, FRich->aRichUndo}});
     aPrint->OnExecute = [this](TAction*) {
         switch (ActivePage()) {
         case tsText: FMemo->sqlPrint->trigger(); break;
@@ -476,12 +462,18 @@ void TBlobFrame::SetMenuManager(TBarManager* manager)
 
 namespace {
 
+// The manager's item of the name, made in category when it has none.
+template <typename T>
+T* BarItem(TBarManager* manager, const QString& name, int category)
+{
+    auto* item = qobject_cast<T*>(manager->ItemByName(name));
+    return item ? item : manager->AddItem<T>(name, category);
+}
+
 TBarButton* AddButton(TBarManager* manager, TBar* bar, const QString& name, int category, TAction* action,
                       bool beginGroup, bool check, QList<QPointer<TBarItem>>& items)
 {
-    auto* button = qobject_cast<TBarButton*>(manager->ItemByName(name));
-    if (!button)
-        button = manager->AddItem<TBarButton>(name, category);
+    auto* button = BarItem<TBarButton>(manager, name, category);
     if (check)
         button->SetButtonStyle(TBarButton::bsChecked);
     button->SetAction(action);
@@ -507,9 +499,7 @@ void TBlobFrame::AddViewBarItems(TBar* bar, int category)
     FViewBar = bar;
     bar->ItemLinks().BeginUpdate();
     const QString prefix = objectName();
-    FColumnCombo = qobject_cast<TBarCombo*>(FManager->ItemByName(prefix + QStringLiteral("cbColumn")));
-    if (!FColumnCombo)
-        FColumnCombo = FManager->AddItem<TBarCombo>(prefix + QStringLiteral("cbColumn"), category);
+    FColumnCombo = BarItem<TBarCombo>(FManager, prefix + QStringLiteral("cbColumn"), category);
     FColumnCombo->SetWidth(150);
     FColumnCombo->SetHint(Loc("sBlobColumn", "Select BLOB Column"));
     FColumnCombo->Combo()->setEditable(false);
@@ -540,9 +530,7 @@ void TBlobFrame::AddTextBarItems(TBar* bar, int category)
         return;
     FTextBar = bar;
     const QString name = objectName() + QStringLiteral("cbCharset");
-    FCharsetCombo = qobject_cast<TBarCombo*>(FManager->ItemByName(name));
-    if (!FCharsetCombo)
-        FCharsetCombo = FManager->AddItem<TBarCombo>(name, category);
+    FCharsetCombo = BarItem<TBarCombo>(FManager, name, category);
     FCharsetCombo->SetWidth(120);
     FCharsetCombo->SetItems({QStringLiteral("ANSI"), QStringLiteral("Unicode (UTF-8)"), QStringLiteral("Unicode (UTF-16)")});
     FCharsetCombo->Combo()->setEditable(false);
@@ -570,9 +558,7 @@ void TBlobFrame::AddRichBarItems(TBar* bar, int category)
     FRichBar = bar;
     bar->ItemLinks().BeginUpdate();
     const QString prefix = objectName();
-    FFontName = qobject_cast<TBarCombo*>(FManager->ItemByName(prefix + QStringLiteral("cbFontName")));
-    if (!FFontName)
-        FFontName = FManager->AddItem<TBarCombo>(prefix + QStringLiteral("cbFontName"), category);
+    FFontName = BarItem<TBarCombo>(FManager, prefix + QStringLiteral("cbFontName"), category);
     FFontName->SetWidth(120);
     FFontName->SetHint(Loc("sFont", "Font"));
     FFontName->SetItems(QFontDatabase::families());
@@ -582,9 +568,7 @@ void TBlobFrame::AddRichBarItems(TBar* bar, int category)
     };
     bar->ItemLinks().Add(FFontName, true);
     FRichItems << FFontName.data();
-    FFontSize = qobject_cast<TBarSpinEdit*>(FManager->ItemByName(prefix + QStringLiteral("seFontSize")));
-    if (!FFontSize)
-        FFontSize = FManager->AddItem<TBarSpinEdit>(prefix + QStringLiteral("seFontSize"), category);
+    FFontSize = BarItem<TBarSpinEdit>(FManager, prefix + QStringLiteral("seFontSize"), category);
     FFontSize->SetWidth(40);
     FFontSize->SetRange(1, 1638);
     FFontSize->SetValue(8);

@@ -37,6 +37,26 @@ int64_t SquaredLength(const QPoint& a, const QPoint& b)
     return dx * dx + dy * dy;
 }
 
+// The axes of a segment being moved: c runs across it (an x for a vertical segment, a y for
+// a horizontal one), its end points lie along the other axis.
+struct TSegmentAxis {
+    bool Vertical;
+
+    int32_t Lo(const TvDBDRect& r) const { return Vertical ? r.Left : r.Top; }
+    int32_t Hi(const TvDBDRect& r) const { return Vertical ? r.Right : r.Bottom; }
+    int32_t AlongLo(const TvDBDRect& r) const { return Vertical ? r.Top : r.Left; }
+    int32_t AlongHi(const TvDBDRect& r) const { return Vertical ? r.Bottom : r.Right; }
+    int32_t LoSide() const { return Vertical ? sdLeft : sdTop; }
+    int32_t HiSide() const { return Vertical ? sdRight : sdBottom; }
+    int32_t AlongLoSide() const { return Vertical ? sdTop : sdLeft; }
+    int32_t AlongHiSide() const { return Vertical ? sdBottom : sdRight; }
+    int32_t Along(const QPoint& p) const { return Vertical ? p.y() : p.x(); }
+    QPoint Point(int32_t across, int32_t along) const
+    {
+        return Vertical ? QPoint(across, along) : QPoint(along, across);
+    }
+};
+
 void LowerSegment(int32_t& segment, int32_t by = 1)
 {
     if (segment != -1)
@@ -424,109 +444,61 @@ bool TvDBDConnector::MoveOneSegment(TRouteWork& w, int& i, int32_t c) const
     const TvDBDRect& s = SourceRectL;
     const TvDBDRect& d = DestRectL;
     const int maxPoints = MaxPoints;
-    if (p[size_t(i)].x() == p[size_t(i) + 1].x()) {
-        // Vertical: c is an x.
-        const double g = Ratio(c, s.Left, s.Right), h = Ratio(c, d.Left, d.Right);
-        int32_t y0 = p[size_t(i)].y(), y1 = p[size_t(i) + 1].y();
-        if (i == 0) {
-            if (!Inside(c, s.Left, s.Right)) {
-                if (int(p.size()) >= maxPoints)
-                    return false;
-                w.SideFrom = c < s.Left ? sdLeft : sdRight;
-                const QPoint q(c < s.Left ? s.Left : s.Right, SnapY(Mid(s.Top + s.Bottom)));
-                InsertPoint(p, 0, q);
-                w.RatioFrom = 0.5;
-                y0 = q.y();
-                if (w.DragSegment != -1)
-                    ++w.DragSegment;
-                i = 1;
-            } else {
-                w.RatioFrom = g;
-            }
-        } else if (i == 1 && Inside(c, s.Left, s.Right)) {
-            DeletePoint(p, 0);
+    const TSegmentAxis a{p[size_t(i)].x() == p[size_t(i) + 1].x()};
+    const double g = Ratio(c, a.Lo(s), a.Hi(s)), h = Ratio(c, a.Lo(d), a.Hi(d));
+    int32_t v0 = a.Along(p[size_t(i)]), v1 = a.Along(p[size_t(i) + 1]);
+    // The middle of the side of r that faces c.
+    const auto sidePoint = [&](const TvDBDRect& r) {
+        const int32_t mid = Mid(a.AlongLo(r) + a.AlongHi(r));
+        return a.Point(c < a.Lo(r) ? a.Lo(r) : a.Hi(r), a.Vertical ? SnapY(mid) : SnapX(mid));
+    };
+    if (i == 0) {
+        if (!Inside(c, a.Lo(s), a.Hi(s))) {
+            if (int(p.size()) >= maxPoints)
+                return false;
+            w.SideFrom = c < a.Lo(s) ? a.LoSide() : a.HiSide();
+            const QPoint q = sidePoint(s);
+            InsertPoint(p, 0, q);
+            w.RatioFrom = 0.5;
+            v0 = a.Along(q);
+            if (w.DragSegment != -1)
+                ++w.DragSegment;
+            i = 1;
+        } else {
             w.RatioFrom = g;
-            if (y1 < s.Top)
-                w.SideFrom = sdTop, y0 = s.Top;
-            else
-                w.SideFrom = sdBottom, y0 = s.Bottom;
-            LowerSegment(w.DragSegment);
-            i = 0;
         }
-        if (int(p.size()) == i + 2) {
-            if (!Inside(c, d.Left, d.Right)) {
-                if (int(p.size()) >= maxPoints)
-                    return false;
-                w.SideTo = c < d.Left ? sdLeft : sdRight;
-                const QPoint q(c < d.Left ? d.Left : d.Right, SnapY(Mid(d.Top + d.Bottom)));
-                AppendPoint(p, q);
-                w.RatioTo = 0.5;
-                y1 = q.y();
-            } else {
-                w.RatioTo = h;
-            }
-        } else if (int(p.size()) == i + 3 && Inside(c, d.Left, d.Right)) {
-            p.pop_back();
-            w.RatioTo = h;
-            if (y0 < d.Top)
-                w.SideTo = sdTop, y1 = d.Top;
-            else
-                w.SideTo = sdBottom, y1 = d.Bottom;
-        }
-        p[size_t(i)] = QPoint(c, y0);
-        p[size_t(i) + 1] = QPoint(c, y1);
-    } else {
-        // Horizontal: c is a y.
-        const double g = Ratio(c, s.Top, s.Bottom), h = Ratio(c, d.Top, d.Bottom);
-        int32_t x0 = p[size_t(i)].x(), x1 = p[size_t(i) + 1].x();
-        if (i == 0) {
-            if (!Inside(c, s.Top, s.Bottom)) {
-                if (int(p.size()) >= maxPoints)
-                    return false;
-                w.SideFrom = c < s.Top ? sdTop : sdBottom;
-                const QPoint q(SnapX(Mid(s.Left + s.Right)), c < s.Top ? s.Top : s.Bottom);
-                InsertPoint(p, 0, q);
-                w.RatioFrom = 0.5;
-                x0 = q.x();
-                if (w.DragSegment != -1)
-                    ++w.DragSegment;
-                i = 1;
-            } else {
-                w.RatioFrom = g;
-            }
-        } else if (i == 1 && Inside(c, s.Top, s.Bottom)) {
-            DeletePoint(p, 0);
-            w.RatioFrom = g;
-            if (x1 < s.Left)
-                w.SideFrom = sdLeft, x0 = s.Left;
-            else
-                w.SideFrom = sdRight, x0 = s.Right;
-            LowerSegment(w.DragSegment);
-            i = 0;
-        }
-        if (int(p.size()) == i + 2) {
-            if (!Inside(c, d.Top, d.Bottom)) {
-                if (int(p.size()) >= maxPoints)
-                    return false;
-                w.SideTo = c < d.Top ? sdTop : sdBottom;
-                const QPoint q(SnapX(Mid(d.Left + d.Right)), c < d.Top ? d.Top : d.Bottom);
-                AppendPoint(p, q);
-                w.RatioTo = 0.5;
-                x1 = q.x();
-            } else {
-                w.RatioTo = h;
-            }
-        } else if (int(p.size()) == i + 3 && Inside(c, d.Top, d.Bottom)) {
-            p.pop_back();
-            w.RatioTo = h;
-            if (x0 < d.Left)
-                w.SideTo = sdLeft, x1 = d.Left;
-            else
-                w.SideTo = sdRight, x1 = d.Right;
-        }
-        p[size_t(i)] = QPoint(x0, c);
-        p[size_t(i) + 1] = QPoint(x1, c);
+    } else if (i == 1 && Inside(c, a.Lo(s), a.Hi(s))) {
+        DeletePoint(p, 0);
+        w.RatioFrom = g;
+        if (v1 < a.AlongLo(s))
+            w.SideFrom = a.AlongLoSide(), v0 = a.AlongLo(s);
+        else
+            w.SideFrom = a.AlongHiSide(), v0 = a.AlongHi(s);
+        LowerSegment(w.DragSegment);
+        i = 0;
     }
+    if (int(p.size()) == i + 2) {
+        if (!Inside(c, a.Lo(d), a.Hi(d))) {
+            if (int(p.size()) >= maxPoints)
+                return false;
+            w.SideTo = c < a.Lo(d) ? a.LoSide() : a.HiSide();
+            const QPoint q = sidePoint(d);
+            AppendPoint(p, q);
+            w.RatioTo = 0.5;
+            v1 = a.Along(q);
+        } else {
+            w.RatioTo = h;
+        }
+    } else if (int(p.size()) == i + 3 && Inside(c, a.Lo(d), a.Hi(d))) {
+        p.pop_back();
+        w.RatioTo = h;
+        if (v0 < a.AlongLo(d))
+            w.SideTo = a.AlongLoSide(), v1 = a.AlongLo(d);
+        else
+            w.SideTo = a.AlongHiSide(), v1 = a.AlongHi(d);
+    }
+    p[size_t(i)] = a.Point(c, v0);
+    p[size_t(i) + 1] = a.Point(c, v1);
     return true;
 }
 

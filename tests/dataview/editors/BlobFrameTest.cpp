@@ -1,6 +1,12 @@
 // The BLOB frame over a memory dataset: the pages on one buffer, encodings, wide text,
 // images, the HTML rule, files, the column list and values left as they were read.
 #include "dataview/editors/BlobFm.h"
+#include "dataview/editors/HexEditorFm.h"
+#include "dataview/editors/MemoEditFm.h"
+#include "dataview/editors/RichEditorFm.h"
+#include "dataview/editors/XmlEditorFm.h"
+#include "sqleditor/SQLActns.h"
+#include "widgets/bars/BarManager.h"
 
 #include "platform/db/Fields.h"
 #include "platform/db/MemData.h"
@@ -14,6 +20,8 @@
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 using namespace harlock;
 
@@ -120,6 +128,79 @@ TEST(BlobFrame, Utf8TextAndItsBytesOnTheHexPage)
     EXPECT_EQ(f.Frame.Buffer(), utf8); // a charset switch alone changes nothing
     f.Frame.SetCharset(TBlobFrame::csUtf8);
     EXPECT_EQ(f.Frame.frmBlobMemo()->GetText(), QStringLiteral("\u00e4\u20ac"));
+}
+
+TEST(BlobFrame, EditCommandsRunTheCommandOfTheActivePagesEditor)
+{
+    TBlobFixture f;
+    f.Bind("B");
+    TBlobFrame& b = f.Frame;
+    TMemoEditFrame* memo = b.frmBlobMemo();
+    TRichEditorFm* rich = b.frmRichEditor();
+    TXmlEditorFm* xml = b.frmXmlEditor();
+    const QList<QAction*> targets = {memo->sqlCut,    memo->sqlCopy,    memo->sqlPaste, memo->sqlUndo,
+                                     rich->aRichCut,  rich->aRichCopy,  rich->aRichPaste, rich->aRichUndo,
+                                     xml->aCutNode,   xml->aCopyNode,   xml->aPasteNode, b.frmHexEditor()->aUndo};
+    // The editors' own handlers are taken off: only which command runs is recorded.
+    QList<QAction*> ran;
+    for (QAction* target : targets) {
+        QObject::disconnect(target, &QAction::triggered, nullptr, nullptr);
+        QObject::connect(target, &QAction::triggered, &b, [&ran, target] { ran << target; });
+    }
+    const struct {
+        int page;
+        TAction* command;
+        QAction* target; // nullptr: nothing runs
+    } cases[] = {
+        {TBlobFrame::tsText, b.aCut, memo->sqlCut},      {TBlobFrame::tsRich, b.aCut, rich->aRichCut},
+        {TBlobFrame::tsXml, b.aCut, xml->aCutNode},      {TBlobFrame::tsHex, b.aCut, nullptr},
+        {TBlobFrame::tsText, b.aCopy, memo->sqlCopy},    {TBlobFrame::tsRich, b.aCopy, rich->aRichCopy},
+        {TBlobFrame::tsXml, b.aCopy, xml->aCopyNode},    {TBlobFrame::tsImage, b.aCopy, nullptr},
+        {TBlobFrame::tsText, b.aPaste, memo->sqlPaste},  {TBlobFrame::tsRich, b.aPaste, rich->aRichPaste},
+        {TBlobFrame::tsXml, b.aPaste, xml->aPasteNode},  {TBlobFrame::tsHTML, b.aPaste, nullptr},
+        {TBlobFrame::tsHex, b.aUndo, b.frmHexEditor()->aUndo}, {TBlobFrame::tsText, b.aUndo, memo->sqlUndo},
+        {TBlobFrame::tsRich, b.aUndo, rich->aRichUndo},  {TBlobFrame::tsXml, b.aUndo, nullptr},
+    };
+    for (const auto& c : cases) {
+        b.SetActivePage(c.page);
+        for (QAction* target : targets)
+            target->setEnabled(true);
+        ran.clear();
+        c.command->setEnabled(true);
+        c.command->trigger();
+        EXPECT_EQ(ran, c.target ? QList<QAction*>{c.target} : QList<QAction*>{})
+            << c.command->objectName().toStdString() << " on page " << c.page;
+    }
+}
+
+TEST(BlobFrame, BarItemsGoUnderTheFramesNameAndOneOfThatNameIsTakenAsItIs)
+{
+    QWidget host;
+    auto* manager = new TBarManager(&host, QStringLiteral("BarManager"));
+    auto* dock = new TBarDockControl(manager, &host, QStringLiteral("dcBlob"), dsTop);
+    auto* frame = new TBlobFrame(&host);
+    frame->SetMenuManager(manager);
+    const int category = manager->AddCategory(QStringLiteral("Blob View"));
+    const QString prefix = frame->objectName();
+    auto* kept = manager->AddItem<TBarCombo>(prefix + QStringLiteral("cbColumn"), category);
+    frame->AddViewBarItems(manager->AddBar(QStringLiteral("BlobView"), QStringLiteral("Blob View"), dock, 0, 0),
+                           category);
+    frame->AddTextBarItems(manager->AddBar(QStringLiteral("TextEdit"), QStringLiteral("Text Edit"), dock, 0, 1),
+                           category);
+    frame->AddRichBarItems(manager->AddBar(QStringLiteral("RichEdit"), QStringLiteral("Rich Edit"), dock, 0, 2),
+                           category);
+    EXPECT_EQ(manager->ItemByName(prefix + QStringLiteral("cbColumn")), kept);
+    EXPECT_EQ(kept->Width(), 150);
+    const QList<TBarItem*> items = manager->Items();
+    EXPECT_EQ(std::count_if(items.begin(), items.end(),
+                            [&](TBarItem* item) { return item->objectName() == prefix + QStringLiteral("cbColumn"); }),
+              1);
+    for (const char* name : {"cbCharset", "cbFontName"})
+        EXPECT_TRUE(qobject_cast<TBarCombo*>(manager->ItemByName(prefix + QLatin1String(name)))) << name;
+    EXPECT_TRUE(qobject_cast<TBarSpinEdit*>(manager->ItemByName(prefix + QStringLiteral("seFontSize"))));
+    frame->RemoveViewBarItems();
+    frame->RemoveTextBarItems();
+    frame->RemoveRichBarItems();
 }
 
 TEST(BlobFrame, PagesLeaveAnUneditedValueAsItWasRead)
