@@ -1319,7 +1319,8 @@ void TIFMetaData::WriteIndexComments(const QStringList& tables, QIODevice* strea
                  if (comment.isEmpty())
                      return;
                  const QString index = query.Fields(1).AsString().trimmed();
-                 AddScriptStatement(text, CompileSequence.get(), sSettingDescFor, false, {}, true, true, index,
+                 AddScriptStatement(text, CompileSequence.get(), sSettingDescFor, false, {}, true,
+                                    true, index,
                                     QStringLiteral("COMMENT ON INDEX %1 IS %2;")
                                         .arg(QuoteName(db, index), SqlStringLiteral(comment)));
              });
@@ -1517,7 +1518,8 @@ void TIFMetaData::WriteGrants(TIFDBObject kind, QIODevice* stream)
     };
     QString text;
     for (const QString& name : names)
-        AddGrantStatements(list, name, objectKind, AddComments, text, CompileSequence.get(), defined);
+        AddGrantStatements(list, name, objectKind, AddComments, text, CompileSequence.get(),
+                           defined);
     if (!text.isEmpty())
         WriteText(text + QStringLiteral("\r\n"), stream);
 }

@@ -422,11 +422,13 @@ QByteArray THalvane4DBF::MemoField(const THalvaneColumn& column)
     // one would come back cut, so the run ends with a word instead.
     if (data.contains(QByteArrayView("\x1A\x1A")) || data.contains(QByteArrayView("\x1A\0", 2)) ||
         data.endsWith(kFileEnd))
-        throw EHalvaneError(QStringLiteral("The value of field %1 in record %2 holds the bytes that end a dBASE III "
-                                           "memo (1A 1A, 1A 00, or 1A at its end) and cannot be read back whole: "
-                                           "leave the field out or choose another format")
-                                .arg(column.Name)
-                                .arg(RecordCounter() + 1));
+        throw EHalvaneError(
+            QStringLiteral(
+                "The value of field %1 in record %2 holds the bytes that end a dBASE III "
+                "memo (1A 1A, 1A 00, or 1A at its end) and cannot be read back whole: "
+                "leave the field out or choose another format")
+                .arg(column.Name)
+                .arg(RecordCounter() + 1));
     const int block = w->WriteMemoBlocks(data);
     if (block < 0)
         return blanks;

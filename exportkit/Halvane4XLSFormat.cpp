@@ -235,10 +235,12 @@ void ReadFontAndAlignment(TQIniFile& ini, const QString& s, const TxlsStoredDefa
     font.Style = (ini.ReadBool(s, QStringLiteral("FontBold"), d.Bold) ? xfsBold : 0) |
                  (ini.ReadBool(s, QStringLiteral("FontItalic"), false) ? xfsItalic : 0) |
                  (ini.ReadBool(s, QStringLiteral("FontStrikeOut"), false) ? xfsStrikeOut : 0);
-    font.Underline = TxlsFontUnderline(std::clamp(ini.ReadInt(s, QStringLiteral("FontUnderline"), 0),
-                                                  int(fulNone), int(fulDoubleAccounting)));
-    alignment.Horizontal = TxlsHorizontalAlignment(std::clamp(
-        ini.ReadInt(s, QStringLiteral("HorAlignment"), d.Horizontal), int(halGeneral), int(halFill)));
+    font.Underline =
+        TxlsFontUnderline(std::clamp(ini.ReadInt(s, QStringLiteral("FontUnderline"), 0),
+                                     int(fulNone), int(fulDoubleAccounting)));
+    alignment.Horizontal = TxlsHorizontalAlignment(
+        std::clamp(ini.ReadInt(s, QStringLiteral("HorAlignment"), d.Horizontal), int(halGeneral),
+                   int(halFill)));
     alignment.Vertical = TxlsVerticalAlignment(std::clamp(
         ini.ReadInt(s, QStringLiteral("VertAlignment"), d.Vertical), int(valTop), int(valJustify)));
 }

@@ -1119,8 +1119,9 @@ bool TfrmIBCreateTable::eventFilter(QObject* watched, QEvent* event)
         tlField->currentColumn() == tlFieldType->ItemIndex()) {
         auto* key = static_cast<QKeyEvent*>(event);
         const QString text = key->text();
-        const bool typed = !text.isEmpty() && text.at(0).isPrint() && !text.at(0).isSpace() &&
-                           !(key->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier));
+        const bool typed =
+            !text.isEmpty() && text.at(0).isPrint() && !text.at(0).isSpace() &&
+            !(key->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier));
         if (typed && RowData(tlField->FocusedNode())) {
             FTypedType += text;
             QueueTypeEditor(tlField->FocusedNode());

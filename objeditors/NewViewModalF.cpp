@@ -56,16 +56,17 @@ TfrmBaseCreateView::TfrmBaseCreateView(QWidget* parent) : TLocalizedFrame(parent
     pcViewInfo = new TPageControl(this, QStringLiteral("pcViewInfo"));
     box->addWidget(pcViewInfo, 1);
     // A new page with a caption label on top; the column the page lays out in.
-    const auto captionedPage = [this](TTabSheet*& page, const char* pageName, const QString& pageCaption,
-                                      QLabel*& label, const char* labelName, const QString& labelText) {
+    const auto captionedPage = [this](TTabSheet*& page, const char* pageName,
+                                      const QString& pageCaption, QLabel*& label,
+                                      const char* labelName, const QString& labelText) {
         page = pcViewInfo->AddPage(QLatin1String(pageName), pageCaption);
         QVBoxLayout* column = PageColumn(page);
         label = Named(labelName, new QLabel(labelText, page));
         column->addWidget(label);
         return column;
     };
-    QVBoxLayout* view = captionedPage(tsView, "tsView", Loc("sViewPage", "View"), laProperties, "laProperties",
-                                      Loc("sViewProperties", "View Properties "));
+    QVBoxLayout* view = captionedPage(tsView, "tsView", Loc("sViewPage", "View"), laProperties,
+                                      "laProperties", Loc("sViewProperties", "View Properties "));
     paProps = Named("paProps", new QWidget(tsView));
     auto* props = Unpadded(new QVBoxLayout(paProps));
     laView = Named("laView", new QLabel(Loc("sViewName", "View name"), paProps));
@@ -81,8 +82,8 @@ TfrmBaseCreateView::TfrmBaseCreateView(QWidget* parent) : TLocalizedFrame(parent
     frmDef = Named("frmDef", new TEditFrame(tsView));
     frmDef->SetText(QStringLiteral("SELECT"));
     view->addWidget(frmDef, 1);
-    QVBoxLayout* ddl = captionedPage(tsDDL, "tsDDL", Loc("sDDLPage", "DDL"), laTableDef, "laTableDef",
-                                     Loc("sTableDefinition", " Table Definition "));
+    QVBoxLayout* ddl = captionedPage(tsDDL, "tsDDL", Loc("sDDLPage", "DDL"), laTableDef,
+                                     "laTableDef", Loc("sTableDefinition", " Table Definition "));
     DDLFrame = Named("DDLFrame", new TBaseDDLFrame(tsDDL));
     ddl->addWidget(DDLFrame, 1);
     connect(pcViewInfo, &QTabWidget::currentChanged, this, [this] { pcViewInfoChange(); });

@@ -39,7 +39,8 @@ QString DomainDefault(TIFDatabase* database, TIFField* field)
 {
     if (!database || field->Domain().isEmpty() || field->HasImplicitDomain())
         return {};
-    auto* domains = qobject_cast<TIFMetaItemsCollection*>(database->GetObjectCollection(ifobDomain));
+    auto* domains =
+        qobject_cast<TIFMetaItemsCollection*>(database->GetObjectCollection(ifobDomain));
     if (!domains)
         return {};
     domains->CheckRefresh();

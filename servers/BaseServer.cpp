@@ -625,9 +625,12 @@ int32_t TBaseServer::GetHostNodeKind(int32_t tunnelKind) const
 int32_t TBaseServer::GetClassKind(const QMetaObject* cls) const
 {
     static const std::pair<const QMetaObject*, int32_t> kinds[] = {
-        {&TMetaTable::staticMetaObject, nkTable}, {&TMetaField::staticMetaObject, nkField},
-        {&TMetaIndex::staticMetaObject, nkIndex}, {&TMetaForeignKey::staticMetaObject, nkForeignKey},
-        {&TMetaUDF::staticMetaObject, nkUDF},     {&TMetaReport::staticMetaObject, nkReport},
+        {&TMetaTable::staticMetaObject, nkTable},
+        {&TMetaField::staticMetaObject, nkField},
+        {&TMetaIndex::staticMetaObject, nkIndex},
+        {&TMetaForeignKey::staticMetaObject, nkForeignKey},
+        {&TMetaUDF::staticMetaObject, nkUDF},
+        {&TMetaReport::staticMetaObject, nkReport},
     };
     if (cls)
         for (const auto& [base, kind] : kinds)

@@ -300,12 +300,14 @@ TIFConnectFrame::~TIFConnectFrame()
 bool TIFConnectFrame::RefuseRegisteredHost(int tunnelKind)
 {
     TIFHosts* hosts = RegisteredHosts();
-    if (!hosts || !hosts->FindHost(GetHostName().toUtf8(), GetPort().toUtf8(), TDBConnectionType(tunnelKind)))
+    if (!hosts ||
+        !hosts->FindHost(GetHostName().toUtf8(), GetPort().toUtf8(), TDBConnectionType(tunnelKind)))
         return false;
-    InformationMessage(LocalizeString(QStringLiteral("sDBHostAlreadyExistsFmt"),
-                                      QStringLiteral("Host '%s' already exists!\rYou can specify an existing host "
-                                                     "on the previous step."))
-                           .replace(QStringLiteral("%s"), FormatHostName(GetHostName(), GetPort(), tunnelKind)));
+    InformationMessage(
+        LocalizeString(QStringLiteral("sDBHostAlreadyExistsFmt"),
+                       QStringLiteral("Host '%s' already exists!\rYou can specify an existing host "
+                                      "on the previous step."))
+            .replace(QStringLiteral("%s"), FormatHostName(GetHostName(), GetPort(), tunnelKind)));
     cbHost->setFocus();
     return true;
 }

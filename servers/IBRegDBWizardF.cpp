@@ -366,7 +366,8 @@ void TfmIBRegDBWizard::aNextExecute()
             edAlias->setText(PresetAlias.isEmpty() ? MakeAlias(cbDBName->currentText()) : PresetAlias);
         }
     } else if (page == tsBegin) {
-        if (!SelectedHost() && frmConnect->RefuseRegisteredHost(cbUseTunneling->isChecked() ? 1 : 0))
+        if (!SelectedHost() &&
+            frmConnect->RefuseRegisteredHost(cbUseTunneling->isChecked() ? 1 : 0))
             return;
     }
     TfmRegTunnelDBWizard::aNextExecute();

@@ -86,8 +86,7 @@ private:
 };
 
 // A maintenance run without a log file whose operation is a fresh TService.
-template <class TService>
-class TPlainMaintenanceThread : public TMaintenanceThread {
+template <class TService> class TPlainMaintenanceThread : public TMaintenanceThread {
 public:
     TPlainMaintenanceThread(TfmIBServiceWizard* wizard, TProgressFrame* frame)
         : TMaintenanceThread(wizard, frame, QString())

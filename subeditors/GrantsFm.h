@@ -47,8 +47,9 @@ struct TGrantActionSet {
     // All of them, in menu order.
     std::array<TAction*, 11> GrantActions() const
     {
-        return {aGrant,      aRevoke,      aGrantWithGO,   aGrantAll,      aRevokeAll,     aGrantAllWGO,
-                aGrantOnAll, aRevokeOnAll, aGrantOnAllWGO, aGrantAllOnAll, aRevokeAllOnAll};
+        return {aGrant,         aRevoke,        aGrantWithGO,   aGrantAll,
+                aRevokeAll,     aGrantAllWGO,   aGrantOnAll,    aRevokeOnAll,
+                aGrantOnAllWGO, aGrantAllOnAll, aRevokeAllOnAll};
     }
 
     TAction* aGrant = nullptr;

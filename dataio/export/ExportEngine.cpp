@@ -528,13 +528,13 @@ bool TExportEngine::StoresProperty(const QByteArray& name) const
         TAllowedExport Type, OtherType;
     };
     static constexpr TStoredWith kStoredWith[] = {
-        {"XLSOptions", aeXLS, aeXLS}, {"XLSHyperlinks", aeXLS, aeXLS},
-        {"XLSNotes", aeXLS, aeXLS}, {"XLSCharts", aeXLS, aeXLS},
-        {"RTFOptions", aeDOC, aeRTF}, {"MDBOptions", aeMDB, aeMDB},
+        {"XLSOptions", aeXLS, aeXLS},    {"XLSHyperlinks", aeXLS, aeXLS},
+        {"XLSNotes", aeXLS, aeXLS},      {"XLSCharts", aeXLS, aeXLS},
+        {"RTFOptions", aeDOC, aeRTF},    {"MDBOptions", aeMDB, aeMDB},
         {"HTMLOptions", aeHTML, aeHTML}, {"PDFOptions", aePDF, aePDF},
         {"XlsxOptions", aeXlsx, aeXlsx}, {"DocxOptions", aeDocx, aeDocx},
-        {"ODSOptions", aeODS, aeODS}, {"ODTOptions", aeODT, aeODT},
-        {"ASCIIOptions", aeTXT, aeCSV}, {"SQLOptions", aeSQL, aeSQL}};
+        {"ODSOptions", aeODS, aeODS},    {"ODTOptions", aeODT, aeODT},
+        {"ASCIIOptions", aeTXT, aeCSV},  {"SQLOptions", aeSQL, aeSQL}};
     for (const TStoredWith& s : kStoredWith)
         if (name == s.Name)
             return FExportType == s.Type || FExportType == s.OtherType;

@@ -505,14 +505,19 @@ void TExportHTMLPage::Bind(std::function<THalvane4HTML*()> component, std::funct
                 UpdateMultiFileControls();
         });
     };
-    onCheck(chHTMLOverwriteCSSFile, [](THalvane4HTML& h, bool on) { h.SetOverwriteCSSFile(on); }, false);
-    onCheck(chHTMLBoolAsCheckBox, [](THalvane4HTML& h, bool on) { h.SetBoolAsCheckBox(on); }, false);
-    onCheck(chHTMLUseMultifile, [](THalvane4HTML& h, bool on) { h.Options().UseMultiFile = on; }, true);
+    onCheck(
+        chHTMLOverwriteCSSFile, [](THalvane4HTML& h, bool on) { h.SetOverwriteCSSFile(on); },
+        false);
+    onCheck(
+        chHTMLBoolAsCheckBox, [](THalvane4HTML& h, bool on) { h.SetBoolAsCheckBox(on); }, false);
+    onCheck(
+        chHTMLUseMultifile, [](THalvane4HTML& h, bool on) { h.Options().UseMultiFile = on; }, true);
     connect(edHTMLMaxRecords, &QSpinBox::valueChanged, this, [this, html](int value) {
         if (Live())
             html()->SetMaxRecords(value);
     });
-    onCheck(chHTMLGenerateIndex, [](THalvane4HTML& h, bool on) { h.SetGenerateIndex(on); }, true);
+    onCheck(
+        chHTMLGenerateIndex, [](THalvane4HTML& h, bool on) { h.SetGenerateIndex(on); }, true);
     auto navText = [this, html](QLineEdit* edit, QString THalvaneHTMLNavigation::*member) {
         connect(edit, &QLineEdit::textChanged, this, [this, html, member](const QString& text) {
             if (Live())
@@ -525,9 +530,11 @@ void TExportHTMLPage::Bind(std::function<THalvane4HTML*()> component, std::funct
     navText(edHTMLPriorLinkTitle, &THalvaneHTMLNavigation::PriorLinkTitle);
     navText(edHTMLNextLinkTitle, &THalvaneHTMLNavigation::NextLinkTitle);
     navText(edHTMLLastLinkTitle, &THalvaneHTMLNavigation::LastLinkTitle);
-    onCheck(chHTMLNavigationOnTop, [](THalvane4HTML& h, bool on) { h.Navigation().OnTop = on; }, true);
-    onCheck(chHTMLNavigationOnBottom, [](THalvane4HTML& h, bool on) { h.Navigation().OnBottom = on; },
-            true);
+    onCheck(
+        chHTMLNavigationOnTop, [](THalvane4HTML& h, bool on) { h.Navigation().OnTop = on; }, true);
+    onCheck(
+        chHTMLNavigationOnBottom, [](THalvane4HTML& h, bool on) { h.Navigation().OnBottom = on; },
+        true);
     auto lines = [](const QString& text) { return text.isEmpty() ? QStringList() : text.split(QLatin1Char('\n')); };
     connect(edHTMLOptionsAdvancedAttributes, &QPlainTextEdit::textChanged, this, [this, html, lines] {
         if (Live())

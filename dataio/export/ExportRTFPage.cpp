@@ -119,8 +119,9 @@ TExportRTFPage::TExportRTFPage(std::function<TRTFOptions&()> options, QWidget* p
             return s ? &(s->*color) : nullptr;
         };
     };
-    NewColorRow(paRTFStyle, grid, 2, "bRTFFontColor", "pbRTFFontColor", QStringLiteral("Font color"),
-                styleColor(&TrtfStyle::FontColor), bRTFFontColor, pbRTFFontColor);
+    NewColorRow(paRTFStyle, grid, 2, "bRTFFontColor", "pbRTFFontColor",
+                QStringLiteral("Font color"), styleColor(&TrtfStyle::FontColor), bRTFFontColor,
+                pbRTFFontColor);
     // A colour row of the part with the check box in column 3 that turns the colour on.
     const auto allowedColorRow = [&](int row, const QString& part, TColor TrtfStyle::*color,
                                      QPushButton*& button, QWidget*& swatch, QCheckBox*& allow) {
@@ -146,8 +147,8 @@ TExportRTFPage::TExportRTFPage(std::function<TRTFOptions&()> options, QWidget* p
     bRTFFontFill = toolButton("bRTFFontFill", QStringLiteral("Justify"));
     AddStyleButtonRow(paRTFStyle, grid, 4,
                       {bRTFFontLeft, bRTFFontCenter, bRTFFontRight, bRTFFontFill}, true);
-    allowedColorRow(5, QStringLiteral("Background"), &TrtfStyle::BackgroundColor, bRTFBackgroundColor,
-                    pbRTFBackgroundColor, chRTFAllowBackground);
+    allowedColorRow(5, QStringLiteral("Background"), &TrtfStyle::BackgroundColor,
+                    bRTFBackgroundColor, pbRTFBackgroundColor, chRTFAllowBackground);
     allowedColorRow(6, QStringLiteral("Highlight"), &TrtfStyle::HighlightColor, bRTFHighlightColor,
                     pbRTFHighlightColor, chRTFAllowHighlight);
     pbRTFSample = new TStyleSampleBox(paRTFStyle, [style](QPainter& painter, const QRect& box) {

@@ -251,9 +251,9 @@ void TExportXLSPage::CreateXLSHyperlinkPage()
     auto* grid = new QGridLayout(tshXLSHyperlinks);
     edXLSHyperlinkRow = NewNumberEdit(tshXLSHyperlinks, "edXLSHyperlinkRow");
     edXLSHyperlinkCol = NewNumberEdit(tshXLSHyperlinks, "edXLSHyperlinkCol");
-    exportpages::AddGridFields(grid, tshXLSHyperlinks, 0,
-                               {{QStringLiteral("Row"), edXLSHyperlinkRow},
-                                {QStringLiteral("Col"), edXLSHyperlinkCol}});
+    exportpages::AddGridFields(
+        grid, tshXLSHyperlinks, 0,
+        {{QStringLiteral("Row"), edXLSHyperlinkRow}, {QStringLiteral("Col"), edXLSHyperlinkCol}});
     rgXLSHyperlinkStyle = new TcxRadioGroup(tshXLSHyperlinks, QStringLiteral("rgXLSHyperlinkStyle"), QStringLiteral(" Style "));
     rgXLSHyperlinkStyle->SetItems({QStringLiteral("URL"), QStringLiteral("Local file")});
     rgXLSHyperlinkStyle->SetColumns(2);

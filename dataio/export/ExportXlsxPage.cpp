@@ -297,9 +297,10 @@ void TExportXlsxPage::ShowStyle()
         for (const auto& [alignment, button] : horizontal)
             if (s->Alignment == alignment)
                 button->setChecked(true);
-        QToolButton* vertical = s->VerticalAligment == TMSEnums::cvaTop      ? bXlsxFontVerticalTop
-                                : s->VerticalAligment == TMSEnums::cvaMiddle ? bXlsxFontVerticalCenter
-                                                                             : bXlsxFontVerticalBottom;
+        QToolButton* vertical = s->VerticalAligment == TMSEnums::cvaTop ? bXlsxFontVerticalTop
+                                : s->VerticalAligment == TMSEnums::cvaMiddle
+                                    ? bXlsxFontVerticalCenter
+                                    : bXlsxFontVerticalBottom;
         vertical->setChecked(true);
         bXlsxWrapText->setChecked(s->WrapText);
         chXlsxAllowBackground->setChecked(s->UseBackground);

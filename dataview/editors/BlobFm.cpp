@@ -297,8 +297,10 @@ TBlobFrame::TBlobFrame(QWidget* parent) : TLocalizedFrame(parent)
         };
     };
     forward(aCut, {{tsText, FMemo->sqlCut}, {tsRich, FRich->aRichCut}, {tsXml, FXml->aCutNode}});
-    forward(aCopy, {{tsText, FMemo->sqlCopy}, {tsRich, FRich->aRichCopy}, {tsXml, FXml->aCopyNode}});
-    forward(aPaste, {{tsText, FMemo->sqlPaste}, {tsRich, FRich->aRichPaste}, {tsXml, FXml->aPasteNode}});
+    forward(aCopy,
+            {{tsText, FMemo->sqlCopy}, {tsRich, FRich->aRichCopy}, {tsXml, FXml->aCopyNode}});
+    forward(aPaste,
+            {{tsText, FMemo->sqlPaste}, {tsRich, FRich->aRichPaste}, {tsXml, FXml->aPasteNode}});
     forward(aUndo, {{tsHex, FHex->aUndo}, {tsText, FMemo->sqlUndo}, {tsRich, FRich->aRichUndo}});
     aPrint->OnExecute = [this](TAction*) {
         switch (ActivePage()) {
@@ -463,8 +465,7 @@ void TBlobFrame::SetMenuManager(TBarManager* manager)
 namespace {
 
 // The manager's item of the name, made in category when it has none.
-template <typename T>
-T* BarItem(TBarManager* manager, const QString& name, int category)
+template <typename T> T* BarItem(TBarManager* manager, const QString& name, int category)
 {
     auto* item = qobject_cast<T*>(manager->ItemByName(name));
     return item ? item : manager->AddItem<T>(name, category);

@@ -255,8 +255,8 @@ QByteArray Seal(const QByteArray& key, const QByteArray& prefix, const QByteArra
     if (nonce.isEmpty())
         return {};
     QByteArray out(plain.size() + kTagSize, Qt::Uninitialized);
-    const std::optional<int> written =
-        RunGcm(true, key, nonce, prefix, plain, reinterpret_cast<unsigned char*>(out.data()), nullptr);
+    const std::optional<int> written = RunGcm(
+        true, key, nonce, prefix, plain, reinterpret_cast<unsigned char*>(out.data()), nullptr);
     if (!written)
         return {};
     out.truncate(*written + kTagSize);
@@ -275,8 +275,9 @@ std::optional<QByteArray> Open(const QByteArray& key, const QByteArray& prefix,
     QByteArray tag = bytes.right(kTagSize);
     const QByteArray cipher = bytes.mid(kNonceSize, bytes.size() - kNonceSize - kTagSize);
     QByteArray plain(cipher.size() + 1, Qt::Uninitialized);
-    const std::optional<int> written = RunGcm(
-        false, key, nonce, prefix, cipher, reinterpret_cast<unsigned char*>(plain.data()), tag.data());
+    const std::optional<int> written =
+        RunGcm(false, key, nonce, prefix, cipher, reinterpret_cast<unsigned char*>(plain.data()),
+               tag.data());
     if (!written)
         return std::nullopt;
     plain.truncate(*written);

@@ -53,7 +53,8 @@ QString messageOf(const std::exception& e)
 // the statement's name ("DbDS_1_BlockRow:" and a line break) is not lost.
 QString oneLine(const QString& text)
 {
-    QStringList lines = text.split(QRegularExpression(QStringLiteral("[\r\n]+")), Qt::SkipEmptyParts);
+    QStringList lines =
+        text.split(QRegularExpression(QStringLiteral("[\r\n]+")), Qt::SkipEmptyParts);
     for (QString& line : lines)
         line = line.trimmed();
     lines.removeAll(QString());
@@ -667,7 +668,8 @@ void TSorrel3::BlockRowFailed(int lineNumber, const QString& message)
     ++FErrorRecs;
     const int current = FLineNumber;
     FLineNumber = lineNumber;
-    DoError(SorrelFormatStr(SQI_LineError, {TimeStampText(), lineNumber, oneLine(message)}), qisImport);
+    DoError(SorrelFormatStr(SQI_LineError, {TimeStampText(), lineNumber, oneLine(message)}),
+            qisImport);
     if (FErrorLog)
         FErrors << FLastErrorMessage;
     FFailedRowCounted = true;
@@ -684,7 +686,8 @@ void TSorrel3::RowFailed(const QString& message)
 
 void TSorrel3::ReportFailure(const QString& message)
 {
-    DoError(SorrelFormatStr(SQI_LineError, {TimeStampText(), FLineNumber, oneLine(message)}), qisImport);
+    DoError(SorrelFormatStr(SQI_LineError, {TimeStampText(), FLineNumber, oneLine(message)}),
+            qisImport);
     if (FErrorLog)
         FErrors << FLastErrorMessage;
     if (OnImportError)

@@ -890,8 +890,8 @@ QString generalNumberText(double value, QChar decimalSeparator)
     // to_chars ends no string: the exponent is read from the written text alone.
     int exponent = 0;
     const std::string_view digits = written.substr(e + 1);
-    std::from_chars(digits.data() + (digits.starts_with('+') ? 1 : 0), digits.data() + digits.size(),
-                    exponent);
+    std::from_chars(digits.data() + (digits.starts_with('+') ? 1 : 0),
+                    digits.data() + digits.size(), exponent);
     return out + QLatin1Char('E') + QString::number(exponent);
 }
 

@@ -545,8 +545,9 @@ TEST_F(ExportEngineTest, FormatOptionsAreStoredOnlyWithTheirTypes)
         {"ASCIIOptions", {aeTXT, aeCSV}},
         {"SQLOptions", {aeSQL}},
         // Any other property goes with every type.
-        {"FileName", {aeXLS, aeMDB, aeDOC, aeRTF, aeHTML, aePDF, aeTXT, aeCSV, aeDIF, aeSYLK, aeTEX,
-                      aeXML, aeDBF, aeSQL, aeXlsx, aeDocx, aeODS, aeODT}},
+        {"FileName",
+         {aeXLS, aeMDB, aeDOC, aeRTF, aeHTML, aePDF, aeTXT, aeCSV, aeDIF, aeSYLK, aeTEX, aeXML,
+          aeDBF, aeSQL, aeXlsx, aeDocx, aeODS, aeODT}},
     };
     const QMetaEnum types = QMetaEnum::fromType<TAllowedExport>();
     TExportEngine engine;

@@ -509,15 +509,19 @@ TEST(ExportFormatPages, XlsxPageEditsTheFocusedStyleOnly)
         QToolButton* VerticalButton;
     };
     const TAlignCase aligns[] = {
-        {TMSEnums::caCenter, TMSEnums::cvaMiddle, page.bXlsxFontHorizontalCenter, page.bXlsxFontVerticalCenter},
-        {TMSEnums::caLeft, TMSEnums::cvaTop, page.bXlsxFontHorizontalLeft, page.bXlsxFontVerticalTop},
-        {TMSEnums::caRight, TMSEnums::cvaBottom, page.bXlsxFontHorizontalRight, page.bXlsxFontVerticalBottom},
+        {TMSEnums::caCenter, TMSEnums::cvaMiddle, page.bXlsxFontHorizontalCenter,
+         page.bXlsxFontVerticalCenter},
+        {TMSEnums::caLeft, TMSEnums::cvaTop, page.bXlsxFontHorizontalLeft,
+         page.bXlsxFontVerticalTop},
+        {TMSEnums::caRight, TMSEnums::cvaBottom, page.bXlsxFontHorizontalRight,
+         page.bXlsxFontVerticalBottom},
     };
     for (const TAlignCase& c : aligns) {
         o.DataStyle.Alignment = c.Horizontal;
         o.DataStyle.VerticalAligment = c.Vertical;
         page.ShowStyle();
-        EXPECT_TRUE(c.HorizontalButton->isChecked()) << c.HorizontalButton->objectName().toStdString();
+        EXPECT_TRUE(c.HorizontalButton->isChecked())
+            << c.HorizontalButton->objectName().toStdString();
         EXPECT_TRUE(c.VerticalButton->isChecked()) << c.VerticalButton->objectName().toStdString();
     }
 }

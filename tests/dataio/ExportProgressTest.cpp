@@ -159,9 +159,12 @@ TEST(ExportProgressFrame, ALongReasonKeepsTheWidth)
 {
     TExportProgressFrame frame;
     const int width = frame.minimumSizeHint().width();
-    const QString reason = QStringLiteral("The value of field DATA in record 4 holds the bytes that end a memo ").repeated(4);
+    const QString reason =
+        QStringLiteral("The value of field DATA in record 4 holds the bytes that end a memo ")
+            .repeated(4);
     TExportProgressFrame::PostExportProgress(&frame, epBeginExport, 0, QString());
-    TExportProgressFrame::PostExportProgress(&frame, epFailed, 0, QStringLiteral("Failed: ") + reason);
+    TExportProgressFrame::PostExportProgress(&frame, epFailed, 0,
+                                             QStringLiteral("Failed: ") + reason);
     TExportProgressFrame::PostExportProgress(&frame, epRunOver, 1, reason);
     QCoreApplication::sendPostedEvents(&frame);
     EXPECT_EQ(frame.StatusText(), QStringLiteral("Export failed: ") + reason);

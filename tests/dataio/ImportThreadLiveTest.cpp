@@ -463,7 +463,8 @@ TEST_F(ImportThreadLive, ARowTheServerRefusesInABlockCountsOnceAsAnError)
     const QStringList errors = Frame.ErrorLines();
     ASSERT_EQ(errors.size(), 1) << errors.join(u'|').toStdString();
     EXPECT_TRUE(errors[0].contains(QStringLiteral("Line 11: "))) << errors[0].toStdString();
-    EXPECT_TRUE(errors[0].contains(QStringLiteral("PRIMARY or UNIQUE KEY"))) << errors[0].toStdString();
+    EXPECT_TRUE(errors[0].contains(QStringLiteral("PRIMARY or UNIQUE KEY")))
+        << errors[0].toStdString();
     EXPECT_EQ(Frame.ValueText("Processed"), QStringLiteral("20"));
     EXPECT_EQ(Frame.ValueText("Inserted"), QStringLiteral("19"));
     EXPECT_EQ(Frame.ValueText("Errors"), QStringLiteral("1"));

@@ -496,8 +496,14 @@ TEST(ExportDbf, AMemoThatWouldComeBackCutEndsTheRun)
         {QByteArray("ab\x1a\x1a", 4), false},
         {QByteArray("a\x1a\0b", 4), false},
         {QByteArray("ab\x1a", 3), false},
-        {QByteArray("a\x1a\x0a\x8d" "b", 5), true},
-        {QByteArray("\x1a" "b", 2), true},
+        {QByteArray("a\x1a\x0a\x8d"
+                    "b",
+                    5),
+         true},
+        {QByteArray("\x1a"
+                    "b",
+                    2),
+         true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.bytes.toHex().toStdString());
@@ -519,7 +525,8 @@ TEST(ExportDbf, AMemoThatWouldComeBackCutEndsTheRun)
                 ADD_FAILURE() << "no error";
             } catch (const EHalvaneError& error) {
                 EXPECT_TRUE(error.Message().startsWith(
-                    QStringLiteral("The value of field DATA in record 2 holds the bytes that end a dBASE III memo")))
+                    QStringLiteral("The value of field DATA in record 2 holds the bytes that end a "
+                                   "dBASE III memo")))
                     << error.Message().toStdString();
             }
             EXPECT_TRUE(NothingSaved(name));

@@ -265,7 +265,8 @@ print(json.dumps(out))
 )PY";
 
 // A table file of one record: the header of that version, the field descriptors, the record.
-void WriteOneRecordTable(const QString& path, char version, const QByteArray& descs, const QByteArray& record)
+void WriteOneRecordTable(const QString& path, char version, const QByteArray& descs,
+                         const QByteArray& record)
 {
     QByteArray head(32, '\0');
     head[0] = version;
@@ -361,8 +362,8 @@ void WriteDbtTable(const QString& folder, const QByteArray& text, const QByteArr
     for (const char* name : {"TEXT", "DATA"})
         descs += QByteArray(name).leftJustified(11, '\0') + "M" + QByteArray(4, '\0') + '\x0a' +
                  QByteArray(15, '\0');
-    const QByteArray record = " " + QByteArray("1").rightJustified(10, ' ') +
-                              QByteArray("2").rightJustified(10, ' ');
+    const QByteArray record =
+        " " + QByteArray("1").rightJustified(10, ' ') + QByteArray("2").rightJustified(10, ' ');
     WriteOneRecordTable(folder + "/memo.dbf", '\x83', descs, record);
     QByteArray memo(3 * 512, '\0');
     qToLittleEndian<quint32>(3, memo.data());

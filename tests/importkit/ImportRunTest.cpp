@@ -462,12 +462,15 @@ TEST(ImportErrorLog, AReasonOnTheNextLineStaysInTheRowsLine)
     r.FixedNow = EncodeDateValue(2026, 12, 24) + 0.5;
     md->BeforePost.Add([](TDataSet& ds) {
         if (ds.FieldByName("CODE")->AsWideString() == "b")
-            throw Exception("DbDS_1_BlockRow:\r\nviolation of PRIMARY or UNIQUE KEY constraint \"PK\"\n"
-                            "  Problematic key value is (\"CODE\" = 'b')\n");
+            throw Exception(
+                "DbDS_1_BlockRow:\r\nviolation of PRIMARY or UNIQUE KEY constraint \"PK\"\n"
+                "  Problematic key value is (\"CODE\" = 'b')\n");
     });
     r.Execute();
-    EXPECT_EQ(r.Errors(), QStringList({"12:00:00:000 - Line 2: DbDS_1_BlockRow: violation of PRIMARY or UNIQUE KEY "
-                                       "constraint \"PK\" Problematic key value is (\"CODE\" = 'b')"}));
+    EXPECT_EQ(
+        r.Errors(),
+        QStringList({"12:00:00:000 - Line 2: DbDS_1_BlockRow: violation of PRIMARY or UNIQUE KEY "
+                     "constraint \"PK\" Problematic key value is (\"CODE\" = 'b')"}));
     EXPECT_EQ(Dump(*md), QStringList({"a||1"}));
 }
 

@@ -153,8 +153,9 @@ TEST(ImportText, AFailedRecordNamesTheFileLineItStartsOn)
         errors << m.mid(m.indexOf(QLatin1String("Line")));
     };
     r.Execute();
-    EXPECT_EQ(errors, QStringList({"Line 4: Column ID, value \"x\": \"x\" is not valid integer value.",
-                                   "Line 9: Column ID, value \"y\": \"y\" is not valid integer value."}));
+    EXPECT_EQ(errors,
+              QStringList({"Line 4: Column ID, value \"x\": \"x\" is not valid integer value.",
+                           "Line 9: Column ID, value \"y\": \"y\" is not valid integer value."}));
     EXPECT_EQ(md.RowCount(), 2);
 }
 

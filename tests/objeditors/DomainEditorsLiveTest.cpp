@@ -202,9 +202,10 @@ TEST_F(DomainEditorsLive, ANewDomainOfTheFirstTypeTakesADefault)
     EXPECT_TRUE(editor->isVisibleTo(window));
     window->frmDomainDefault->edDefNumeric->setText("5");
     ASSERT_TRUE(window->Compile()) << asked.join('|').toStdString();
-    EXPECT_EQ(Row(QStringLiteral("select f.rdb$field_type, trim(f.rdb$default_source) from rdb$fields f "
-                                 "where f.rdb$field_name = 'D_FIRST_TYPE'")),
-              QStringList({"7", "DEFAULT 5"}));
+    EXPECT_EQ(
+        Row(QStringLiteral("select f.rdb$field_type, trim(f.rdb$default_source) from rdb$fields f "
+                           "where f.rdb$field_name = 'D_FIRST_TYPE'")),
+        QStringList({"7", "DEFAULT 5"}));
 }
 
 TEST_F(DomainEditorsLive, DefaultsChangeAndDropOnADomainAndOnAColumn)

@@ -31,9 +31,9 @@ TEST_F(CatalogFieldListsLive, EachColumnHasTheTypeOfItsKind)
         const char* Name;
         TFieldType Type;
     } cases[] = {
-        {"F", ftFloat},    {"D", ftFloat},   {"DT", ftDate},     {"TM", ftTime},
+        {"F", ftFloat},     {"D", ftFloat},   {"DT", ftDate},    {"TM", ftTime},
         {"TS", ftDateTime}, {"B", ftBoolean}, {"S", ftSmallint}, {"I", ftInteger},
-        {"L", ftLargeint}, {"N", ftBCD},
+        {"L", ftLargeint},  {"N", ftBCD},
     };
     ASSERT_EQ(defs.Count(), int(std::size(cases)));
     for (const auto& c : cases) {

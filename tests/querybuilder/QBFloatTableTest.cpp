@@ -191,15 +191,23 @@ TEST(EdgeHitCode, CornersComeBeforeEdgesAndTheMiddleHasNone)
         int code;
     };
     const Case cases[] = {
-        {{0, 0}, 3, qhcTopLeft},   {{0, 49}, 3, qhcBottomLeft}, {{99, 0}, 3, qhcTopRight},
-        {{99, 49}, 3, qhcBottomRight}, {{1, 25}, 3, qhcLeft},   {{50, 2}, 3, qhcTop},
-        {{98, 25}, 3, qhcRight},   {{50, 47}, 3, qhcBottom},    {{50, 25}, 3, qhcNone},
-        {{3, 25}, 3, qhcNone},     {{96, 46}, 3, qhcNone},
+        {{0, 0}, 3, qhcTopLeft},
+        {{0, 49}, 3, qhcBottomLeft},
+        {{99, 0}, 3, qhcTopRight},
+        {{99, 49}, 3, qhcBottomRight},
+        {{1, 25}, 3, qhcLeft},
+        {{50, 2}, 3, qhcTop},
+        {{98, 25}, 3, qhcRight},
+        {{50, 47}, 3, qhcBottom},
+        {{50, 25}, 3, qhcNone},
+        {{3, 25}, 3, qhcNone},
+        {{96, 46}, 3, qhcNone},
         // An edge zone wider than the box: every point is near all four sides.
         {{50, 25}, 60, qhcTopLeft},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(EdgeHitCode(r, c.at, c.edge), c.code) << c.at.x() << "," << c.at.y() << " " << c.edge;
+        EXPECT_EQ(EdgeHitCode(r, c.at, c.edge), c.code)
+            << c.at.x() << "," << c.at.y() << " " << c.edge;
 }
 
 TEST_F(BoxTest, MinimumSizeAndHitCodes)

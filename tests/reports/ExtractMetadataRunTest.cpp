@@ -245,7 +245,8 @@ TEST_F(ExtractRunLive, BlobsIntoAFileAreWrittenThereAndReferredToByTheScript)
     TExtractMetadataRun run;
     ASSERT_TRUE(Run(*Database, c, messages, run)) << messages.Texts.join('\n').toStdString();
     const QString text = QString::fromUtf8(ReadAll(script));
-    EXPECT_TRUE(text.contains(QStringLiteral("SET BLOBFILE '%1';").arg(blobs))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("SET BLOBFILE '%1';").arg(blobs)))
+        << text.toStdString();
     // The two notes of A, each by its place in the file.
     EXPECT_EQ(text.count(QRegularExpression(QStringLiteral(":h[0-9A-F]{8}_[0-9A-F]{8}"))), 2)
         << text.toStdString();

@@ -282,12 +282,15 @@ TEST_F(ReportDatabase, WholeReportPagesAndLinks)
         {"Indices/IX_ORDERS_AMOUNT.html", "CREATE DESC INDEX IX_ORDERS_AMOUNT ON ORDERS(AMOUNT);"},
         {"Indices/IX_ORDERS_NOTE.html", "ALTER INDEX IX_ORDERS_NOTE INACTIVE;"},
         {"Foreign Keys/FK_ORDERS_CUSTOMER.html",
-         "ADD CONSTRAINT FK_ORDERS_CUSTOMER FOREIGN KEY (CUSTOMER_ID) REFERENCES CUSTOMER(ID) ON DELETE CASCADE;"},
-        {"Check Constraints/CHK_AMOUNT.html", "ALTER TABLE ORDERS ADD CONSTRAINT CHK_AMOUNT check (AMOUNT >= 0);"},
+         "ADD CONSTRAINT FK_ORDERS_CUSTOMER FOREIGN KEY (CUSTOMER_ID) REFERENCES CUSTOMER(ID) ON "
+         "DELETE CASCADE;"},
+        {"Check Constraints/CHK_AMOUNT.html",
+         "ALTER TABLE ORDERS ADD CONSTRAINT CHK_AMOUNT check (AMOUNT >= 0);"},
     };
     for (const auto& [page, statement] : parts) {
         const QString text = ParsePage(File(QString::fromUtf8(page))).Text.simplified();
-        EXPECT_TRUE(text.contains(QString::fromUtf8(statement))) << page << ": " << text.toStdString();
+        EXPECT_TRUE(text.contains(QString::fromUtf8(statement)))
+            << page << ": " << text.toStdString();
     }
 }
 

@@ -210,13 +210,18 @@ TEST_F(Names, GenericClassesHaveTheNodeKindsOfTheirKind)
         const QMetaObject* Class;
         int32_t Kind;
     } cases[] = {
-        {&TMetaTable::staticMetaObject, nkTable},   {&TMetaField::staticMetaObject, nkField},
-        {&TMetaIndex::staticMetaObject, nkIndex},   {&TMetaForeignKey::staticMetaObject, nkForeignKey},
-        {&TMetaUDF::staticMetaObject, nkUDF},       {&TMetaReport::staticMetaObject, nkReport},
-        {&TMetaItem::staticMetaObject, -1},         {nullptr, -1},
+        {&TMetaTable::staticMetaObject, nkTable},
+        {&TMetaField::staticMetaObject, nkField},
+        {&TMetaIndex::staticMetaObject, nkIndex},
+        {&TMetaForeignKey::staticMetaObject, nkForeignKey},
+        {&TMetaUDF::staticMetaObject, nkUDF},
+        {&TMetaReport::staticMetaObject, nkReport},
+        {&TMetaItem::staticMetaObject, -1},
+        {nullptr, -1},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(base.TBaseServer::GetClassKind(c.Class), c.Kind) << (c.Class ? c.Class->className() : "none");
+        EXPECT_EQ(base.TBaseServer::GetClassKind(c.Class), c.Kind)
+            << (c.Class ? c.Class->className() : "none");
 }
 
 TEST_F(Names, KindPredicatesAndConversions)

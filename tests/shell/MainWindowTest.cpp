@@ -1117,9 +1117,10 @@ TEST_F(MainWindowTest, ActionStatesFollowTheRegisteredAndConnectedDatabases)
                                 creators::kTableAlteringMonitor, creators::kRoleManager, creators::kDatabaseMonitor,
                                 creators::kIndexRebuild, creators::kDatabaseProperties})
         InstallNothing(name);
-    const QStringList actions{"aSQLEditor", "aQueryBuilder", "aPrintMetadata", "aNewObject", "aGrantManager",
-                              "aToDo",      "aExtractMetaData", "aRebuildIndex", "aDBProps", "aTableChanges",
-                              "aRoleManager", "aDBInfo", "aServerProps", "aServerLog"};
+    const QStringList actions{"aSQLEditor",    "aQueryBuilder", "aPrintMetadata",   "aNewObject",
+                              "aGrantManager", "aToDo",         "aExtractMetaData", "aRebuildIndex",
+                              "aDBProps",      "aTableChanges", "aRoleManager",     "aDBInfo",
+                              "aServerProps",  "aServerLog"};
     auto states = [&] {
         main->UpdateActions();
         QString out;

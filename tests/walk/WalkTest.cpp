@@ -2924,20 +2924,22 @@ TEST_F(Walk, S19l2_ANewTableWithTypedColumnsAndAForeignKey)
     auto typeRow = [&](const QString& name, const QString& type, int length, Qt::Key next) {
         ASSERT_NO_FATAL_FAILURE(test::TypeNewTableRow(frame, name, next));
         QString shownType, shownName;
-        TModalAnswer column(
-            QStringLiteral("the column editor from the Data Type cell"),
-            ByObjectName(QStringLiteral("fmAddColumn")), [&shownType, &shownName, length](QWidget* window) {
-                auto* types = window->findChild<QComboBox*>(QStringLiteral("cbType"));
-                auto* size = window->findChild<QSpinBox*>(QStringLiteral("edLen"));
-                auto* named = window->findChild<QLineEdit*>(QStringLiteral("edName"));
-                if (!types || !size || !named)
-                    return;
-                shownType = types->currentText();
-                shownName = named->text();
-                if (length > 0)
-                    size->setValue(length);
-                PressButton(window, QStringLiteral("OK"));
-            });
+        TModalAnswer column(QStringLiteral("the column editor from the Data Type cell"),
+                            ByObjectName(QStringLiteral("fmAddColumn")),
+                            [&shownType, &shownName, length](QWidget* window) {
+                                auto* types =
+                                    window->findChild<QComboBox*>(QStringLiteral("cbType"));
+                                auto* size = window->findChild<QSpinBox*>(QStringLiteral("edLen"));
+                                auto* named =
+                                    window->findChild<QLineEdit*>(QStringLiteral("edName"));
+                                if (!types || !size || !named)
+                                    return;
+                                shownType = types->currentText();
+                                shownName = named->text();
+                                if (length > 0)
+                                    size->setValue(length);
+                                PressButton(window, QStringLiteral("OK"));
+                            });
         QTest::keyClicks(grid, type);
         EXPECT_TRUE(column.Wait());
         EXPECT_EQ(shownType, type);

@@ -1785,7 +1785,8 @@ void TGridCellDelegate::setEditorData(QWidget* editor, const QModelIndex& index)
         line->setPlaceholderText(value.isNull() ? FView->Options().NullText : QString());
     // A number editor opens with its text selected, as the text editors do: the key that
     // opened it replaces the value instead of being added to it.
-    if (auto* spin = qobject_cast<QAbstractSpinBox*>(editor); spin && !spin->property("harlockOpened").toBool()) {
+    if (auto* spin = qobject_cast<QAbstractSpinBox*>(editor);
+        spin && !spin->property("harlockOpened").toBool()) {
         spin->setProperty("harlockOpened", true);
         spin->selectAll();
     }

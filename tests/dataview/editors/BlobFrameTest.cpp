@@ -138,9 +138,10 @@ TEST(BlobFrame, EditCommandsRunTheCommandOfTheActivePagesEditor)
     TMemoEditFrame* memo = b.frmBlobMemo();
     TRichEditorFm* rich = b.frmRichEditor();
     TXmlEditorFm* xml = b.frmXmlEditor();
-    const QList<QAction*> targets = {memo->sqlCut,    memo->sqlCopy,    memo->sqlPaste, memo->sqlUndo,
-                                     rich->aRichCut,  rich->aRichCopy,  rich->aRichPaste, rich->aRichUndo,
-                                     xml->aCutNode,   xml->aCopyNode,   xml->aPasteNode, b.frmHexEditor()->aUndo};
+    const QList<QAction*> targets = {memo->sqlCut,     memo->sqlCopy,   memo->sqlPaste,
+                                     memo->sqlUndo,    rich->aRichCut,  rich->aRichCopy,
+                                     rich->aRichPaste, rich->aRichUndo, xml->aCutNode,
+                                     xml->aCopyNode,   xml->aPasteNode, b.frmHexEditor()->aUndo};
     // The editors' own handlers are taken off: only which command runs is recorded.
     QList<QAction*> ran;
     for (QAction* target : targets) {
@@ -152,14 +153,22 @@ TEST(BlobFrame, EditCommandsRunTheCommandOfTheActivePagesEditor)
         TAction* command;
         QAction* target; // nullptr: nothing runs
     } cases[] = {
-        {TBlobFrame::tsText, b.aCut, memo->sqlCut},      {TBlobFrame::tsRich, b.aCut, rich->aRichCut},
-        {TBlobFrame::tsXml, b.aCut, xml->aCutNode},      {TBlobFrame::tsHex, b.aCut, nullptr},
-        {TBlobFrame::tsText, b.aCopy, memo->sqlCopy},    {TBlobFrame::tsRich, b.aCopy, rich->aRichCopy},
-        {TBlobFrame::tsXml, b.aCopy, xml->aCopyNode},    {TBlobFrame::tsImage, b.aCopy, nullptr},
-        {TBlobFrame::tsText, b.aPaste, memo->sqlPaste},  {TBlobFrame::tsRich, b.aPaste, rich->aRichPaste},
-        {TBlobFrame::tsXml, b.aPaste, xml->aPasteNode},  {TBlobFrame::tsHTML, b.aPaste, nullptr},
-        {TBlobFrame::tsHex, b.aUndo, b.frmHexEditor()->aUndo}, {TBlobFrame::tsText, b.aUndo, memo->sqlUndo},
-        {TBlobFrame::tsRich, b.aUndo, rich->aRichUndo},  {TBlobFrame::tsXml, b.aUndo, nullptr},
+        {TBlobFrame::tsText, b.aCut, memo->sqlCut},
+        {TBlobFrame::tsRich, b.aCut, rich->aRichCut},
+        {TBlobFrame::tsXml, b.aCut, xml->aCutNode},
+        {TBlobFrame::tsHex, b.aCut, nullptr},
+        {TBlobFrame::tsText, b.aCopy, memo->sqlCopy},
+        {TBlobFrame::tsRich, b.aCopy, rich->aRichCopy},
+        {TBlobFrame::tsXml, b.aCopy, xml->aCopyNode},
+        {TBlobFrame::tsImage, b.aCopy, nullptr},
+        {TBlobFrame::tsText, b.aPaste, memo->sqlPaste},
+        {TBlobFrame::tsRich, b.aPaste, rich->aRichPaste},
+        {TBlobFrame::tsXml, b.aPaste, xml->aPasteNode},
+        {TBlobFrame::tsHTML, b.aPaste, nullptr},
+        {TBlobFrame::tsHex, b.aUndo, b.frmHexEditor()->aUndo},
+        {TBlobFrame::tsText, b.aUndo, memo->sqlUndo},
+        {TBlobFrame::tsRich, b.aUndo, rich->aRichUndo},
+        {TBlobFrame::tsXml, b.aUndo, nullptr},
     };
     for (const auto& c : cases) {
         b.SetActivePage(c.page);
@@ -183,21 +192,28 @@ TEST(BlobFrame, BarItemsGoUnderTheFramesNameAndOneOfThatNameIsTakenAsItIs)
     const int category = manager->AddCategory(QStringLiteral("Blob View"));
     const QString prefix = frame->objectName();
     auto* kept = manager->AddItem<TBarCombo>(prefix + QStringLiteral("cbColumn"), category);
-    frame->AddViewBarItems(manager->AddBar(QStringLiteral("BlobView"), QStringLiteral("Blob View"), dock, 0, 0),
-                           category);
-    frame->AddTextBarItems(manager->AddBar(QStringLiteral("TextEdit"), QStringLiteral("Text Edit"), dock, 0, 1),
-                           category);
-    frame->AddRichBarItems(manager->AddBar(QStringLiteral("RichEdit"), QStringLiteral("Rich Edit"), dock, 0, 2),
-                           category);
+    frame->AddViewBarItems(
+        manager->AddBar(QStringLiteral("BlobView"), QStringLiteral("Blob View"), dock, 0, 0),
+        category);
+    frame->AddTextBarItems(
+        manager->AddBar(QStringLiteral("TextEdit"), QStringLiteral("Text Edit"), dock, 0, 1),
+        category);
+    frame->AddRichBarItems(
+        manager->AddBar(QStringLiteral("RichEdit"), QStringLiteral("Rich Edit"), dock, 0, 2),
+        category);
     EXPECT_EQ(manager->ItemByName(prefix + QStringLiteral("cbColumn")), kept);
     EXPECT_EQ(kept->Width(), 150);
     const QList<TBarItem*> items = manager->Items();
     EXPECT_EQ(std::count_if(items.begin(), items.end(),
-                            [&](TBarItem* item) { return item->objectName() == prefix + QStringLiteral("cbColumn"); }),
+                            [&](TBarItem* item) {
+                                return item->objectName() == prefix + QStringLiteral("cbColumn");
+                            }),
               1);
     for (const char* name : {"cbCharset", "cbFontName"})
-        EXPECT_TRUE(qobject_cast<TBarCombo*>(manager->ItemByName(prefix + QLatin1String(name)))) << name;
-    EXPECT_TRUE(qobject_cast<TBarSpinEdit*>(manager->ItemByName(prefix + QStringLiteral("seFontSize"))));
+        EXPECT_TRUE(qobject_cast<TBarCombo*>(manager->ItemByName(prefix + QLatin1String(name))))
+            << name;
+    EXPECT_TRUE(
+        qobject_cast<TBarSpinEdit*>(manager->ItemByName(prefix + QStringLiteral("seFontSize"))));
     frame->RemoveViewBarItems();
     frame->RemoveTextBarItems();
     frame->RemoveRichBarItems();

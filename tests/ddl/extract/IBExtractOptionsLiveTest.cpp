@@ -161,9 +161,12 @@ TEST_F(ExtractOptions, SelectionGrantsOnlyToWhatItDefines)
         QStringList Selection;
         std::vector<const char*> Written, LeftOut;
     } cases[] = {
-        {"TableAlone", {"MASTER"}, {"GRANT SELECT ON MASTER TO R_ONE;"},
+        {"TableAlone",
+         {"MASTER"},
+         {"GRANT SELECT ON MASTER TO R_ONE;"},
          {"TO PROCEDURE P_READS", "TO VIEW V_MASTER"}},
-        {"WithTheGrantees", {"MASTER", "P_READS", "V_MASTER"},
+        {"WithTheGrantees",
+         {"MASTER", "P_READS", "V_MASTER"},
          {"GRANT SELECT ON MASTER TO R_ONE;", "GRANT SELECT ON MASTER TO PROCEDURE P_READS;",
           "GRANT SELECT ON MASTER TO VIEW V_MASTER;"},
          {}},
@@ -180,9 +183,11 @@ TEST_F(ExtractOptions, SelectionGrantsOnlyToWhatItDefines)
         }
         const QString text = Run(extractor);
         for (const char* part : c.Written)
-            EXPECT_TRUE(text.contains(QString::fromUtf8(part))) << part << "\n" << text.toStdString();
+            EXPECT_TRUE(text.contains(QString::fromUtf8(part))) << part << "\n"
+                                                                << text.toStdString();
         for (const char* part : c.LeftOut)
-            EXPECT_FALSE(text.contains(QString::fromUtf8(part))) << part << "\n" << text.toStdString();
+            EXPECT_FALSE(text.contains(QString::fromUtf8(part))) << part << "\n"
+                                                                 << text.toStdString();
     }
 }
 

@@ -42,11 +42,10 @@ void PrintTo(const TRoundTripCase& c, std::ostream* os)
 
 const TRoundTripCase kCases[] = {
     // ---- order
-    {"ProcedureParameterTypeOfColumn",
-     "create table T (ID integer);\n"
-     "set term ^;\n"
-     "create procedure P (A type of column T.ID) as begin end^\n"
-     "set term ;^\n"},
+    {"ProcedureParameterTypeOfColumn", "create table T (ID integer);\n"
+                                       "set term ^;\n"
+                                       "create procedure P (A type of column T.ID) as begin end^\n"
+                                       "set term ;^\n"},
     {"FunctionReadsTable",
      "create table T (ID integer);\n"
      "insert into T values (1);\n"
@@ -74,7 +73,8 @@ const TRoundTripCase kCases[] = {
      "alter character set win1257 set default collation win1257_lv;\n",
      {"COLLATE WIN1257_EE"}},
     {"ComputedColumnKeepsItsExpressionsCollation",
-     "create table T (A varchar(10) character set utf8 collate unicode_ci, C computed by (A || 'x'));\n"
+     "create table T (A varchar(10) character set utf8 collate unicode_ci, C computed by (A || "
+     "'x'));\n"
      "insert into T (A) values ('ab');\n"},
     {"CollationFromUserCollation",
      "create collation Z_BASE for UTF8 from UNICODE case insensitive;\n"
@@ -100,15 +100,14 @@ const TRoundTripCase kCases[] = {
      "rdb$database); begin open C; fetch C into :N; close C; suspend; end^\n"
      "set term ;^\n",
      {"select 1 as X from"}},
-    {"SourcesEndingInLineComments",
-     "create table T (A integer, C computed by (A + 1) -- note\n"
-     ", constraint CK_A check (A > 0) -- positive\n"
-     ");\n"
-     "set term ^;\n"
-     "create procedure P as begin end -- tail\n"
-     "^\n"
-     "set term ;^\n"
-     "create table U (ID integer);\n"},
+    {"SourcesEndingInLineComments", "create table T (A integer, C computed by (A + 1) -- note\n"
+                                    ", constraint CK_A check (A > 0) -- positive\n"
+                                    ");\n"
+                                    "set term ^;\n"
+                                    "create procedure P as begin end -- tail\n"
+                                    "^\n"
+                                    "set term ;^\n"
+                                    "create table U (ID integer);\n"},
     // ---- types and attributes
     {"ComputedColumnDeclaredTypes",
      "create table T (A varchar(10), C varchar(20) computed by (A || '-'), "
@@ -117,21 +116,18 @@ const TRoundTripCase kCases[] = {
      "create table T (A numeric(4,0), B numeric(9,0), C decimal(4), D numeric(18,0), "
      "E numeric(4,2));\n"
      "insert into T values (12, 123456789, 1234, 1, 12.34);\n"},
-    {"ColumnDomains",
-     "create domain D_NN as varchar(10) not null;\n"
-     "create domain \"rdb$2\" as integer;\n"
-     "create table T (A D_NN, B RDB$RELATION_NAME, C \"rdb$2\");\n"
-     "insert into T values ('a', 'b', 3);\n"},
-    {"SequenceStartAndIncrement",
-     "create sequence G start with 2 increment by 3;\n"
-     "create sequence H;\n"
-     "select gen_id(H, 5) from rdb$database;\n"},
-    {"Collations",
-     "create collation C_EXT for UTF8 from external ('UNICODE') case insensitive;\n"
-     "create collation C_NOPAD for UTF8 from UNICODE no pad;\n"
-     "alter character set UTF8 set default collation UNICODE_CI;\n"
-     "create table T (A varchar(10) character set UTF8 collate UTF8, "
-     "B varchar(10) character set UTF8, C varchar(10) collate C_NOPAD);\n"},
+    {"ColumnDomains", "create domain D_NN as varchar(10) not null;\n"
+                      "create domain \"rdb$2\" as integer;\n"
+                      "create table T (A D_NN, B RDB$RELATION_NAME, C \"rdb$2\");\n"
+                      "insert into T values ('a', 'b', 3);\n"},
+    {"SequenceStartAndIncrement", "create sequence G start with 2 increment by 3;\n"
+                                  "create sequence H;\n"
+                                  "select gen_id(H, 5) from rdb$database;\n"},
+    {"Collations", "create collation C_EXT for UTF8 from external ('UNICODE') case insensitive;\n"
+                   "create collation C_NOPAD for UTF8 from UNICODE no pad;\n"
+                   "alter character set UTF8 set default collation UNICODE_CI;\n"
+                   "create table T (A varchar(10) character set UTF8 collate UTF8, "
+                   "B varchar(10) character set UTF8, C varchar(10) collate C_NOPAD);\n"},
     {"ForeignKeyNoActionAndExceptionBlank",
      "create table P (ID integer not null primary key);\n"
      "create table C (P_ID integer references P (ID) on delete no action on update no action, "
@@ -222,12 +218,11 @@ const TRoundTripCase kCases[] = {
      "create procedure P2 (X type of DU) returns (Y type of DU) as begin Y = X; suspend; end^\n"
      "set term ;^\n"},
     // ---- data
-    {"FloatingValues",
-     "create table F (ID integer, F float, D double precision);\n"
-     "insert into F values (1, 3.4028234e+38, 9.223372e18);\n"
-     "insert into F values (2, 1.4e-45, 1.9960079807788134e-3);\n"
-     "insert into F values (3, -0.1, 0.1);\n"
-     "insert into F values (4, 16777216, 1e300);\n"},
+    {"FloatingValues", "create table F (ID integer, F float, D double precision);\n"
+                       "insert into F values (1, 3.4028234e+38, 9.223372e18);\n"
+                       "insert into F values (2, 1.4e-45, 1.9960079807788134e-3);\n"
+                       "insert into F values (3, -0.1, 0.1);\n"
+                       "insert into F values (4, 16777216, 1e300);\n"},
 };
 
 // isql's extraction without the lines that name the file or follow creation order.

@@ -48,7 +48,8 @@ TEST(Precompiling, ErrorMessageAndPosition)
     for (const char* body : {"  :X = 1;", "  FOR SELECT 1 FROM RDB$DATABASE INTO :X DO SUSPEND;",
                              "  SELECT 1 FROM RDB$DATABASE WHERE 1 = :X INTO :X;"}) {
         SCOPED_TRACE(body);
-        const QString withColon = QStringLiteral("CREATE PROCEDURE P\nAS\nBEGIN\n%1\nEND").arg(body);
+        const QString withColon =
+            QStringLiteral("CREATE PROCEDURE P\nAS\nBEGIN\n%1\nEND").arg(body);
         EXPECT_FALSE(PrecompileStatement(withColon, error, name, ctx, true, 3));
         EXPECT_EQ(error.ErrorText, "Precompiler Error: Unknown variable - :X.");
         EXPECT_EQ(error.Line, 4);

@@ -2075,7 +2075,8 @@ TEST(GridEditing, AKeyTypedOnANumberCellReplacesItsValueAndARefusedTextIsNeverWr
         TGridTable* table = view->Table();
         QApplication::setActiveWindow(&grid);
         table->setFocus();
-        table->setCurrentIndex(view->ViewModel()->index(0, view->ColumnByFieldName(column)->Index()));
+        table->setCurrentIndex(
+            view->ViewModel()->index(0, view->ColumnByFieldName(column)->Index()));
         const QVariant before = ds->FieldByName(column)->Value();
         ASSERT_FALSE(before.isNull());
         QTest::keyClicks(table, "-");
@@ -2088,7 +2089,8 @@ TEST(GridEditing, AKeyTypedOnANumberCellReplacesItsValueAndARefusedTextIsNeverWr
         // A lone "-" reads as no number: leaving the editor writes nothing.
         table->setFocus();
         ASSERT_TRUE(WaitFor([&] { return !shown.isEmpty(); }));
-        EXPECT_TRUE(shown.join('|').contains(QStringLiteral("'-' is not a valid"))) << shown.join('|').toStdString();
+        EXPECT_TRUE(shown.join('|').contains(QStringLiteral("'-' is not a valid")))
+            << shown.join('|').toStdString();
         EXPECT_EQ(ds->FieldByName(column)->Value(), before);
         // A number typed is written as typed.
         QTest::keyClicks(table, "7");
