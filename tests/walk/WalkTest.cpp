@@ -947,20 +947,21 @@ protected:
     // Edits the column's cell of the row in the grid as a user does (click, F2, type, Enter,
     // Ctrl+Enter to post, Commit) and reads the value back from the server.
     void EditCell(int id, const QString& column, const QString& typed, const QString& serverExpression,
-                  const QString& expected)
+                  const QString& expected, bool ontoTheCell = false)
     {
         TfmIBSQLEditor* editor = nullptr;
         QTableView* table = nullptr;
         ASSERT_NO_FATAL_FAILURE(RunSelect(QStringLiteral("select * from walk_values where id = %1").arg(id), 1, editor, table));
-        TypeIntoCellAndCommit(editor, table, 0, column, typed);
+        TypeIntoCellAndCommit(editor, table, 0, column, typed, ontoTheCell);
         const QString sql = QStringLiteral("select %1 from walk_values where id = %2").arg(serverExpression).arg(id);
         (void)QTest::qWaitFor([&] { return !editor->DataFrame()->IsBusy() && Road().ServerValue(sql) == expected; }, 10000);
         EXPECT_EQ(Road().ServerValue(sql), expected);
     }
-    // Types into the column's cell of the grid's row (click, F2, type, Enter), posts it
-    // with Ctrl+Enter and commits with the Commit command, confirming.
+    // Types into the column's cell of the grid's row (click, F2, select all, type, Enter; or,
+    // ontoTheCell, click and type: the first key opens the editor), posts it with Ctrl+Enter
+    // and commits with the Commit command, confirming.
     void TypeIntoCellAndCommit(TfmIBSQLEditor* editor, QTableView* table, int row, const QString& column,
-                               const QString& typed)
+                               const QString& typed, bool ontoTheCell = false)
     {
         const int c = ColumnOf(table, column);
         ASSERT_GE(c, 0);
@@ -968,14 +969,21 @@ protected:
         table->scrollTo(cell);
         Activate(table);
         QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, table->visualRect(cell).center());
-        QTest::keyClick(table, Qt::Key_F2);
+        if (ontoTheCell)
+            QTest::keyClicks(table, typed.left(1));
+        else
+            QTest::keyClick(table, Qt::Key_F2);
         QWidget* cellEditor = nullptr;
         ASSERT_TRUE(WaitFor([&] {
             cellEditor = QApplication::focusWidget();
             return cellEditor && cellEditor != table && table->isAncestorOf(cellEditor);
         }, 60000, QStringLiteral("the cell editor of %1").arg(column)));
-        QTest::keyClick(cellEditor, Qt::Key_A, Qt::ControlModifier);
-        QTest::keyClicks(cellEditor, typed);
+        if (ontoTheCell) {
+            QTest::keyClicks(cellEditor, typed.mid(1));
+        } else {
+            QTest::keyClick(cellEditor, Qt::Key_A, Qt::ControlModifier);
+            QTest::keyClicks(cellEditor, typed);
+        }
         Road().ShotWindow(editor->window(), QStringLiteral("typed"));
         QTest::keyClick(cellEditor, Qt::Key_Return);
         QTest::keyClick(table, Qt::Key_Return, Qt::ControlModifier);
@@ -1811,6 +1819,14 @@ TEST_F(Walk, S17_AGridEditOfANumeric)
              QStringLiteral("1234.5678"));
 }
 
+// A number typed straight onto its cell (no F2) replaces the value: the key that opens the
+// editor, a minus here, was added to the shown 12.5000 before, and the refused text stored 0.
+TEST_F(Walk, S17n_ANumberTypedOntoItsCellReplacesTheValue)
+{
+    EditCell(3, QStringLiteral("AMOUNT"), QStringLiteral("-0.0001"), QStringLiteral("cast(amount as varchar(30))"),
+             QStringLiteral("-0.0001"), true);
+}
+
 // After a committed grid edit the grid stays on the edited row: no re-run back to row 1.
 TEST_F(Walk, S17a_ACommittedGridEditKeepsTheRow)
 {
@@ -2465,6 +2481,41 @@ TEST_F(Walk, S19d_EditADomainsDefaultAndCompile)
     unsaved.SetOptional();
     CloseWindow(editor);
     EXPECT_FALSE(unsaved.Wait() && unsaved.Answered());
+}
+
+// A new domain keeps the first type offered (SMALLINT) and takes a default typed into its
+// value editor, which it lacked until another type was chosen.
+TEST_F(Walk, S19d2_ANewDomainOfTheFirstTypeWithADefault)
+{
+    ChooseNewObject(QStringLiteral("Domain"));
+    if (HasFatalFailure())
+        return;
+    TfmDomainView* editor = nullptr;
+    ASSERT_TRUE(WaitFor(
+        [&] { return (editor = FormShownAfter<TfmDomainView>(FStepMark)) != nullptr && editor->isVisible(); },
+        10000, QStringLiteral("the new domain's editor")));
+    EXPECT_EQ(editor->TypeEditor()->cbType->currentText(), QStringLiteral("SMALLINT"));
+    Activate(editor->window());
+    QTest::mouseClick(editor->edName, Qt::LeftButton);
+    QTest::keyClick(editor->edName, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(editor->edName, QStringLiteral("WALK_SMALL"));
+    QLineEdit* value = editor->frmDomainDefault->edDefNumeric;
+    ASSERT_TRUE(value->isVisible()) << "no editor for the default";
+    QTest::mouseClick(value, Qt::LeftButton);
+    QTest::keyClicks(value, QStringLiteral("-7"));
+    Road().ShotWindow(editor->window(), QStringLiteral("typed"));
+    TModalAnswer dialog(QStringLiteral("the compile dialog"), ByObjectName(QStringLiteral("fmCompile")),
+                        CommitOnceTheRunEnds(QStringLiteral("compile-dialog")));
+    dialog.SetOptional();
+    QTest::keyClick(value, Qt::Key_F9, Qt::ControlModifier);
+    EXPECT_TRUE(dialog.Wait());
+    const QString stored = QStringLiteral("select rdb$field_type || ' ' || trim(rdb$default_source) from rdb$fields "
+                                          "where rdb$field_name = 'WALK_SMALL'");
+    EXPECT_TRUE(WaitFor([&] { return Road().ServerValue(stored).trimmed() == QLatin1String("7 DEFAULT -7"); },
+                        10000, QStringLiteral("the new domain on the server")))
+        << Road().ServerValue(stored).toStdString();
+    EXPECT_TRUE(WaitFor([&] { return !editor->IsModified(); }, 60000, QStringLiteral("the saved window")));
+    CloseWindow(editor);
 }
 
 // A stored procedure opened from the explorer: its body in the visual editor under the
