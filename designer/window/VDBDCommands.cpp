@@ -25,6 +25,7 @@
 #include "widgets/core/Actions.h"
 #include "shell/BaseChildF.h"
 #include "widgets/core/Controls.h"
+#include "widgets/core/UpdateLock.h"
 #include "widgets/navbar/NavBar.h"
 #include "widgets/print/PrintPreview.h"
 
@@ -50,7 +51,6 @@
 #include <QRegularExpressionValidator>
 #include <QSvgGenerator>
 #include <QTemporaryFile>
-#include <QTimer>
 #include <QToolButton>
 
 #include <cstdio>
@@ -440,11 +440,7 @@ void TfmBaseVDBD::CreateNavigator()
         // comes after the turn; changes meanwhile make one fit.
         if (FNavigator->RepaintsWholeView())
             FNavigator->PaintInBands(FNavigator->BandsForPage(), kNavigatorBandWaitMs);
-        if (FNavigatorFitDue)
-            return;
-        FNavigatorFitDue = true;
-        QTimer::singleShot(0, this, [this] {
-            FNavigatorFitDue = false;
+        PostOnce(this, FNavigatorFitDue, [this] {
             FNavigator->ZoomToFit();
             if (FNavigator->RepaintsWholeView())
                 FNavigator->PaintInBands(FNavigator->BandsForPage());
