@@ -473,11 +473,7 @@ bool TfmBaseRegDBWizard::ReloadDatabaseList()
 
 QStringList TfmBaseRegDBWizard::SelectedDatabaseNames() const
 {
-    QStringList names;
-    TcxTreeList* selected = dlDatabases->SelectedList();
-    for (int i = 0; i < selected->Count(); ++i)
-        names << selected->Items(i)->Texts(0);
-    return names;
+    return dlDatabases->SelectedTexts();
 }
 
 void TfmBaseRegDBWizard::SyncGridWithSelection()

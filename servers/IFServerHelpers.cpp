@@ -21,11 +21,9 @@ namespace harlock {
 QList<TMetaDatabase*> RegisteredIFDatabases()
 {
     QList<TMetaDatabase*> list;
-    if (TdmGlobal* global = dmGlobal())
-        if (TMetaDatabases* databases = global->GetDatabases())
-            for (int32_t i = 0; i < databases->Count(); ++i)
-                if (qobject_cast<TIFDatabase*>(databases->GetItem(i)))
-                    list.append(databases->GetItem(i));
+    for (TMetaDatabase* database : AllRegisteredDatabases())
+        if (qobject_cast<TIFDatabase*>(database))
+            list.append(database);
     return list;
 }
 

@@ -15,14 +15,6 @@
 
 namespace harlock {
 
-QStringList ListItemTexts(TcxTreeList* list)
-{
-    QStringList names;
-    for (int i = 0; i < list->Count(); ++i)
-        names << list->Items(i)->Texts(0);
-    return names;
-}
-
 void WriteTemplateNames(TMemIniFile& ini, const QByteArray& section, const QByteArray& countKey,
                         const QStringList& names)
 {
@@ -150,7 +142,7 @@ TNameListPicker::TNameListPicker(TExtraDualList* list, QObject* parent)
 
 QStringList TNameListPicker::Selected() const
 {
-    return ListItemTexts(List->SelectedList());
+    return List->SelectedTexts();
 }
 
 void TNameListPicker::Fill(TMetaDatabase* database, const QString& sql)

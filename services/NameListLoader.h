@@ -19,10 +19,7 @@ class TExtraDualList;
 class TfmWizard;
 class TMemIniFile;
 class TWaitingFrame;
-class TcxTreeList;
 
-// The first column of every row of a list, in list order.
-QStringList ListItemTexts(TcxTreeList* list);
 // A template's name list: countKey with the count, then "Index0", "Index1", ... in order.
 void WriteTemplateNames(TMemIniFile& ini, const QByteArray& section, const QByteArray& countKey,
                         const QStringList& names);

@@ -218,11 +218,7 @@ void TForeignFrame::cbTablesPropertiesChange()
 
 QStringList TForeignFrame::GetRefFields() const
 {
-    QStringList names;
-    TcxTreeList* included = frmForeignFields->dlFieldsList->SelectedList();
-    for (int i = 0; i < included->Count(); ++i)
-        names.append(included->Items(i)->Texts(0));
-    return names;
+    return frmForeignFields->dlFieldsList->SelectedTexts();
 }
 
 QString TForeignFrame::GetRefTableName() const

@@ -90,10 +90,7 @@ void TKeyEditFrame::SelectFields(const QStringList* fields)
 
 const QStringList& TKeyEditFrame::GetSelectedFields()
 {
-    FSelected.clear();
-    TcxTreeList* included = frmFields->dlFieldsList->SelectedList();
-    for (int i = 0; i < included->Count(); ++i)
-        FSelected.append(included->Items(i)->Texts(0));
+    FSelected = frmFields->dlFieldsList->SelectedTexts();
     return FSelected;
 }
 
