@@ -1,20 +1,16 @@
 #include "dataio/OptionsPersistent.h"
 
-#include <QMetaProperty>
+#include "foundation/util/PublishedProperties.h"
 
 namespace harlock {
 
 void TOptionsPersistent::Assign(TPersistent* source)
 {
-    const QMetaObject* meta = metaObject();
-    if (!source || !source->metaObject()->inherits(meta)) {
+    if (!source || !source->metaObject()->inherits(metaObject())) {
         TPersistent::Assign(source);
         return;
     }
-    for (int i = staticMetaObject.propertyCount(); i < meta->propertyCount(); ++i) {
-        const QMetaProperty p = meta->property(i);
-        p.write(this, p.read(source));
-    }
+    CopyPublishedProperties(this, source);
 }
 
 } // namespace harlock

@@ -860,7 +860,7 @@ namespace {
 class TSubPathScope : public TScopedValue<QByteArray> {
 public:
     TSubPathScope(QByteArray& subPath, const QByteArray& name)
-        : TScopedValue(subPath, subPath.isEmpty() ? name : subPath + '\\' + name)
+        : TScopedValue<QByteArray>(subPath, subPath.isEmpty() ? name : subPath + '\\' + name)
     {
     }
 };

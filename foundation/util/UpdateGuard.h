@@ -1,7 +1,8 @@
 #pragma once
 
+#include <QScopedValueRollback>
+
 #include <exception>
-#include <utility>
 #include <vector>
 
 namespace harlock {
@@ -94,19 +95,6 @@ private:
 
 // Gives a variable a value for the life of the scope and gives it back the value it had
 // at every exit.
-template <class T> class TScopedValue {
-public:
-    TScopedValue(T& variable, T value) : FVariable(variable), FSaved(variable)
-    {
-        FVariable = std::move(value);
-    }
-    ~TScopedValue() { FVariable = std::move(FSaved); }
-    TScopedValue(const TScopedValue&) = delete;
-    TScopedValue& operator=(const TScopedValue&) = delete;
-
-private:
-    T& FVariable;
-    T FSaved;
-};
+template <class T> using TScopedValue = QScopedValueRollback<T>;
 
 } // namespace harlock

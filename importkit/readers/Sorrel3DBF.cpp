@@ -26,7 +26,6 @@ constexpr int kRowFailed = 1;
 const QDate kDayZero(1899, 12, 30);
 constexpr int kUtf8CodePage = 65001;
 constexpr int kMsDigits = 3;
-constexpr int kDbtMemos = 1; // TDBFRead::MemoKind of a ".dbt" file
 
 // The decoder of a code page a table declares; ctUndefined for none known.
 TCharsetType DeclaredCharsetType(int codePage)
@@ -222,7 +221,7 @@ void TSorrel3DBF::FillImportRow()
         } else {
             // dBASE's soft return (8D) is a CR in a ".dbt" text of a one-byte code page; in
             // UTF-8 it is a byte of a character.
-            if (memo && FReader->MemoKind() == kDbtMemos && FDecodeType != ctUtf8)
+            if (memo && FReader->MemoKind() == TDBFRead::kMemoDbt && FDecodeType != ctUtf8)
                 value = DecodeValue(QByteArray(raw).replace('\x8D', '\x0D'));
             else
                 value = DecodeValue(raw);

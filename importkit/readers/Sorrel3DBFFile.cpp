@@ -36,10 +36,7 @@ constexpr int kErrInvalid = 109;
 // A dBASE IV memo block starts with FF FF 08 00 and the length with these 8 bytes.
 const QByteArray kDBase4BlockMark = QByteArrayLiteral("\xFF\xFF\x08\x00");
 constexpr int kDBase4BlockHeader = 8;
-// MemoKind values, the type letter of no field and the .fpt block type of a picture.
-constexpr int kMemoNone = 0;
-constexpr int kMemoDbt = 1;
-constexpr int kMemoFpt = 2;
+// The type letter of no field and the .fpt block type of a picture.
 constexpr char kNoFieldType = 0;
 constexpr quint32 kPictureBlock = 0;
 // Room for the short texts that stand for pictures and unreadable memos.

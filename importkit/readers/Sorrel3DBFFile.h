@@ -145,7 +145,10 @@ public:
     bool Deleted() const { return FDeleted; }
     // The 1-based number of the next record.
     int64_t RecNo() const { return FRecNo; }
-    // 0 none, 1 ".dbt", 2 ".fpt".
+    // MemoKind values: no memo file, a ".dbt" or a ".fpt" file.
+    static constexpr int kMemoNone = 0;
+    static constexpr int kMemoDbt = 1;
+    static constexpr int kMemoFpt = 2;
     int MemoKind() const { return FMemoKind; }
 
     virtual void RaiseError(int code);
