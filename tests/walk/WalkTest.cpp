@@ -946,8 +946,9 @@ protected:
     }
     // Edits the column's cell of the row in the grid as a user does (click, F2, type, Enter,
     // Ctrl+Enter to post, Commit) and reads the value back from the server.
-    void EditCell(int id, const QString& column, const QString& typed, const QString& serverExpression,
-                  const QString& expected, bool ontoTheCell = false)
+    void EditCell(int id, const QString& column, const QString& typed,
+                  const QString& serverExpression, const QString& expected,
+                  bool ontoTheCell = false)
     {
         TfmIBSQLEditor* editor = nullptr;
         QTableView* table = nullptr;
@@ -960,8 +961,9 @@ protected:
     // Types into the column's cell of the grid's row (click, F2, select all, type, Enter; or,
     // ontoTheCell, click and type: the first key opens the editor), posts it with Ctrl+Enter
     // and commits with the Commit command, confirming.
-    void TypeIntoCellAndCommit(TfmIBSQLEditor* editor, QTableView* table, int row, const QString& column,
-                               const QString& typed, bool ontoTheCell = false)
+    void TypeIntoCellAndCommit(TfmIBSQLEditor* editor, QTableView* table, int row,
+                               const QString& column, const QString& typed,
+                               bool ontoTheCell = false)
     {
         const int c = ColumnOf(table, column);
         ASSERT_GE(c, 0);
@@ -1823,8 +1825,8 @@ TEST_F(Walk, S17_AGridEditOfANumeric)
 // editor, a minus here, was added to the shown 12.5000 before, and the refused text stored 0.
 TEST_F(Walk, S17n_ANumberTypedOntoItsCellReplacesTheValue)
 {
-    EditCell(3, QStringLiteral("AMOUNT"), QStringLiteral("-0.0001"), QStringLiteral("cast(amount as varchar(30))"),
-             QStringLiteral("-0.0001"), true);
+    EditCell(3, QStringLiteral("AMOUNT"), QStringLiteral("-0.0001"),
+             QStringLiteral("cast(amount as varchar(30))"), QStringLiteral("-0.0001"), true);
 }
 
 // After a committed grid edit the grid stays on the edited row: no re-run back to row 1.
@@ -2492,7 +2494,10 @@ TEST_F(Walk, S19d2_ANewDomainOfTheFirstTypeWithADefault)
         return;
     TfmDomainView* editor = nullptr;
     ASSERT_TRUE(WaitFor(
-        [&] { return (editor = FormShownAfter<TfmDomainView>(FStepMark)) != nullptr && editor->isVisible(); },
+        [&] {
+            return (editor = FormShownAfter<TfmDomainView>(FStepMark)) != nullptr &&
+                   editor->isVisible();
+        },
         10000, QStringLiteral("the new domain's editor")));
     EXPECT_EQ(editor->TypeEditor()->cbType->currentText(), QStringLiteral("SMALLINT"));
     Activate(editor->window());
@@ -2504,17 +2509,21 @@ TEST_F(Walk, S19d2_ANewDomainOfTheFirstTypeWithADefault)
     QTest::mouseClick(value, Qt::LeftButton);
     QTest::keyClicks(value, QStringLiteral("-7"));
     Road().ShotWindow(editor->window(), QStringLiteral("typed"));
-    TModalAnswer dialog(QStringLiteral("the compile dialog"), ByObjectName(QStringLiteral("fmCompile")),
+    TModalAnswer dialog(QStringLiteral("the compile dialog"),
+                        ByObjectName(QStringLiteral("fmCompile")),
                         CommitOnceTheRunEnds(QStringLiteral("compile-dialog")));
     dialog.SetOptional();
     QTest::keyClick(value, Qt::Key_F9, Qt::ControlModifier);
     EXPECT_TRUE(dialog.Wait());
-    const QString stored = QStringLiteral("select rdb$field_type || ' ' || trim(rdb$default_source) from rdb$fields "
-                                          "where rdb$field_name = 'WALK_SMALL'");
-    EXPECT_TRUE(WaitFor([&] { return Road().ServerValue(stored).trimmed() == QLatin1String("7 DEFAULT -7"); },
-                        10000, QStringLiteral("the new domain on the server")))
+    const QString stored =
+        QStringLiteral("select rdb$field_type || ' ' || trim(rdb$default_source) from rdb$fields "
+                       "where rdb$field_name = 'WALK_SMALL'");
+    EXPECT_TRUE(WaitFor(
+        [&] { return Road().ServerValue(stored).trimmed() == QLatin1String("7 DEFAULT -7"); },
+        10000, QStringLiteral("the new domain on the server")))
         << Road().ServerValue(stored).toStdString();
-    EXPECT_TRUE(WaitFor([&] { return !editor->IsModified(); }, 60000, QStringLiteral("the saved window")));
+    EXPECT_TRUE(
+        WaitFor([&] { return !editor->IsModified(); }, 60000, QStringLiteral("the saved window")));
     CloseWindow(editor);
 }
 
